@@ -1,0 +1,33 @@
+#pragma once
+#include "runtime/error.h"
+
+#include <cstdint>
+#include <string>
+
+// The common error report of every error trap, and the busy-pointer stack that it empties.
+namespace zam::host {
+
+// Empties the pointer stack and shows `text`, then (when `withNumber`) the error's number and
+// ". ", then its description, in a message box of style `buttons` captioned with moduleTitle.
+// Called inside a catch block it reports the exception being handled.
+void showErrorMessage(const std::string& text, bool withNumber, int16_t buttons = 0);
+void showErrorMessage(const std::string& text, bool withNumber, int16_t buttons, const runtime::ErrorInfo& error);
+
+// Long operations push a pointer at entry and pop it at their normal exit.
+void PushPointer(int16_t pointer);
+void PushBusyPointer();  // the hourglass
+void PushArrowPointer(); // the arrow
+void PopPointer();       // restores the pointer saved last; nothing on an empty stack
+void ResetPointer();     // empties the stack and shows the default pointer
+int16_t PointerDepth();  // index of the top entry, -1 when empty
+
+// Pushes the busy pointer and pops it when it goes, for code paths that may return early.
+class BusyPointer {
+public:
+    BusyPointer() { PushBusyPointer(); }
+    ~BusyPointer() { PopPointer(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+} // namespace zam::host

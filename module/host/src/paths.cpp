@@ -1,0 +1,33 @@
+#include "host/noah_refs.h"
+#include "host/paths.h"
+
+#include "host/helpers.h"
+#include "runtime/app_path.h"
+
+namespace zam::host {
+
+std::string helpFilePath;
+std::string picturesPath;
+std::string iniFilePath;
+std::string moduleVersionText;
+std::string moduleTitle;
+
+std::shared_ptr<noah::ModuleServer> noahModuleServer;
+std::shared_ptr<noah::Action> currentAudiogramAction;
+
+std::string programFolder() {
+    std::string folder = runtime::appPath().string();
+    addTrailingBackslash(folder);
+    return folder;
+}
+
+void setModulePaths() {
+    const std::string folder = programFolder();
+    helpFilePath = folder + "Help/" + kHelpFileName;
+    picturesPath = folder + "Pictures/";
+    iniFilePath = folder + kIniFileName;
+    moduleVersionText = kModuleVersionText;
+    moduleTitle = kModuleTitle;
+}
+
+} // namespace zam::host

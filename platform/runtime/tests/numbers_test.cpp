@@ -1,0 +1,138 @@
+#include "runtime/error.h"
+#include "runtime/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <stdexcept>
+
+namespace rt = zam::runtime;
+
+namespace {
+
+int32_t errorOf(auto&& f) {
+    try {
+        f();
+    } catch (const rt::Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+struct Rounding {
+    double in;
+    int16_t out;
+};
+void PrintTo(const Rounding& c, std::ostream* os) { *os << c.in; }
+class WholeNumberConversion : public ::testing::TestWithParam<Rounding> {};
+
+TEST_P(WholeNumberConversion, RoundsHalfToEven) {
+    EXPECT_EQ(rt::toInteger(GetParam().in), GetParam().out);
+    EXPECT_EQ(rt::toLong(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WholeNumberConversion,
+                         ::testing::Values(Rounding{0.5, 0}, Rounding{1.5, 2}, Rounding{2.5, 2}, Rounding{3.5, 4},
+                                           Rounding{-0.5, 0}, Rounding{-1.5, -2}, Rounding{-2.5, -2}, Rounding{2.4999, 2},
+                                           Rounding{2.5001, 3}, Rounding{32767.4, 32767}, Rounding{-32768.5, -32768}));
+
+TEST(WholeNumberRange, OverflowRaisesErrorSix) {
+    EXPECT_EQ(errorOf([] { rt::toInteger(32767.5); }), rt::err::Overflow); // rounds to 32768
+    EXPECT_EQ(errorOf([] { rt::toInteger(-32769.0); }), rt::err::Overflow);
+    EXPECT_EQ(errorOf([] { rt::toByte(-1.0); }), rt::err::Overflow);
+    EXPECT_EQ(errorOf([] { rt::toByte(255.6); }), rt::err::Overflow);
+    EXPECT_EQ(errorOf([] { rt::toLong(2147483648.0); }), rt::err::Overflow);
+    EXPECT_EQ(errorOf([] { rt::toInteger(std::nan("")); }), rt::err::Overflow);
+    EXPECT_EQ(errorOf([] { rt::checkedInteger(32768); }), rt::err::Overflow);
+    EXPECT_EQ(rt::checkedInteger(-32768), -32768);
+    EXPECT_EQ(rt::toByte(255.4), 255);
+    try {
+        rt::toInteger(40000.0);
+    } catch (const rt::Error& e) {
+        EXPECT_EQ(e.description(), "Overflow");
+    }
+}
+
+struct NumericText {
+    const char* text;
+    bool numeric;
+    double val; // leading number read
+};
+void PrintTo(const NumericText& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+class NumericTextCases : public ::testing::TestWithParam<NumericText> {};
+
+TEST_P(NumericTextCases, CheckAndLeadingRead) {
+    const auto& c = GetParam();
+    EXPECT_EQ(rt::isNumeric(c.text), c.numeric) << c.text;
+    EXPECT_DOUBLE_EQ(rt::val(c.text), c.val) << c.text;
+    if (c.numeric) EXPECT_DOUBLE_EQ(rt::toDouble(c.text), c.val) << c.text;
+    else EXPECT_EQ(errorOf([&] { rt::toDouble(c.text); }), rt::err::TypeMismatch) << c.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumericTextCases,
+    ::testing::Values(NumericText{"9600", true, 9600}, NumericText{"  9600  ", true, 9600}, NumericText{"-2.5", true, -2.5},
+                      NumericText{"+.5", true, 0.5}, NumericText{"5.", true, 5}, NumericText{"1E3", true, 1000},
+                      NumericText{"1.5d-1", true, 0.15}, NumericText{"&HFF", true, 255}, NumericText{"&hFFFF", true, -1},
+                      NumericText{"&H80000012", true, -2147483630.0}, NumericText{"&HC00000&", true, 12582912},
+                      NumericText{"&O17", true, 15}, NumericText{"", false, 0}, NumericText{"   ", false, 0},
+                      NumericText{"abc", false, 0}, NumericText{"12abc", false, 12}, NumericText{"1 2 3", false, 123},
+                      NumericText{"1e", false, 1}, NumericText{"--1", false, 0}, NumericText{".", false, 0},
+                      NumericText{"1.2.3", false, 1.2}, NumericText{"yes", false, 0}, NumericText{"&H", false, 0},
+                      NumericText{"&HFF&junk", false, 255}));
+
+TEST(TextToNumbers, WholeNumbersAndBooleans) {
+    EXPECT_EQ(rt::toInteger(" 2.5 "), 2);
+    EXPECT_EQ(rt::toLong("227"), 227);
+    EXPECT_EQ(rt::toByte("0"), 0);
+    EXPECT_EQ(errorOf([] { rt::toByte("300"); }), rt::err::Overflow);
+    EXPECT_EQ(errorOf([] { rt::toInteger("abc"); }), rt::err::TypeMismatch);
+    EXPECT_TRUE(rt::toBoolean("True"));
+    EXPECT_TRUE(rt::toBoolean("true"));
+    EXPECT_FALSE(rt::toBoolean(" FALSE "));
+    EXPECT_TRUE(rt::toBoolean("1"));
+    EXPECT_TRUE(rt::toBoolean("-1"));
+    EXPECT_FALSE(rt::toBoolean("0"));
+    EXPECT_EQ(errorOf([] { rt::toBoolean("yes"); }), rt::err::TypeMismatch);
+    EXPECT_EQ(errorOf([] { rt::toBoolean(""); }), rt::err::TypeMismatch);
+}
+
+TEST(NumbersToText, RunTimeForms) {
+    EXPECT_EQ(rt::toText(true), "True");
+    EXPECT_EQ(rt::toText(false), "False");
+    EXPECT_EQ(rt::toText(int32_t{-42}), "-42");
+    EXPECT_EQ(rt::toText(2.5f), "2.5");
+    EXPECT_EQ(rt::toText(5.0f), "5");
+    EXPECT_EQ(rt::toText(0.1f), "0.1"); // 7 digits hide the float's binary tail
+    EXPECT_EQ(rt::toText(1.0 / 3.0), "0.333333333333333");
+    EXPECT_EQ(rt::toText(1e20), "1E+20");
+    EXPECT_EQ(rt::toText(0.0), "0");
+}
+
+TEST(Errors, DescriptionsAndTrapView) {
+    EXPECT_EQ(rt::Error(91).description(), "Object variable or With block variable not set");
+    EXPECT_EQ(rt::Error(1234, "Mine", "Here").what(), std::string("Mine"));
+    EXPECT_EQ(rt::currentError().number, 0);
+    try {
+        throw std::out_of_range("x");
+    } catch (...) {
+        EXPECT_EQ(rt::currentError().number, rt::err::SubscriptOutOfRange);
+    }
+    try {
+        throw std::runtime_error("disk on fire");
+    } catch (...) {
+        const auto e = rt::currentError();
+        EXPECT_EQ(e.number, rt::err::InternalError);
+        EXPECT_EQ(e.description, "disk on fire");
+    }
+    try {
+        rt::raise(rt::err::ObjectErrorBase + 1514, "Initialization File Error!", "CReadINI.ReadINISettings");
+    } catch (...) {
+        const auto e = rt::currentError();
+        EXPECT_EQ(e.number, -2147219990);
+        EXPECT_EQ(e.source, "CReadINI.ReadINISettings");
+    }
+}
+
+} // namespace

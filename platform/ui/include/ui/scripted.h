@@ -1,0 +1,69 @@
+#pragma once
+#include "ui/clipboard.h"
+#include "ui/message_box.h"
+#include "ui/pointer.h"
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Doubles for tests: message boxes answered from a queue with their texts recorded, a pointer
+// that remembers every code it was set to, a clipboard that holds its text.
+namespace zam::ui {
+
+class ScriptedMessageBox : public MessageBox {
+public:
+    struct Shown {
+        std::string text;
+        int style;
+        std::string caption;
+    };
+    std::vector<Shown> shown;
+    std::deque<int> answers; // taken from the front; when empty, the style's default button
+
+    int show(const std::string& text, int style, const std::string& caption) override;
+};
+
+class ScriptedPointer : public PointerDisplay {
+public:
+    std::vector<int16_t> history; // every code set, in order
+
+    int16_t current() const override { return code_; }
+    void set(int16_t code) override;
+
+private:
+    int16_t code_ = pointer::Default;
+};
+
+class ScriptedClipboard : public Clipboard {
+public:
+    void setText(const std::string& text) override { text_ = text; }
+    std::string text() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+// Installs the three doubles for its lifetime and puts back what was there before.
+class ScriptedUi {
+public:
+    ScriptedUi();
+    ~ScriptedUi();
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
+    ScriptedMessageBox& messages() { return *messages_; }
+    ScriptedPointer& pointer() { return *pointer_; }
+    ScriptedClipboard& clipboard() { return *clipboard_; }
+
+private:
+    std::shared_ptr<ScriptedMessageBox> messages_ = std::make_shared<ScriptedMessageBox>();
+    std::shared_ptr<ScriptedPointer> pointer_ = std::make_shared<ScriptedPointer>();
+    std::shared_ptr<ScriptedClipboard> clipboard_ = std::make_shared<ScriptedClipboard>();
+    std::shared_ptr<MessageBox> oldMessages_;
+    std::shared_ptr<PointerDisplay> oldPointer_;
+    std::shared_ptr<Clipboard> oldClipboard_;
+};
+
+} // namespace zam::ui
