@@ -1,0 +1,362 @@
+#include "profile/profile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zam::profile {
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+std::string matchForm(std::string_view name) {
+    std::string out(trim(name));
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+// The bracketed name of a section header line, or nullopt for any other line.
+std::optional<std::string_view> headerName(std::string_view line) {
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() != '[') return std::nullopt;
+    const size_t close = t.find(']');
+    return trim(t.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+}
+
+// The key of a "key=value" line; empty for comments and lines without "=".
+std::string lineKey(std::string_view line) {
+    const std::string_view t = trim(line);
+    if (t.empty() || t.front() == ';' || t.front() == '#') return {};
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return {};
+    return matchForm(line.substr(0, eq));
+}
+
+bool safeText(std::string_view s) { return s.find_first_of("\r\n") == std::string_view::npos && s.find('\0') == std::string_view::npos; }
+
+bool validName(std::string_view section, std::string_view key) {
+    const std::string_view tk = trim(key);
+    return safeText(section) && safeText(key) && !trim(section).empty() && !tk.empty() &&
+           section.find(']') == std::string_view::npos && key.find('=') == std::string_view::npos && tk.front() != '[' &&
+           tk.front() != ';' && tk.front() != '#';
+}
+
+// --- the parsed copies -------------------------------------------------------------------
+
+struct Identity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    bool operator==(const Identity& o) const {
+        return exists == o.exists && dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec;
+    }
+};
+
+Identity identityOf(const std::string& path) {
+    struct stat st{};
+    Identity id;
+    if (::stat(path.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtime = st.st_mtim;
+    return id;
+}
+
+struct Cached {
+    Identity identity;
+    Document doc;
+};
+
+std::mutex cacheMutex;
+std::map<std::string, Cached>& cache() {
+    static std::map<std::string, Cached> c;
+    return c;
+}
+
+// Files under a ReadScope, by the path as the callers give it: the real path and how many
+// scopes hold it.
+struct Pin {
+    std::string path;
+    int count = 0;
+};
+std::map<std::string, Pin>& pins() {
+    static std::map<std::string, Pin> p;
+    return p;
+}
+
+std::string readAll(const std::string& path) {
+    std::string text;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return text;
+    char buf[16384];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+// The file the settings live in: a link is followed so that the rename replaces its target.
+std::string realPath(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(file, ec)) {
+        const auto target = std::filesystem::canonical(file, ec);
+        if (!ec) return target.string();
+    }
+    return file.string();
+}
+
+// The parsed copy of the file, fresh from disk when the file changed. Caller holds the lock.
+Cached& load(const std::string& path, bool trusted = false) {
+    auto it = cache().find(path);
+    if (trusted && it != cache().end()) return it->second;
+    const Identity id = identityOf(path);
+    if (it != cache().end() && it->second.identity == id) return it->second;
+    Cached fresh{id, id.exists ? Document::parse(readAll(path)) : Document{}};
+    auto& slot = cache()[path];
+    slot = std::move(fresh);
+    return slot;
+}
+
+bool writeFully(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Replaces the file with `text` through a flushed temporary file and a rename.
+bool replaceFile(const std::string& path, const std::string& text) {
+    mode_t mode = 0644;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        if ((st.st_mode & 0222) == 0 || !S_ISREG(st.st_mode)) return false; // read-only: as the platform refuses
+        mode = st.st_mode & 07777;
+    }
+    const std::filesystem::path target(path);
+    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, mode) == 0 && writeFully(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    const std::string dir = target.parent_path().empty() ? "." : target.parent_path().string();
+    if (const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// The parsed copy for a read or write of `file`. Caller holds the lock.
+Cached& loadFor(const std::filesystem::path& file, std::string* realOut = nullptr) {
+    if (const auto pin = pins().find(file.string()); pin != pins().end()) {
+        if (realOut) *realOut = pin->second.path;
+        return load(pin->second.path, true);
+    }
+    std::string path = realPath(file);
+    Cached& cached = load(path);
+    if (realOut) *realOut = std::move(path);
+    return cached;
+}
+
+bool commit(const std::filesystem::path& file, std::string_view section, const Entries& entries) {
+    for (const auto& [key, value] : entries)
+        if (!validName(section, key) || !safeText(value)) return false;
+    std::lock_guard lock(cacheMutex);
+    std::string path;
+    Cached& cached = loadFor(file, &path);
+    Document next = cached.doc;
+    for (const auto& [key, value] : entries) next.set(section, key, value);
+    if (!replaceFile(path, next.serialize())) {
+        cached.identity = Identity{}; // read it afresh next time, whatever happened on disk
+        cached.identity.size = -1;
+        return false;
+    }
+    cached.doc = std::move(next);
+    cached.identity = identityOf(path);
+    return true;
+}
+
+} // namespace
+
+// --- Document ----------------------------------------------------------------------------
+
+void Document::Section::index() {
+    keys.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].key.empty()) keys.emplace(lines[i].key, i);
+}
+
+Document Document::parse(std::string_view text) {
+    Document doc;
+    doc.sections_.emplace_back();
+    if (const size_t nl = text.find('\n'); nl != std::string_view::npos && nl > 0 && text[nl - 1] == '\r')
+        doc.lineEnd_ = "\r\n";
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        pos = end + 1;
+        if (auto name = headerName(line)) {
+            Section s;
+            s.name = std::string(*name);
+            s.header = std::string(line);
+            doc.sectionIndex_.emplace(matchForm(*name), doc.sections_.size());
+            doc.sections_.push_back(std::move(s));
+        } else {
+            doc.sections_.back().lines.push_back({std::string(line), lineKey(line)});
+        }
+    }
+    for (auto& s : doc.sections_) s.index();
+    return doc;
+}
+
+std::string Document::serialize() const {
+    std::string out;
+    for (const auto& s : sections_) {
+        if (!s.header.empty()) out += s.header + lineEnd_;
+        for (const auto& l : s.lines) out += l.text + lineEnd_;
+    }
+    return out;
+}
+
+const Document::Section* Document::findSection(std::string_view name) const {
+    const auto it = sectionIndex_.find(matchForm(name));
+    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+}
+
+std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
+    const Section* s = findSection(section);
+    if (!s) return std::nullopt;
+    const auto it = s->keys.find(matchForm(key));
+    if (it == s->keys.end()) return std::nullopt;
+    const std::string& text = s->lines[it->second].text;
+    return std::string(trim(std::string_view(text).substr(text.find('=') + 1)));
+}
+
+Entries Document::section(std::string_view section) const {
+    Entries out;
+    if (const Section* s = findSection(section))
+        for (const auto& l : s->lines)
+            if (!l.key.empty()) {
+                const size_t eq = l.text.find('=');
+                out.emplace_back(std::string(trim(std::string_view(l.text).substr(0, eq))),
+                                 std::string(trim(std::string_view(l.text).substr(eq + 1))));
+            }
+    return out;
+}
+
+std::vector<std::string> Document::sectionNames() const {
+    std::vector<std::string> out;
+    for (size_t i = 1; i < sections_.size(); ++i) out.push_back(sections_[i].name);
+    return out;
+}
+
+void Document::set(std::string_view section, std::string_view key, std::string_view value) {
+    const std::string sectionKey = matchForm(section);
+    auto sit = sectionIndex_.find(sectionKey);
+    if (sit == sectionIndex_.end()) {
+        Section s;
+        s.name = std::string(section);
+        s.header = "[" + std::string(section) + "]";
+        sit = sectionIndex_.emplace(sectionKey, sections_.size()).first;
+        sections_.push_back(std::move(s));
+    }
+    Section& s = sections_[sit->second];
+    const std::string k = matchForm(key);
+    std::string text = std::string(key) + "=" + std::string(value);
+    if (const auto it = s.keys.find(k); it != s.keys.end()) {
+        s.lines[it->second].text = std::move(text);
+        return;
+    }
+    // A new key goes after the section's last non-blank line, ahead of the blank lines that
+    // separate it from the next section.
+    size_t at = s.lines.size();
+    while (at > 0 && trim(s.lines[at - 1].text).empty()) --at;
+    s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), k});
+    if (at + 1 == s.lines.size()) s.keys.emplace(k, at);
+    else s.index();
+}
+
+// --- file functions ----------------------------------------------------------------------
+
+std::optional<std::string> find(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+    std::lock_guard lock(cacheMutex);
+    return loadFor(file).doc.find(section, key);
+}
+
+std::string getString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                      std::string_view defaultText) {
+    auto value = find(file, section, key);
+    return value ? std::move(*value) : std::string(trim(defaultText));
+}
+
+Entries readSection(const std::filesystem::path& file, std::string_view section) {
+    std::lock_guard lock(cacheMutex);
+    return loadFor(file).doc.section(section);
+}
+
+std::vector<std::string> sectionNames(const std::filesystem::path& file) {
+    std::lock_guard lock(cacheMutex);
+    return loadFor(file).doc.sectionNames();
+}
+
+ReadScope::ReadScope(const std::filesystem::path& file) : file_(file.string()) {
+    std::lock_guard lock(cacheMutex);
+    Pin& pin = pins()[file_];
+    if (pin.count++ == 0) {
+        pin.path = realPath(file);
+        load(pin.path); // checked once here
+    }
+}
+
+ReadScope::~ReadScope() {
+    std::lock_guard lock(cacheMutex);
+    if (const auto it = pins().find(file_); it != pins().end() && --it->second.count == 0) pins().erase(it);
+}
+
+bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+                 std::string_view value) {
+    return commit(file, section, {{std::string(key), std::string(value)}});
+}
+
+bool writeStrings(const std::filesystem::path& file, std::string_view section, const Entries& entries) {
+    return commit(file, section, entries);
+}
+
+void forget(const std::filesystem::path& file) {
+    std::lock_guard lock(cacheMutex);
+    const auto pin = pins().find(file.string());
+    cache().erase(pin != pins().end() ? pin->second.path : realPath(file));
+}
+
+} // namespace zam::profile
