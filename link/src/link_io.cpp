@@ -1,0 +1,41 @@
+#include "link_io.h"
+
+#include <chrono>
+#include <poll.h>
+#include <thread>
+
+#include "platform/comm.h"
+
+namespace pellar {
+
+uint32_t steadyMs() {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+long CommLinkIo::read(uint8_t* buf, std::size_t n) { return comm::read(handle_, buf, n, 0); }
+
+long CommLinkIo::write(const uint8_t* buf, std::size_t n) { return comm::write(handle_, buf, n, writeTimeoutMs_); }
+
+bool CommLinkIo::purge(bool receive, bool transmit) { return comm::purge(handle_, receive, transmit); }
+
+bool CommLinkIo::query(uint32_t& errors, int& outQueue) {
+    comm::Status st;
+    if (!comm::queryStatus(handle_, st)) return false;
+    errors = st.errors;
+    outQueue = st.outQueue;
+    return true;
+}
+
+uint32_t CommLinkIo::nowMs() { return steadyMs(); }
+
+void CommLinkIo::waitInput(int ms) {
+    struct pollfd p {handle_, POLLIN, 0};
+    const auto start = std::chrono::steady_clock::now();
+    if (::poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) return;
+    // A hung-up line reports at once; keep the interval so the loop does not spin.
+    auto rest = std::chrono::milliseconds(ms) - (std::chrono::steady_clock::now() - start);
+    if (rest > std::chrono::milliseconds(0)) std::this_thread::sleep_for(rest);
+}
+
+}  // namespace pellar

@@ -1,0 +1,45 @@
+#pragma once
+// The byte pipe and clock under the packet state machine. The port thread
+// passes the serial port; tests and the fuzz target pass a scripted pipe, so
+// the machine runs without threads or timing.
+#include <cstddef>
+#include <cstdint>
+
+namespace pellar {
+
+class LinkIo {
+public:
+    virtual ~LinkIo() = default;
+    // Reads what is waiting without blocking: bytes read, 0 none, -1 failure.
+    virtual long read(uint8_t* buf, std::size_t n) = 0;
+    // Bytes written, -1 failure.
+    virtual long write(const uint8_t* buf, std::size_t n) = 0;
+    virtual bool purge(bool receive, bool transmit) = 0;
+    // Line error events (comm error bits) and the bytes still to be sent.
+    virtual bool query(uint32_t& errors, int& outQueue) = 0;
+    // Milliseconds of a free-running 32-bit clock.
+    virtual uint32_t nowMs() = 0;
+    // Waits up to ms for input; returns early when bytes arrive.
+    virtual void waitInput(int ms) = 0;
+};
+
+// The serial port of comm as a LinkIo.
+class CommLinkIo final : public LinkIo {
+public:
+    explicit CommLinkIo(int handle) : handle_(handle) {}
+    long read(uint8_t* buf, std::size_t n) override;
+    long write(const uint8_t* buf, std::size_t n) override;
+    bool purge(bool receive, bool transmit) override;
+    bool query(uint32_t& errors, int& outQueue) override;
+    uint32_t nowMs() override;
+    void waitInput(int ms) override;
+    void setWriteTimeout(int ms) { writeTimeoutMs_ = ms; }
+
+private:
+    int handle_;
+    int writeTimeoutMs_ = 2000;
+};
+
+uint32_t steadyMs();
+
+}  // namespace pellar

@@ -1,0 +1,395 @@
+// The packet state machine and the timer tick of the port-API build, fed bytes
+// and ticks by hand.
+#include "machine_fixture.h"
+
+using namespace pellar;
+using pellar::testing::Machine;
+using vipp::CheckMode;
+
+namespace {
+
+const std::vector<uint16_t> kCmd{33, 2, 0x1234, 0x5678};
+
+class Exchange : public Machine {
+protected:
+    void SetUp() override {
+        packetMode(1);
+        load(kCmd);
+        run();
+        ASSERT_EQ(io.packetState, 1);
+    }
+    // Poll, frame out, transmit queue empty: waiting for the response.
+    void pollAndSend() {
+        link->written.clear();
+        poll();
+        run();
+        ASSERT_EQ(link->written, vipp::encodeFrame(CheckMode::Checksum, kCmd));
+        ASSERT_EQ(io.packetState, 8);
+        ASSERT_TRUE(anyBits(io.control, ctAwaitFirst));
+    }
+};
+
+TEST_F(Machine, StrayPollWithNothingPendingIsCountedAndNotAnswered) {
+    packetMode(1);
+    run();
+    poll();
+    run();
+    EXPECT_EQ(io.polls, 1);
+    EXPECT_TRUE(link->written.empty());
+    EXPECT_EQ(io.packetState, 1);
+    EXPECT_FALSE(anyBits(io.control, ctNoPollSinceReset | ctNoPollSincePacket));
+}
+
+TEST_F(Exchange, GoodResponseBecomesReadyAndFreesTheSlot) {
+    pollAndSend();
+    link->feed(frame(CheckMode::Checksum, 33 | 0x8000, {7, 8, 9}));
+    run();
+    EXPECT_EQ(status() & (stReady | stResponseReady | stFailureBits), stReady | stResponseReady);
+    EXPECT_EQ(io.wordsReceived, 5);
+    EXPECT_EQ(std::vector<uint16_t>(io.rspBuf.begin(), io.rspBuf.begin() + 5),
+              (std::vector<uint16_t>{33 | 0x8000, 3, 7, 8, 9}));
+    EXPECT_EQ(io.framesSent, 1);
+    EXPECT_EQ(io.packetState, 1);
+}
+
+struct BadResponse {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    uint16_t bit;
+};
+
+class FailedExchange : public Exchange, public ::testing::WithParamInterface<BadResponse> {};
+
+TEST_P(FailedExchange, CountsAFailureAndSendsTheSameFrameAtTheNextPoll) {
+    pollAndSend();
+    link->feed(GetParam().bytes);
+    run();
+    EXPECT_TRUE(anyBits(io.status, GetParam().bit)) << std::hex << status();
+    EXPECT_TRUE(anyBits(io.status, stError));
+    EXPECT_FALSE(anyBits(io.status, stReady | stResponseReady));
+    EXPECT_EQ(io.failCount, 1);
+    EXPECT_EQ(io.failedExchanges, 1);
+    link->input.clear();
+    io.bytesWaiting = 0;
+    pollAndSend();
+    EXPECT_FALSE(anyBits(io.status, stFailureBits)) << "sending clears the failure bits";
+}
+
+std::vector<uint8_t> badCheck() {
+    auto f = vipp::encodeFrame(CheckMode::Checksum, 33, std::vector<uint16_t>{1});
+    f.back() ^= 0x40;
+    return f;
+}
+std::vector<uint8_t> tooLong() {
+    return {33, 0, 0x31, 0x08};  // count 2097: one word more than the largest accepted
+}
+std::vector<uint8_t> twoPolls() {
+    std::vector<uint8_t> b(vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
+    b.insert(b.end(), vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
+    return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, FailedExchange,
+    ::testing::Values(BadResponse{"BadCheckWord", badCheck(), stCheckWord},
+                      BadResponse{"Nak", vipp::encodeFrame(CheckMode::Checksum, vipp::kNakCode, {}), stNak},
+                      BadResponse{"TooLong", tooLong(), stRspTooLong},
+                      BadResponse{"PollTwice", twoPolls(), stPollTwice}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Exchange, LargestAcceptedResponseFits) {
+    pollAndSend();
+    std::vector<uint16_t> data(vipp::maxResponseData(kDefaultBufferWords), 0xA5A5);
+    link->feed(frame(CheckMode::Checksum, 33, data));
+    run();
+    EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
+    EXPECT_EQ(io.wordsReceived, static_cast<int>(data.size()) + 2);
+}
+
+TEST_F(Exchange, OnePollInPlaceOfTheResponseIsPassedOver) {
+    pollAndSend();
+    poll();
+    run();
+    EXPECT_EQ(io.packetState, 8);
+    EXPECT_TRUE(anyBits(io.control, ctPollAsResponse));
+    link->feed(frame(CheckMode::Checksum, 33, {5}));
+    run();
+    EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
+    EXPECT_EQ(io.rspBuf[0], 33);
+}
+
+TEST_F(Exchange, TenthFailedFrameAbandonsTheCommand) {
+    for (int i = 1; i <= 10; ++i) {
+        pollAndSend();
+        link->feed(frame(CheckMode::Checksum, vipp::kNakCode));
+        run();
+        EXPECT_EQ(io.failCount, i);
+        EXPECT_EQ(anyBits(io.status, stAbandoned), i == 10) << i;
+    }
+    EXPECT_EQ(status() & (stReady | stResponseReady | stAbandoned), stReady | stAbandoned);
+}
+
+TEST_F(Exchange, ResponseWhileThePreviousIsUncollectedRaisesOverrun) {
+    setBits(io.status, stResponseReady);
+    pollAndSend();
+    link->feed({33});
+    run();
+    EXPECT_TRUE(anyBits(io.status, stOverrun));
+}
+
+TEST_F(Exchange, NoResponseTimesOutAfterTimeoutPlusOneTicks) {
+    pollAndSend();
+    tick(100);
+    EXPECT_EQ(io.packetState, 8);
+    tick();
+    EXPECT_EQ(status() & (stNoResponse | stError), stNoResponse | stError);
+    EXPECT_EQ(io.packetState, 0);
+    EXPECT_EQ(io.failCount, 1);
+    run();  // discards the receive queue and hunts again
+    EXPECT_EQ(io.packetState, 1);
+}
+
+TEST_F(Exchange, ResponseStoppingAfterItsCountTimesOutInside) {
+    pollAndSend();
+    link->feed({33, 0, 2, 0});
+    run();
+    EXPECT_EQ(io.packetState, 12);
+    tick(101);
+    EXPECT_EQ(status() & (stCharTimeout | stError), stCharTimeout | stError);
+    pollAndSend();
+}
+
+TEST_F(Exchange, EleventhTimeoutAbandonsTheCommand) {
+    for (int i = 1; i <= 11; ++i) {
+        pollAndSend();
+        tick(101);
+        EXPECT_EQ(anyBits(io.status, stAbandoned), i == 11) << i;
+        run();
+    }
+    EXPECT_EQ(status() & (stReady | stResponseReady | stAbandoned), stReady | stAbandoned);
+    poll();
+    link->written.clear();
+    run();
+    EXPECT_TRUE(link->written.empty()) << "an abandoned command does not go out again";
+}
+
+TEST_F(Exchange, ReadFailureInsideAResponseIsALineError) {
+    pollAndSend();
+    link->feed({33, 0, 1});
+    run();
+    link->failReads = true;
+    step();
+    EXPECT_EQ(status() & (stLineError | stError), stLineError | stError);
+    EXPECT_TRUE(anyBits(io.lineErrors, leIo));
+}
+
+TEST_F(Exchange, FailedWriteKeepsTheCommandPending) {
+    link->failWrites = true;
+    poll();
+    run();
+    EXPECT_TRUE(anyBits(io.control, ctWriteFailed));
+    EXPECT_TRUE(anyBits(io.lineErrors, leIo));
+    EXPECT_FALSE(anyBits(io.status, stReady));
+    link->failWrites = false;
+    pollAndSend();
+}
+
+TEST_F(Exchange, FrameStaysInTransmitQueueUntilItLeaves) {
+    link->outQueue = 4;
+    poll();
+    run();
+    EXPECT_EQ(io.packetState, 7);
+    link->outQueue = 0;
+    step();
+    EXPECT_EQ(io.packetState, 8);
+}
+
+// One bad byte at each position of the poll.
+class BadPollByte : public Machine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BadPollByte, DiscardsTheQueueAndHuntsAgain) {
+    packetMode(1);
+    run();
+    auto bytes = std::vector<uint8_t>(vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
+    bytes[GetParam() - 1] = 0x01;
+    link->feed(std::vector<uint8_t>(bytes.begin(), bytes.begin() + GetParam()));
+    const int purgesBefore = link->purges;
+    run();
+    EXPECT_EQ(io.badBytes, 1);
+    EXPECT_EQ(io.badRun, 1);
+    EXPECT_EQ(io.lastBad, 0x01);
+    EXPECT_EQ(io.lastBadPos, GetParam());
+    EXPECT_EQ(link->purges, purgesBefore + 1);
+    EXPECT_EQ(io.packetState, 1);
+    EXPECT_EQ(io.polls, 0);
+}
+INSTANTIATE_TEST_SUITE_P(Positions, BadPollByte, ::testing::Range(1, 7));
+
+TEST_F(Machine, BadByteRunsMarkTheLinkBadAndAPollClearsIt) {
+    packetMode(1);
+    run();
+    // Late in a poll three in a row are enough.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(anyBits(io.control, ctLinkBad)) << i;
+        link->feed({0xFF, 0xFF, 0x01});
+        run();
+    }
+    EXPECT_TRUE(anyBits(io.control, ctLinkBad));
+    poll();
+    run();
+    EXPECT_FALSE(anyBits(io.control, ctLinkBad));
+    EXPECT_EQ(io.badRun, 0);
+    // At the first byte six are needed.
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_FALSE(anyBits(io.control, ctLinkBad)) << i;
+        link->feed({0x42});
+        run();
+    }
+    EXPECT_TRUE(anyBits(io.control, ctLinkBad));
+}
+
+TEST_F(Machine, NoiseBeforeAPollStillFindsThePoll) {
+    packetMode(1);
+    load(kCmd);
+    run();
+    link->feed({0x13, 0x37});
+    run();
+    poll();
+    run();
+    EXPECT_EQ(io.badBytes, 2);
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Checksum, kCmd));
+}
+
+TEST_F(Machine, SyncCommandAwaitsNoResponseAndAnAcknowledgePollSkipsTheNextPoll) {
+    packetMode(1);
+    load({vipp::kSyncCode, 0});
+    run();
+    poll();
+    run();
+    EXPECT_EQ(link->written, std::vector<uint8_t>(vipp::kSyncFrame.begin(), vipp::kSyncFrame.end()));
+    EXPECT_TRUE(anyBits(io.status, stReady)) << "ready as soon as the frame left";
+    EXPECT_EQ(io.packetState, 1);
+    EXPECT_EQ(io.syncSent, 1);
+
+    load(kCmd);
+    link->written.clear();
+    link->feed(vipp::kAckPoll);
+    run();
+    EXPECT_EQ(io.ackPolls, 1);
+    EXPECT_TRUE(anyBits(io.control, ctAckPollSeen | ctSkipNextPoll));
+    poll();
+    run();
+    EXPECT_TRUE(link->written.empty()) << "the poll after the acknowledge passes unanswered";
+    poll();
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Checksum, kCmd));
+}
+
+TEST_F(Machine, AcknowledgePollWithoutASyncIsBadBytes) {
+    packetMode(1);
+    run();
+    link->feed(vipp::kAckPoll);
+    run();
+    EXPECT_GE(io.badBytes, 1);
+    EXPECT_EQ(io.ackPolls, 0);
+}
+
+TEST_F(Machine, CrcModeSendsWithoutAPollOnAQuietLine) {
+    packetMode(2);
+    load(kCmd);
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd));
+    EXPECT_EQ(io.portMode, 2);
+    EXPECT_EQ(io.packetState, 8);
+    link->feed(frame(CheckMode::Crc, 33, {1, 2}));
+    run();
+    EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
+}
+
+TEST_F(Machine, CrcModeChecksTheResponseByCrc) {
+    packetMode(2);
+    load(kCmd);
+    run();
+    link->feed(frame(CheckMode::Checksum, 33, {1, 2}));
+    run();
+    EXPECT_EQ(io.failedExchanges, 1);
+    EXPECT_EQ(io.failCount, 1);
+    EXPECT_EQ(link->written.size(), 2 * vipp::frameBytes(2)) << "sent again at once";
+}
+
+TEST_F(Machine, SixthCrcPollByteSwitchesToChecksumBeforeTheCommandGoesOut) {
+    packetMode(2);
+    run();
+    link->feed(vipp::kChecksumPoll);
+    step(5);  // the five bytes of the CRC poll
+    load(kCmd);
+    run();
+    EXPECT_EQ(io.portMode, 1);
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Checksum, kCmd));
+}
+
+TEST_F(Machine, FiveByteCrcPollsInARowAreNotBadBytes) {
+    packetMode(2);
+    run();
+    for (int i = 0; i < 5; ++i) {
+        link->feed(vipp::kCrcPoll);
+        run();
+    }
+    EXPECT_EQ(io.badBytes, 0);
+    EXPECT_FALSE(anyBits(io.control, ctLinkBad));
+    EXPECT_EQ(io.portMode, 2);
+}
+
+TEST_F(Machine, NoPollTimeoutFiresAfterItsTicksPlusOneInChecksumModeOnly) {
+    packetMode(1);
+    io.noPollTimeout = io.noPollCountdown = 5;
+    tick(5);
+    EXPECT_FALSE(anyBits(io.status, stNoPoll));
+    tick();
+    EXPECT_TRUE(anyBits(io.status, stNoPoll));
+    poll();
+    run();
+    EXPECT_FALSE(anyBits(io.status, stNoPoll));
+
+    io.portMode = 2;
+    tick(20);
+    EXPECT_FALSE(anyBits(io.status, stNoPoll));
+    io.portMode = 1;
+    io.noPollTimeout = 0;
+    tick(200);
+    EXPECT_FALSE(anyBits(io.status, stNoPoll));
+}
+
+TEST_F(Machine, RawModeMovesBytesIntoTheRing) {
+    io.portMode = 0;
+    link->feed({1, 2, 3});
+    step(3);
+    EXPECT_EQ(io.ringCount, 3);
+    const auto* ring = reinterpret_cast<const uint8_t*>(io.rspBuf.data());
+    EXPECT_EQ(ring[0], 1);
+    EXPECT_EQ(ring[2], 3);
+}
+
+TEST(BaudStepRule, StepsThroughTheTableAndSelectsRates) {
+    int32_t index = 0, value = 0;
+    std::vector<int> seen;
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_TRUE(NextBaudIndex(index, value));
+        seen.push_back(kBaudTable[index]);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{19200, 38400, 57600, 115200, 230400, 9600}));
+    value = 28800;
+    EXPECT_TRUE(NextBaudIndex(index, value));
+    EXPECT_EQ(kBaudTable[index], 38400);
+    value = -115200;
+    EXPECT_TRUE(NextBaudIndex(index, value));
+    EXPECT_EQ(index, 4);
+    value = 460800;
+    EXPECT_FALSE(NextBaudIndex(index, value));
+    index = 9;
+    value = 5;
+    EXPECT_TRUE(NextBaudIndex(index, value));
+    EXPECT_EQ(index, 1);
+}
+
+}  // namespace
