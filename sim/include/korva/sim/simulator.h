@@ -1,0 +1,142 @@
+#pragma once
+// The instrument's side of the VIPP link over a pseudo-terminal: it polls,
+// answers commands through a handler table, paces its bytes at its own baud,
+// garbles what it sends while the driver's line settings differ from that baud,
+// and plays faults on request. Tests and the demo use it as the instrument.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korva::sim {
+
+// Check word of the frames: the complemented word sum, or CRC-16/ARC.
+enum class Mode { Checksum = 1, Crc = 2 };
+
+// A command frame as it arrived with a good check word.
+struct Command {
+    uint16_t code = 0;
+    std::vector<uint16_t> data;
+    Mode mode = Mode::Checksum; // the check word the frame carried
+};
+
+// A response to send: the response code (normally the command's code) and data.
+struct Reply {
+    uint16_t code = 0;
+    std::vector<uint16_t> data;
+};
+
+// Answers one command; no value leaves the command unanswered. Runs on the
+// simulator's thread: what it shares with a test needs its own lock.
+using Handler = std::function<std::optional<Reply>(const Command&)>;
+
+inline constexpr uint16_t kAck = 0xFFFC;
+inline constexpr uint16_t kNak = 0xFFFB;
+inline constexpr uint16_t kIllegal = 0xFFFA;
+
+// What the identification command 28 reports: data words 0 version, 1-2 and
+// 3-4 the two identity numbers (low half first), 5 machine type, 7 sub-model.
+struct Identity {
+    uint16_t version = 1;
+    uint32_t identityS = 0;
+    uint32_t identityC = 0;
+    uint16_t machineType = 100;
+    uint16_t subModel = 0;
+};
+
+struct Config {
+    int portIndex = 0;                    // 0-based: index 2 is linked as COM3
+    std::filesystem::path deviceDir{};    // folder of the COM link
+    Mode mode = Mode::Checksum;
+    int baud = 9600;                      // the instrument's own rate
+    std::chrono::milliseconds pollInterval{50};
+    bool pacing = true;                   // bytes take their wire time
+    bool ackPollAfterSync = true;         // FA FF 00 00 05 00 after a sync (checksum mode)
+    bool silent = false;                  // no polls, no answers
+    Identity identity{};
+};
+
+// Faults, each spent on the next command answered (queued in order).
+enum class Fault {
+    Nak,          // answer 0xFFFB
+    Illegal,      // answer 0xFFFA
+    BadCheckWord, // the response's check word is wrong
+    LostByte,     // one byte in the middle of the response never leaves
+    PollInPlace,  // a poll, then the response
+    TwoPolls,     // two polls and no response
+    TooLongCount, // the count word claims tooLongCount() data words
+    Truncated,    // only code and count go out, then the quiet time
+    NoResponse,   // nothing at all, then the quiet time
+};
+
+class Simulator {
+public:
+    // Opens the pty, links it as COM<portIndex+1> in deviceDir and starts polling.
+    explicit Simulator(Config config);
+    // Stops the thread and removes the link.
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    int portIndex() const;
+    int comNumber() const { return portIndex() + 1; }
+    std::filesystem::path devicePath() const;
+
+    void setMode(Mode mode);
+    Mode mode() const;
+    void setBaud(int baud);
+    int baud() const;
+    // The baud the driver set the line to (0 when unreadable or hung up).
+    int lineBaud() const;
+    void setPollInterval(std::chrono::milliseconds interval);
+    void setPacing(bool on);
+    void setAckPollAfterSync(bool on);
+    void setIdentity(const Identity& identity);
+    Identity identity() const;
+
+    // The handler table. Built in: 28 identification, 33 echo, and the sync
+    // command 32767 in CRC mode (answered with its own code). Unknown codes get 0xFFFA.
+    void setHandler(uint16_t code, Handler handler);
+    void removeHandler(uint16_t code);
+
+    void addFault(Fault fault, int times = 1);
+    void clearFaults();
+    // The count that Fault::TooLongCount claims (default 0xFFFF).
+    void setTooLongCount(uint16_t count);
+    // How long the instrument stays quiet after leaving a command unanswered
+    // (Truncated, NoResponse, a handler returning nothing), so the driver's
+    // timeout runs out before the next poll. Default 3000 ms.
+    void setQuietTime(std::chrono::milliseconds quiet);
+    // Bytes sent just before the next poll.
+    void injectNoise(std::vector<uint8_t> bytes);
+    // No polls and no answers while on.
+    void setSilent(bool on);
+    bool silent() const;
+    // The device goes away: the link is removed and the pty closed for good.
+    void hangUp();
+    bool hungUp() const;
+
+    // The log of commands received (idle packets and sync commands included).
+    std::vector<Command> commands() const;
+    void clearCommands();
+    // The first logged command with this code, waiting at most `timeout`.
+    std::optional<Command> waitForCommand(uint16_t code, std::chrono::milliseconds timeout) const;
+    // Whether at least `count` commands are logged within `timeout`.
+    bool waitForCommands(size_t count, std::chrono::milliseconds timeout) const;
+
+    uint64_t pollsSent() const;
+    bool waitForPolls(uint64_t count, std::chrono::milliseconds timeout) const;
+    uint64_t badFrames() const;     // frames with a wrong check word or cut short
+    uint64_t garbledBytes() const;  // bytes sent or dropped while the bauds differed
+
+    struct State; // shared with the thread
+
+private:
+    std::shared_ptr<State> state_;
+};
+
+} // namespace korva::sim

@@ -1,0 +1,479 @@
+#include "korva/sim/simulator.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+
+#include "pty.h"
+#include "wire.h"
+
+namespace korva::sim {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using std::chrono::microseconds;
+
+namespace {
+
+// Largest count a frame from the driver can carry (its largest buffer); a
+// larger one is line noise, not a frame.
+constexpr size_t kMaxCount = 9999;
+
+// A byte as a receiver at the wrong rate would see it. Never FF or FA, so a
+// garbled stream never passes for a poll and the driver counts bad bytes.
+uint8_t garble(uint8_t b, size_t i) {
+    auto g = static_cast<uint8_t>((b * 0x9D) ^ 0x5A ^ (i * 0x3B));
+    return (g == 0xFF || g == 0xFA) ? 0x7E : g;
+}
+
+} // namespace
+
+struct Simulator::State {
+    explicit State(const Config& c)
+        : portIndex(c.portIndex),
+          pty(c.deviceDir / ("COM" + std::to_string(c.portIndex + 1)), c.baud),
+          mode(c.mode), baud(c.baud), pollIntervalMs(c.pollInterval.count()), pacing(c.pacing),
+          ackPollAfterSync(c.ackPollAfterSync), silent(c.silent), identity(c.identity) {
+        wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    }
+    ~State() {
+        if (wakeFd >= 0) ::close(wakeFd);
+    }
+
+    void wake() const {
+        uint64_t one = 1;
+        [[maybe_unused]] auto r = ::write(wakeFd, &one, sizeof one);
+    }
+
+    const int portIndex;
+    Pty pty;                 // fd used by the thread only; closing is under ptyMutex
+    mutable std::mutex ptyMutex;
+    int wakeFd = -1;
+
+    std::atomic<Mode> mode;
+    std::atomic<int> baud;
+    std::atomic<int64_t> pollIntervalMs;
+    std::atomic<bool> pacing;
+    std::atomic<bool> ackPollAfterSync;
+    std::atomic<bool> silent;
+    std::atomic<uint16_t> tooLongCount{0xFFFF};
+    std::atomic<int64_t> quietMs{3000};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> hangUpRequested{false};
+    std::atomic<bool> hungUp{false};
+    std::atomic<uint64_t> badFrames{0};
+    std::atomic<uint64_t> garbledBytes{0};
+
+    mutable std::mutex m; // guards what follows
+    mutable std::condition_variable changed;
+    Identity identity;
+    std::map<uint16_t, Handler> handlers;
+    std::deque<Fault> faults;
+    std::vector<uint8_t> noise;
+    std::vector<Command> log;
+    uint64_t polls = 0;
+
+    std::thread thread;
+};
+
+namespace {
+
+// The simulator's thread: polls, frame assembly, answers and faults.
+class Engine {
+public:
+    explicit Engine(Simulator::State& s) : s_(s) {}
+
+    void run() {
+        nextPoll_ = Clock::now();
+        while (!s_.stop.load()) {
+            if (s_.hangUpRequested.load()) {
+                hangUp();
+                return;
+            }
+            auto now = Clock::now();
+            if (s_.silent.load()) {
+                rx_.clear();
+            } else if (rx_.empty() && now >= nextPoll_) {
+                sendPoll();
+                continue;
+            }
+            if (!rx_.empty() && now - lastRx_ > partialTimeout()) {
+                rx_.clear();
+                s_.badFrames.fetch_add(1);
+            }
+            auto wait = std::min<Clock::duration>(milliseconds(20), std::max<Clock::duration>(nextPoll_ - now, {}));
+            waitAndRead(std::chrono::duration_cast<milliseconds>(wait) + milliseconds(1));
+        }
+    }
+
+private:
+    Mode mode() const { return s_.mode.load(); }
+    microseconds charTime() const { return microseconds(10'000'000 / std::max(1, s_.baud.load())); }
+    Clock::duration partialTimeout() const { return std::max<Clock::duration>(milliseconds(100), charTime() * 20); }
+    Clock::duration interval() const { return milliseconds(s_.pollIntervalMs.load()); }
+
+    void hangUp() {
+        {
+            std::lock_guard lock(s_.ptyMutex);
+            s_.pty.close();
+        }
+        std::lock_guard lock(s_.m); // so a waiter cannot miss the news
+        s_.hungUp.store(true);
+        s_.changed.notify_all();
+    }
+
+    void waitAndRead(milliseconds wait) {
+        pollfd fds[2] = {{s_.pty.fd(), POLLIN, 0}, {s_.wakeFd, POLLIN, 0}};
+        int n = ::poll(fds, 2, static_cast<int>(wait.count()));
+        if (n <= 0) return;
+        if (fds[1].revents & POLLIN) {
+            uint64_t v;
+            [[maybe_unused]] auto r = ::read(s_.wakeFd, &v, sizeof v);
+        }
+        if (fds[0].revents & POLLIN) {
+            uint8_t buf[4096];
+            ssize_t got = ::read(s_.pty.fd(), buf, sizeof buf);
+            if (got > 0) received({buf, static_cast<size_t>(got)});
+        } else if (fds[0].revents & (POLLHUP | POLLERR)) {
+            // Nobody has the port open: nothing to hear until someone does.
+            rx_.clear();
+            pollfd wake{s_.wakeFd, POLLIN, 0};
+            ::poll(&wake, 1, 5);
+        }
+    }
+
+    bool mismatched() const {
+        int line = s_.pty.lineBaud();
+        return line != 0 && line != s_.baud.load();
+    }
+
+    void received(std::span<const uint8_t> bytes) {
+        auto now = Clock::now();
+        if (s_.silent.load()) return;
+        if (mismatched()) {
+            // At the wrong rate the frame is noise to the instrument.
+            s_.garbledBytes.fetch_add(bytes.size());
+            rx_.clear();
+            return;
+        }
+        bool pacing = s_.pacing.load();
+        for (uint8_t b : bytes) {
+            // With pacing, a byte is in only when its wire time has passed.
+            rxClock_ = pacing ? std::max(rxClock_, now) + charTime() : now;
+            lastRx_ = now;
+            rx_.push_back(b);
+            if (rx_.size() < 4) continue;
+            size_t count = rx_[2] | (rx_[3] << 8);
+            if (count > kMaxCount) {
+                rx_.clear();
+                s_.badFrames.fetch_add(1);
+                continue;
+            }
+            if (rx_.size() == 2 * count + 6) {
+                std::vector<uint8_t> frame;
+                frame.swap(rx_);
+                onFrame(frame);
+            }
+        }
+    }
+
+    void onFrame(const std::vector<uint8_t>& frame) {
+        Mode m = mode();
+        size_t end = frame.size() - 2;
+        uint16_t check = static_cast<uint16_t>(frame[end] | (frame[end + 1] << 8));
+        bool idle = std::equal(frame.begin(), frame.end(), std::begin(wire::kIdlePacket), std::end(wire::kIdlePacket));
+        Command cmd;
+        cmd.code = static_cast<uint16_t>(frame[0] | (frame[1] << 8));
+        for (size_t i = 4; i < end; i += 2) cmd.data.push_back(static_cast<uint16_t>(frame[i] | (frame[i + 1] << 8)));
+        if (idle) {
+            cmd.mode = Mode::Checksum; // an idle packet always carries the sum
+        } else if (check == wire::checkWord(m, std::span(frame).first(end))) {
+            cmd.mode = m;
+        } else {
+            s_.badFrames.fetch_add(1);
+            return; // a frame we cannot trust gets no answer
+        }
+        log(cmd);
+        if (cmd.code == wire::kSyncCode && cmd.data.empty() && cmd.mode == Mode::Checksum) {
+            // Sync or idle packet: never answered; a sync may be acknowledged by the next poll.
+            ackPollDue_ = m == Mode::Checksum && s_.ackPollAfterSync.load();
+            return;
+        }
+        answer(cmd, m);
+    }
+
+    void log(const Command& cmd) {
+        std::lock_guard lock(s_.m);
+        s_.log.push_back(cmd);
+        s_.changed.notify_all();
+    }
+
+    void answer(const Command& cmd, Mode m) {
+        std::optional<Fault> fault;
+        Handler handler;
+        {
+            std::lock_guard lock(s_.m);
+            if (!s_.faults.empty()) {
+                fault = s_.faults.front();
+                s_.faults.pop_front();
+            }
+            if (auto it = s_.handlers.find(cmd.code); it != s_.handlers.end()) handler = it->second;
+        }
+        std::optional<Reply> reply;
+        if (fault == Fault::Nak) {
+            reply = Reply{kNak, {}};
+        } else if (fault == Fault::Illegal) {
+            reply = Reply{kIllegal, {}};
+        } else if (fault != Fault::NoResponse && fault != Fault::TwoPolls) {
+            reply = handler ? handler(cmd) : Reply{kIllegal, {}};
+        }
+
+        std::vector<uint8_t> out;
+        if (fault == Fault::PollInPlace || fault == Fault::TwoPolls) out.assign(std::begin(wire::kPoll), std::end(wire::kPoll));
+        if (fault == Fault::TwoPolls) out.insert(out.end(), std::begin(wire::kPoll), std::end(wire::kPoll));
+        bool unanswered = !reply;
+        if (reply) {
+            auto frame = wire::encode(m, reply->code, reply->data);
+            switch (fault.value_or(Fault::Nak)) {
+            case Fault::BadCheckWord: frame[frame.size() - 2] ^= 0x5A; break;
+            case Fault::LostByte: frame.erase(frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2)); break;
+            case Fault::TooLongCount: {
+                uint16_t c = s_.tooLongCount.load();
+                frame[2] = static_cast<uint8_t>(c & 0xFF);
+                frame[3] = static_cast<uint8_t>(c >> 8);
+                break;
+            }
+            case Fault::Truncated:
+                frame.resize(4);
+                unanswered = true;
+                break;
+            default: break;
+            }
+            out.insert(out.end(), frame.begin(), frame.end());
+        }
+        auto endTime = transmit(out, rxClock_);
+        nextPoll_ = endTime + interval();
+        if (unanswered) nextPoll_ = std::max(nextPoll_, endTime + milliseconds(s_.quietMs.load()));
+    }
+
+    void sendPoll() {
+        std::vector<uint8_t> out;
+        {
+            std::lock_guard lock(s_.m);
+            out.swap(s_.noise);
+        }
+        if (ackPollDue_) {
+            out.insert(out.end(), std::begin(wire::kAckPoll), std::end(wire::kAckPoll));
+            ackPollDue_ = false;
+        } else {
+            size_t len = mode() == Mode::Crc ? 5 : 6;
+            out.insert(out.end(), std::begin(wire::kPoll), std::begin(wire::kPoll) + len);
+        }
+        auto endTime = transmit(out, Clock::now());
+        {
+            std::lock_guard lock(s_.m);
+            ++s_.polls;
+            s_.changed.notify_all();
+        }
+        nextPoll_ = endTime + interval();
+    }
+
+    // Sends bytes as the line would carry them; returns when the last one is through.
+    Clock::time_point transmit(std::vector<uint8_t> bytes, Clock::time_point notBefore) {
+        if (mismatched()) {
+            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = garble(bytes[i], i);
+            s_.garbledBytes.fetch_add(bytes.size());
+        }
+        if (!s_.pacing.load()) {
+            writeAll(bytes);
+            return Clock::now();
+        }
+        auto start = std::max(Clock::now(), notBefore);
+        std::this_thread::sleep_until(start);
+        auto tc = charTime();
+        size_t sent = 0;
+        while (sent < bytes.size() && !s_.stop.load()) {
+            // Every byte whose wire time is over goes out now.
+            auto due = static_cast<size_t>((Clock::now() - start) / tc);
+            due = std::min(due, bytes.size());
+            if (due > sent) {
+                if (!writeAll(std::span(bytes).subspan(sent, due - sent))) break;
+                sent = due;
+            } else {
+                std::this_thread::sleep_until(start + tc * static_cast<int64_t>(sent + 1));
+            }
+        }
+        return start + tc * static_cast<int64_t>(bytes.size());
+    }
+
+    // False when the bytes cannot go (no reader, queue full): a line drops them.
+    bool writeAll(std::span<const uint8_t> bytes) {
+        while (!bytes.empty()) {
+            ssize_t n = ::write(s_.pty.fd(), bytes.data(), bytes.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            bytes = bytes.subspan(static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    Simulator::State& s_;
+    std::vector<uint8_t> rx_;
+    Clock::time_point rxClock_{};
+    Clock::time_point lastRx_{};
+    Clock::time_point nextPoll_{};
+    bool ackPollDue_ = false;
+};
+
+std::vector<uint16_t> identityWords(const Identity& id) {
+    return {id.version,
+            static_cast<uint16_t>(id.identityS & 0xFFFF), static_cast<uint16_t>(id.identityS >> 16),
+            static_cast<uint16_t>(id.identityC & 0xFFFF), static_cast<uint16_t>(id.identityC >> 16),
+            id.machineType, 0, id.subModel};
+}
+
+} // namespace
+
+Simulator::Simulator(Config config) : state_(std::make_shared<State>(config)) {
+    State* s = state_.get(); // the handlers live in the state they read
+    state_->handlers[28] = [s](const Command&) {
+        std::lock_guard lock(s->m);
+        return std::optional<Reply>(Reply{28, identityWords(s->identity)});
+    };
+    state_->handlers[33] = [](const Command& c) { return std::optional<Reply>(Reply{33, c.data}); };
+    state_->handlers[wire::kSyncCode] = [](const Command&) { return std::optional<Reply>(Reply{wire::kSyncCode, {}}); };
+    state_->thread = std::thread([s] { Engine(*s).run(); });
+}
+
+Simulator::~Simulator() {
+    state_->stop.store(true);
+    state_->wake();
+    state_->thread.join();
+}
+
+int Simulator::portIndex() const { return state_->portIndex; }
+
+std::filesystem::path Simulator::devicePath() const {
+    std::lock_guard lock(state_->ptyMutex);
+    return state_->pty.link();
+}
+
+void Simulator::setMode(Mode mode) { state_->mode.store(mode); }
+Mode Simulator::mode() const { return state_->mode.load(); }
+void Simulator::setBaud(int baud) { state_->baud.store(baud); }
+int Simulator::baud() const { return state_->baud.load(); }
+
+int Simulator::lineBaud() const {
+    std::lock_guard lock(state_->ptyMutex);
+    return state_->pty.lineBaud();
+}
+
+void Simulator::setPollInterval(std::chrono::milliseconds interval) { state_->pollIntervalMs.store(interval.count()); }
+void Simulator::setPacing(bool on) { state_->pacing.store(on); }
+void Simulator::setAckPollAfterSync(bool on) { state_->ackPollAfterSync.store(on); }
+
+void Simulator::setIdentity(const Identity& identity) {
+    std::lock_guard lock(state_->m);
+    state_->identity = identity;
+}
+
+Identity Simulator::identity() const {
+    std::lock_guard lock(state_->m);
+    return state_->identity;
+}
+
+void Simulator::setHandler(uint16_t code, Handler handler) {
+    std::lock_guard lock(state_->m);
+    state_->handlers[code] = std::move(handler);
+}
+
+void Simulator::removeHandler(uint16_t code) {
+    std::lock_guard lock(state_->m);
+    state_->handlers.erase(code);
+}
+
+void Simulator::addFault(Fault fault, int times) {
+    std::lock_guard lock(state_->m);
+    for (int i = 0; i < times; ++i) state_->faults.push_back(fault);
+}
+
+void Simulator::clearFaults() {
+    std::lock_guard lock(state_->m);
+    state_->faults.clear();
+}
+
+void Simulator::setTooLongCount(uint16_t count) { state_->tooLongCount.store(count); }
+void Simulator::setQuietTime(std::chrono::milliseconds quiet) { state_->quietMs.store(quiet.count()); }
+
+void Simulator::injectNoise(std::vector<uint8_t> bytes) {
+    {
+        std::lock_guard lock(state_->m);
+        state_->noise.insert(state_->noise.end(), bytes.begin(), bytes.end());
+    }
+    state_->wake();
+}
+
+void Simulator::setSilent(bool on) {
+    state_->silent.store(on);
+    state_->wake();
+}
+
+bool Simulator::silent() const { return state_->silent.load(); }
+
+void Simulator::hangUp() {
+    state_->hangUpRequested.store(true);
+    state_->wake();
+    std::unique_lock lock(state_->m);
+    state_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return state_->hungUp.load(); });
+}
+
+bool Simulator::hungUp() const { return state_->hungUp.load(); }
+
+std::vector<Command> Simulator::commands() const {
+    std::lock_guard lock(state_->m);
+    return state_->log;
+}
+
+void Simulator::clearCommands() {
+    std::lock_guard lock(state_->m);
+    state_->log.clear();
+}
+
+std::optional<Command> Simulator::waitForCommand(uint16_t code, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->m);
+    std::optional<Command> found;
+    state_->changed.wait_for(lock, timeout, [&] {
+        auto it = std::find_if(state_->log.begin(), state_->log.end(), [&](const Command& c) { return c.code == code; });
+        if (it != state_->log.end()) found = *it;
+        return found.has_value();
+    });
+    return found;
+}
+
+bool Simulator::waitForCommands(size_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->m);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->log.size() >= count; });
+}
+
+uint64_t Simulator::pollsSent() const {
+    std::lock_guard lock(state_->m);
+    return state_->polls;
+}
+
+bool Simulator::waitForPolls(uint64_t count, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->m);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->polls >= count; });
+}
+
+uint64_t Simulator::badFrames() const { return state_->badFrames.load(); }
+uint64_t Simulator::garbledBytes() const { return state_->garbledBytes.load(); }
+
+} // namespace korva::sim

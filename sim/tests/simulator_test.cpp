@@ -1,0 +1,333 @@
+// The simulator against a raw pty client that plays the computer's side by hand.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+#include "../src/wire.h"
+#include "testing/sim_fixture.h"
+
+using namespace std::chrono_literals;
+using korva::sim::Command;
+using korva::sim::Config;
+using korva::sim::Fault;
+using korva::sim::Mode;
+using korva::sim::Reply;
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+speed_t speedCode(int baud) {
+    switch (baud) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    default: return B115200;
+    }
+}
+
+// The computer's end of the line, without the driver.
+class RawClient {
+public:
+    RawClient(const std::filesystem::path& device, int baud) {
+        fd_ = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) throw std::runtime_error("open " + device.string());
+        setBaud(baud);
+        ::tcflush(fd_, TCIOFLUSH); // polls sent before anyone listened
+    }
+    ~RawClient() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    void setBaud(int baud) {
+        termios t{};
+        ::tcgetattr(fd_, &t);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, speedCode(baud));
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+
+    void send(const Bytes& bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+    // Up to n bytes; fewer when `timeout` passes first or the line hangs up.
+    Bytes read(size_t n, std::chrono::milliseconds timeout = 3000ms) {
+        Bytes out;
+        auto deadline = Clock::now() + timeout;
+        while (out.size() < n) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) break;
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, static_cast<int>(left)) <= 0) break;
+            uint8_t b[512];
+            ssize_t got = ::read(fd_, b, std::min(sizeof b, n - out.size()));
+            if (got <= 0) {
+                hungUp_ = true;
+                break;
+            }
+            out.insert(out.end(), b, b + got);
+        }
+        return out;
+    }
+
+    // Reads until a whole poll of the mode has come, as the driver hunts for it.
+    bool waitPoll(Mode mode) {
+        size_t len = mode == Mode::Crc ? 5 : 6;
+        Bytes want(korva::sim::wire::kPoll, korva::sim::wire::kPoll + len);
+        Bytes seen;
+        auto deadline = Clock::now() + 3s;
+        while (Clock::now() < deadline) {
+            Bytes b = read(1, 100ms);
+            seen.insert(seen.end(), b.begin(), b.end());
+            if (seen.size() >= len && Bytes(seen.end() - static_cast<std::ptrdiff_t>(len), seen.end()) == want) return true;
+        }
+        return false;
+    }
+
+    bool hungUp() const { return hungUp_; }
+
+private:
+    int fd_ = -1;
+    bool hungUp_ = false;
+};
+
+Bytes frame(Mode mode, uint16_t code, std::vector<uint16_t> data = {}) {
+    return korva::sim::wire::encode(mode, code, data);
+}
+
+class SimulatorWireTest : public zam::testing::SimulatorTest {
+protected:
+    // A simulator on COM3 and a client on it, right after a poll.
+    korva::sim::Simulator& start(Mode mode, std::chrono::milliseconds interval = 500ms) {
+        auto& sim = startSimulator({.portIndex = 2, .mode = mode, .pollInterval = interval, .pacing = false});
+        client_ = std::make_unique<RawClient>(deviceDir() / "COM3", 9600);
+        EXPECT_TRUE(client_->waitPoll(mode));
+        return sim;
+    }
+    RawClient& client() { return *client_; }
+
+private:
+    std::unique_ptr<RawClient> client_;
+};
+
+TEST(SimulatorFrames, CheckWordsAndFrames) {
+    const std::string check = "123456789";
+    EXPECT_EQ(korva::sim::wire::checkWord(Mode::Crc, Bytes(check.begin(), check.end())), 0xBB3D);
+    EXPECT_EQ(frame(Mode::Checksum, 0x7FFF), Bytes(std::begin(korva::sim::wire::kIdlePacket), std::end(korva::sim::wire::kIdlePacket)));
+    EXPECT_EQ(frame(Mode::Checksum, 33, {1, 2, 3}), (Bytes{0x21, 0, 3, 0, 1, 0, 2, 0, 3, 0, 0xD5, 0xFF}));
+    EXPECT_EQ(frame(Mode::Crc, 33, {1, 2, 3}), (Bytes{0x21, 0, 3, 0, 1, 0, 2, 0, 3, 0, 0x10, 0x23}));
+}
+
+class SimulatorModeTest : public SimulatorWireTest, public ::testing::WithParamInterface<Mode> {};
+
+TEST_P(SimulatorModeTest, PollsKeepTheirInterval) {
+    const auto interval = 100ms;
+    start(GetParam(), interval);
+    const size_t len = GetParam() == Mode::Crc ? 5 : 6;
+    const Bytes poll(korva::sim::wire::kPoll, korva::sim::wire::kPoll + len);
+    ASSERT_EQ(client().read(len), poll);
+    auto first = Clock::now();
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(client().read(len), poll);
+    // Late polls are the machine's load; early ones would be the simulator's fault.
+    EXPECT_GE(Clock::now() - first, interval * 4 - 50ms);
+}
+
+TEST_P(SimulatorModeTest, AnswersEchoIdentifyAndUnknownCodes) {
+    Mode mode = GetParam();
+    auto& sim = start(mode);
+    sim.setIdentity({.version = 7, .identityS = 0x00020001, .identityC = 0x00040003, .machineType = 135, .subModel = 9});
+
+    client().send(frame(mode, 33, {1, 2, 3}));
+    EXPECT_EQ(client().read(12), frame(mode, 33, {1, 2, 3}));
+
+    client().send(frame(mode, 28));
+    EXPECT_EQ(client().read(22), frame(mode, 28, {7, 1, 2, 3, 4, 135, 0, 9}));
+
+    client().send(frame(mode, 0x1234));
+    EXPECT_EQ(client().read(6), frame(mode, korva::sim::kIllegal));
+
+    auto logged = sim.waitForCommand(33, 1s);
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged->data, (std::vector<uint16_t>{1, 2, 3}));
+    EXPECT_EQ(logged->mode, mode);
+    EXPECT_TRUE(sim.waitForCommands(3, 1s));
+}
+
+TEST_P(SimulatorModeTest, FrameWithTheOtherCheckWordIsIgnored) {
+    Mode mode = GetParam();
+    auto& sim = start(mode);
+    Mode other = mode == Mode::Crc ? Mode::Checksum : Mode::Crc;
+    client().send(frame(other, 33, {5}));
+    // Nothing answers it: what comes next is the following poll.
+    EXPECT_TRUE(client().waitPoll(mode));
+    EXPECT_EQ(sim.badFrames(), 1u);
+    EXPECT_TRUE(sim.commands().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, SimulatorModeTest, ::testing::Values(Mode::Checksum, Mode::Crc),
+                         [](const auto& info) { return info.param == Mode::Crc ? "Crc" : "Checksum"; });
+
+TEST_F(SimulatorWireTest, SyncInChecksumModeGetsOnlyTheAcknowledgePoll) {
+    auto& sim = start(Mode::Checksum, 100ms);
+    client().send(frame(Mode::Checksum, 0x7FFF));
+    EXPECT_EQ(client().read(6), Bytes(std::begin(korva::sim::wire::kAckPoll), std::end(korva::sim::wire::kAckPoll)));
+    EXPECT_EQ(client().read(6), Bytes(korva::sim::wire::kPoll, korva::sim::wire::kPoll + 6));
+    ASSERT_TRUE(sim.waitForCommand(0x7FFF, 1s));
+}
+
+TEST_F(SimulatorWireTest, SyncInCrcModeIsAnswered) {
+    start(Mode::Crc);
+    client().send(frame(Mode::Crc, 0x7FFF));
+    EXPECT_EQ(client().read(6), frame(Mode::Crc, 0x7FFF));
+}
+
+TEST_F(SimulatorWireTest, IdlePacketIsNeverAnsweredInCrcMode) {
+    auto& sim = start(Mode::Crc);
+    client().send(Bytes(std::begin(korva::sim::wire::kIdlePacket), std::end(korva::sim::wire::kIdlePacket)));
+    EXPECT_TRUE(client().waitPoll(Mode::Crc));
+    auto logged = sim.waitForCommand(0x7FFF, 1s);
+    ASSERT_TRUE(logged);
+    EXPECT_EQ(logged->mode, Mode::Checksum);
+}
+
+TEST_F(SimulatorWireTest, HandlerTableIsExtendable) {
+    auto& sim = start(Mode::Checksum);
+    sim.setHandler(0x1001, [](const Command& c) { return std::optional<Reply>(Reply{0x9001, {uint16_t(c.data.size())}}); });
+    client().send(frame(Mode::Checksum, 0x1001, {1, 2}));
+    EXPECT_EQ(client().read(8), frame(Mode::Checksum, 0x9001, {2}));
+}
+
+struct FaultCase {
+    const char* name;
+    Fault fault;
+    Bytes expected; // what follows the command of [33, 1, 2]
+};
+
+Bytes concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kPoll6(korva::sim::wire::kPoll, korva::sim::wire::kPoll + 6);
+const Bytes kEcho = frame(Mode::Checksum, 33, {1, 2});
+
+Bytes withCheckWord(Bytes f, uint8_t lowXor) {
+    f[f.size() - 2] ^= lowXor;
+    return f;
+}
+Bytes without(Bytes f, size_t i) {
+    f.erase(f.begin() + static_cast<std::ptrdiff_t>(i));
+    return f;
+}
+Bytes withCount(Bytes f, uint16_t count) {
+    f[2] = uint8_t(count);
+    f[3] = uint8_t(count >> 8);
+    return f;
+}
+
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorFaultTest : public SimulatorWireTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SimulatorFaultTest, FaultShapesTheResponse) {
+    auto& sim = start(Mode::Checksum, 1000ms);
+    sim.setQuietTime(1500ms);
+    sim.addFault(GetParam().fault);
+    client().send(kEcho);
+    const Bytes& expected = GetParam().expected;
+    // Read a little more than expected: what comes early beyond it is the fault's failure.
+    EXPECT_EQ(client().read(expected.size() + 1, 500ms), expected);
+    // The fault is spent: the next command is answered plainly.
+    ASSERT_TRUE(client().waitPoll(Mode::Checksum));
+    client().send(kEcho);
+    EXPECT_EQ(client().read(kEcho.size()), kEcho);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SimulatorFaultTest,
+    ::testing::Values(FaultCase{"Nak", Fault::Nak, frame(Mode::Checksum, korva::sim::kNak)},
+                      FaultCase{"Illegal", Fault::Illegal, frame(Mode::Checksum, korva::sim::kIllegal)},
+                      FaultCase{"BadCheckWord", Fault::BadCheckWord, withCheckWord(kEcho, 0x5A)},
+                      FaultCase{"LostByte", Fault::LostByte, without(kEcho, kEcho.size() / 2)},
+                      FaultCase{"PollInPlace", Fault::PollInPlace, concat({kPoll6, kEcho})},
+                      FaultCase{"TwoPolls", Fault::TwoPolls, concat({kPoll6, kPoll6})},
+                      FaultCase{"TooLongCount", Fault::TooLongCount, withCount(kEcho, 0xFFFF)},
+                      FaultCase{"Truncated", Fault::Truncated, Bytes(kEcho.begin(), kEcho.begin() + 4)},
+                      FaultCase{"NoResponse", Fault::NoResponse, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(SimulatorWireTest, NakRepeatsAsOftenAsAsked) {
+    auto& sim = start(Mode::Crc);
+    sim.addFault(Fault::Nak, 2);
+    for (uint16_t expected : {korva::sim::kNak, korva::sim::kNak, uint16_t(33)}) {
+        client().send(frame(Mode::Crc, 33));
+        EXPECT_EQ(client().read(6), frame(Mode::Crc, expected));
+    }
+}
+
+TEST_F(SimulatorWireTest, NoiseComesBeforeThePoll) {
+    auto& sim = start(Mode::Checksum, 100ms);
+    sim.injectNoise({0xFF, 0xFF, 0x01});
+    EXPECT_EQ(client().read(9), concat({{0xFF, 0xFF, 0x01}, kPoll6}));
+}
+
+TEST_F(SimulatorWireTest, SilenceStopsPollsAndAnswers) {
+    auto& sim = start(Mode::Checksum, 50ms);
+    sim.setSilent(true);
+    client().read(64, 100ms); // a poll already on its way
+    client().send(kEcho);
+    EXPECT_TRUE(client().read(1, 400ms).empty());
+    sim.setSilent(false);
+    EXPECT_TRUE(client().waitPoll(Mode::Checksum));
+}
+
+TEST_F(SimulatorWireTest, HangUpRemovesTheDevice) {
+    auto& sim = start(Mode::Checksum, 50ms);
+    sim.hangUp();
+    EXPECT_TRUE(sim.hungUp());
+    EXPECT_FALSE(std::filesystem::exists(deviceDir() / "COM3"));
+    client().read(4096, 2s);
+    EXPECT_TRUE(client().hungUp());
+}
+
+TEST_F(SimulatorWireTest, OtherBaudGarblesBothWays) {
+    auto& sim = start(Mode::Checksum, 20ms);
+    client().setBaud(19200);
+    EXPECT_TRUE(sim.waitForPolls(sim.pollsSent() + 2, 2s));
+    client().read(4096, 100ms); // whatever left before the change was seen
+    client().send(kEcho);
+    Bytes heard = client().read(60, 1s);
+    EXPECT_FALSE(heard.empty());
+    // Never a poll's first byte: the driver counts bad bytes and seeks the rate.
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0xFF), 0);
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), 0xFA), 0);
+    EXPECT_EQ(sim.lineBaud(), 19200);
+    EXPECT_GT(sim.garbledBytes(), 0u);
+    EXPECT_TRUE(sim.commands().empty());
+
+    client().setBaud(9600);
+    EXPECT_TRUE(client().waitPoll(Mode::Checksum));
+    client().send(kEcho);
+    EXPECT_EQ(client().read(kEcho.size()), kEcho);
+}
+
+TEST_F(SimulatorWireTest, PacingTakesTheWireTime) {
+    auto& sim = startSimulator({.mode = Mode::Crc, .baud = 38400, .pollInterval = 2000ms, .pacing = true});
+    RawClient client(sim.devicePath(), 38400);
+    ASSERT_TRUE(client.waitPoll(Mode::Crc));
+    std::vector<uint16_t> data(100, 0x5555);
+    Bytes command = frame(Mode::Crc, 33, data);
+    auto sent = Clock::now();
+    client.send(command);
+    EXPECT_EQ(client.read(command.size()), command);
+    // Both frames cross a 38400 baud line: 10 bits a byte. Only the lower bound holds under load.
+    auto wire = std::chrono::microseconds(2 * command.size() * 10'000'000 / 38400);
+    EXPECT_GE(Clock::now() - sent, wire * 9 / 10);
+}
+
+} // namespace
