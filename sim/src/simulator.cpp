@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include "pty.h"
-#include "wire.h"
 
 namespace korva::sim {
 
@@ -170,39 +169,28 @@ private:
             rxClock_ = pacing ? std::max(rxClock_, now) + charTime() : now;
             lastRx_ = now;
             rx_.push_back(b);
-            if (rx_.size() < 4) continue;
-            size_t count = rx_[2] | (rx_[3] << 8);
-            if (count > kMaxCount) {
+            auto r = vipp::decodeFrame(mode(), rx_, kMaxCount);
+            if (r.status == vipp::DecodeStatus::TooLong) {
                 rx_.clear();
                 s_.badFrames.fetch_add(1);
-                continue;
-            }
-            if (rx_.size() == 2 * count + 6) {
-                std::vector<uint8_t> frame;
-                frame.swap(rx_);
-                onFrame(frame);
+            } else if (r.status == vipp::DecodeStatus::Complete) {
+                bool idle = std::ranges::equal(rx_, vipp::kSyncFrame);
+                rx_.clear();
+                onFrame(std::move(r.frame), idle);
             }
         }
     }
 
-    void onFrame(const std::vector<uint8_t>& frame) {
+    void onFrame(vipp::Frame frame, bool idle) {
         Mode m = mode();
-        size_t end = frame.size() - 2;
-        uint16_t check = static_cast<uint16_t>(frame[end] | (frame[end + 1] << 8));
-        bool idle = std::equal(frame.begin(), frame.end(), std::begin(wire::kIdlePacket), std::end(wire::kIdlePacket));
-        Command cmd;
-        cmd.code = static_cast<uint16_t>(frame[0] | (frame[1] << 8));
-        for (size_t i = 4; i < end; i += 2) cmd.data.push_back(static_cast<uint16_t>(frame[i] | (frame[i + 1] << 8)));
-        if (idle) {
-            cmd.mode = Mode::Checksum; // an idle packet always carries the sum
-        } else if (check == wire::checkWord(m, std::span(frame).first(end))) {
-            cmd.mode = m;
-        } else {
+        if (!frame.checkOk && !idle) {
             s_.badFrames.fetch_add(1);
             return; // a frame we cannot trust gets no answer
         }
+        // An idle packet carries the sum whatever the mode.
+        Command cmd{frame.code, std::move(frame.data), idle ? Mode::Checksum : m};
         log(cmd);
-        if (cmd.code == wire::kSyncCode && cmd.data.empty() && cmd.mode == Mode::Checksum) {
+        if (cmd.code == vipp::kSyncCode && cmd.data.empty() && cmd.mode == Mode::Checksum) {
             // Sync or idle packet: never answered; a sync may be acknowledged by the next poll.
             ackPollDue_ = m == Mode::Checksum && s_.ackPollAfterSync.load();
             return;
@@ -229,19 +217,20 @@ private:
         }
         std::optional<Reply> reply;
         if (fault == Fault::Nak) {
-            reply = Reply{kNak, {}};
+            reply = Reply{vipp::kNakCode, {}};
         } else if (fault == Fault::Illegal) {
-            reply = Reply{kIllegal, {}};
+            reply = Reply{vipp::kIllegalCode, {}};
         } else if (fault != Fault::NoResponse && fault != Fault::TwoPolls) {
-            reply = handler ? handler(cmd) : Reply{kIllegal, {}};
+            reply = handler ? handler(cmd) : Reply{vipp::kIllegalCode, {}};
         }
 
         std::vector<uint8_t> out;
-        if (fault == Fault::PollInPlace || fault == Fault::TwoPolls) out.assign(std::begin(wire::kPoll), std::end(wire::kPoll));
-        if (fault == Fault::TwoPolls) out.insert(out.end(), std::begin(wire::kPoll), std::end(wire::kPoll));
+        // A poll in place of a response is always the six-byte form: the driver reads it as a frame.
+        if (fault == Fault::PollInPlace || fault == Fault::TwoPolls) out.assign(vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
+        if (fault == Fault::TwoPolls) out.insert(out.end(), vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
         bool unanswered = !reply;
         if (reply) {
-            auto frame = wire::encode(m, reply->code, reply->data);
+            auto frame = vipp::encodeFrame(m, reply->code, reply->data);
             switch (fault.value_or(Fault::Nak)) {
             case Fault::BadCheckWord: frame[frame.size() - 2] ^= 0x5A; break;
             case Fault::LostByte: frame.erase(frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2)); break;
@@ -271,11 +260,12 @@ private:
             out.swap(s_.noise);
         }
         if (ackPollDue_) {
-            out.insert(out.end(), std::begin(wire::kAckPoll), std::end(wire::kAckPoll));
+            out.insert(out.end(), vipp::kAckPoll.begin(), vipp::kAckPoll.end());
             ackPollDue_ = false;
+        } else if (mode() == Mode::Crc) {
+            out.insert(out.end(), vipp::kCrcPoll.begin(), vipp::kCrcPoll.end());
         } else {
-            size_t len = mode() == Mode::Crc ? 5 : 6;
-            out.insert(out.end(), std::begin(wire::kPoll), std::begin(wire::kPoll) + len);
+            out.insert(out.end(), vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
         }
         auto endTime = transmit(out, Clock::now());
         {
@@ -300,7 +290,7 @@ private:
         std::this_thread::sleep_until(start);
         auto tc = charTime();
         size_t sent = 0;
-        while (sent < bytes.size() && !s_.stop.load()) {
+        while (sent < bytes.size() && !s_.stop.load() && !s_.hangUpRequested.load()) {
             // Every byte whose wire time is over goes out now.
             auto due = static_cast<size_t>((Clock::now() - start) / tc);
             due = std::min(due, bytes.size());
@@ -349,7 +339,7 @@ Simulator::Simulator(Config config) : state_(std::make_shared<State>(config)) {
         return std::optional<Reply>(Reply{28, identityWords(s->identity)});
     };
     state_->handlers[33] = [](const Command& c) { return std::optional<Reply>(Reply{33, c.data}); };
-    state_->handlers[wire::kSyncCode] = [](const Command&) { return std::optional<Reply>(Reply{wire::kSyncCode, {}}); };
+    state_->handlers[vipp::kSyncCode] = [](const Command&) { return std::optional<Reply>(Reply{vipp::kSyncCode, {}}); };
     state_->thread = std::thread([s] { Engine(*s).run(); });
 }
 

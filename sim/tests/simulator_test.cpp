@@ -8,7 +8,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "../src/wire.h"
 #include "testing/sim_fixture.h"
 
 using namespace std::chrono_literals;
@@ -29,6 +28,13 @@ speed_t speedCode(int baud) {
     case 38400: return B38400;
     default: return B115200;
     }
+}
+
+Bytes frame(Mode mode, uint16_t code, std::vector<uint16_t> data = {}) { return vipp::encodeFrame(mode, code, data); }
+
+Bytes pollOf(Mode mode) {
+    if (mode == Mode::Crc) return Bytes(vipp::kCrcPoll.begin(), vipp::kCrcPoll.end());
+    return Bytes(vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
 }
 
 // The computer's end of the line, without the driver.
@@ -76,8 +82,8 @@ public:
 
     // Reads until a whole poll of the mode has come, as the driver hunts for it.
     bool waitPoll(Mode mode) {
-        size_t len = mode == Mode::Crc ? 5 : 6;
-        Bytes want(korva::sim::wire::kPoll, korva::sim::wire::kPoll + len);
+        const Bytes want = pollOf(mode);
+        const size_t len = want.size();
         Bytes seen;
         auto deadline = Clock::now() + 3s;
         while (Clock::now() < deadline) {
@@ -95,10 +101,6 @@ private:
     bool hungUp_ = false;
 };
 
-Bytes frame(Mode mode, uint16_t code, std::vector<uint16_t> data = {}) {
-    return korva::sim::wire::encode(mode, code, data);
-}
-
 class SimulatorWireTest : public zam::testing::SimulatorTest {
 protected:
     // A simulator on COM3 and a client on it, right after a poll.
@@ -114,24 +116,15 @@ private:
     std::unique_ptr<RawClient> client_;
 };
 
-TEST(SimulatorFrames, CheckWordsAndFrames) {
-    const std::string check = "123456789";
-    EXPECT_EQ(korva::sim::wire::checkWord(Mode::Crc, Bytes(check.begin(), check.end())), 0xBB3D);
-    EXPECT_EQ(frame(Mode::Checksum, 0x7FFF), Bytes(std::begin(korva::sim::wire::kIdlePacket), std::end(korva::sim::wire::kIdlePacket)));
-    EXPECT_EQ(frame(Mode::Checksum, 33, {1, 2, 3}), (Bytes{0x21, 0, 3, 0, 1, 0, 2, 0, 3, 0, 0xD5, 0xFF}));
-    EXPECT_EQ(frame(Mode::Crc, 33, {1, 2, 3}), (Bytes{0x21, 0, 3, 0, 1, 0, 2, 0, 3, 0, 0x10, 0x23}));
-}
-
 class SimulatorModeTest : public SimulatorWireTest, public ::testing::WithParamInterface<Mode> {};
 
 TEST_P(SimulatorModeTest, PollsKeepTheirInterval) {
     const auto interval = 100ms;
     start(GetParam(), interval);
-    const size_t len = GetParam() == Mode::Crc ? 5 : 6;
-    const Bytes poll(korva::sim::wire::kPoll, korva::sim::wire::kPoll + len);
-    ASSERT_EQ(client().read(len), poll);
+    const Bytes poll = pollOf(GetParam());
+    ASSERT_EQ(client().read(poll.size()), poll);
     auto first = Clock::now();
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(client().read(len), poll);
+    for (int i = 0; i < 4; ++i) ASSERT_EQ(client().read(poll.size()), poll);
     // Late polls are the machine's load; early ones would be the simulator's fault.
     EXPECT_GE(Clock::now() - first, interval * 4 - 50ms);
 }
@@ -148,7 +141,7 @@ TEST_P(SimulatorModeTest, AnswersEchoIdentifyAndUnknownCodes) {
     EXPECT_EQ(client().read(22), frame(mode, 28, {7, 1, 2, 3, 4, 135, 0, 9}));
 
     client().send(frame(mode, 0x1234));
-    EXPECT_EQ(client().read(6), frame(mode, korva::sim::kIllegal));
+    EXPECT_EQ(client().read(6), frame(mode, vipp::kIllegalCode));
 
     auto logged = sim.waitForCommand(33, 1s);
     ASSERT_TRUE(logged);
@@ -174,8 +167,8 @@ INSTANTIATE_TEST_SUITE_P(BothModes, SimulatorModeTest, ::testing::Values(Mode::C
 TEST_F(SimulatorWireTest, SyncInChecksumModeGetsOnlyTheAcknowledgePoll) {
     auto& sim = start(Mode::Checksum, 100ms);
     client().send(frame(Mode::Checksum, 0x7FFF));
-    EXPECT_EQ(client().read(6), Bytes(std::begin(korva::sim::wire::kAckPoll), std::end(korva::sim::wire::kAckPoll)));
-    EXPECT_EQ(client().read(6), Bytes(korva::sim::wire::kPoll, korva::sim::wire::kPoll + 6));
+    EXPECT_EQ(client().read(6), Bytes(vipp::kAckPoll.begin(), vipp::kAckPoll.end()));
+    EXPECT_EQ(client().read(6), pollOf(Mode::Checksum));
     ASSERT_TRUE(sim.waitForCommand(0x7FFF, 1s));
 }
 
@@ -187,7 +180,7 @@ TEST_F(SimulatorWireTest, SyncInCrcModeIsAnswered) {
 
 TEST_F(SimulatorWireTest, IdlePacketIsNeverAnsweredInCrcMode) {
     auto& sim = start(Mode::Crc);
-    client().send(Bytes(std::begin(korva::sim::wire::kIdlePacket), std::end(korva::sim::wire::kIdlePacket)));
+    client().send(Bytes(vipp::kSyncFrame.begin(), vipp::kSyncFrame.end()));
     EXPECT_TRUE(client().waitPoll(Mode::Crc));
     auto logged = sim.waitForCommand(0x7FFF, 1s);
     ASSERT_TRUE(logged);
@@ -213,7 +206,7 @@ Bytes concat(std::initializer_list<Bytes> parts) {
     return out;
 }
 
-const Bytes kPoll6(korva::sim::wire::kPoll, korva::sim::wire::kPoll + 6);
+const Bytes kPoll6 = pollOf(Mode::Checksum);
 const Bytes kEcho = frame(Mode::Checksum, 33, {1, 2});
 
 Bytes withCheckWord(Bytes f, uint8_t lowXor) {
@@ -250,8 +243,8 @@ TEST_P(SimulatorFaultTest, FaultShapesTheResponse) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, SimulatorFaultTest,
-    ::testing::Values(FaultCase{"Nak", Fault::Nak, frame(Mode::Checksum, korva::sim::kNak)},
-                      FaultCase{"Illegal", Fault::Illegal, frame(Mode::Checksum, korva::sim::kIllegal)},
+    ::testing::Values(FaultCase{"Nak", Fault::Nak, frame(Mode::Checksum, vipp::kNakCode)},
+                      FaultCase{"Illegal", Fault::Illegal, frame(Mode::Checksum, vipp::kIllegalCode)},
                       FaultCase{"BadCheckWord", Fault::BadCheckWord, withCheckWord(kEcho, 0x5A)},
                       FaultCase{"LostByte", Fault::LostByte, without(kEcho, kEcho.size() / 2)},
                       FaultCase{"PollInPlace", Fault::PollInPlace, concat({kPoll6, kEcho})},
@@ -264,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SimulatorWireTest, NakRepeatsAsOftenAsAsked) {
     auto& sim = start(Mode::Crc);
     sim.addFault(Fault::Nak, 2);
-    for (uint16_t expected : {korva::sim::kNak, korva::sim::kNak, uint16_t(33)}) {
+    for (uint16_t expected : {vipp::kNakCode, vipp::kNakCode, uint16_t(33)}) {
         client().send(frame(Mode::Crc, 33));
         EXPECT_EQ(client().read(6), frame(Mode::Crc, expected));
     }

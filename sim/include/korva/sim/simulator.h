@@ -12,10 +12,12 @@
 #include <optional>
 #include <vector>
 
+#include "vostcom/vipp_frame.hpp"
+
 namespace korva::sim {
 
 // Check word of the frames: the complemented word sum, or CRC-16/ARC.
-enum class Mode { Checksum = 1, Crc = 2 };
+using Mode = vipp::CheckMode;
 
 // A command frame as it arrived with a good check word.
 struct Command {
@@ -33,10 +35,6 @@ struct Reply {
 // Answers one command; no value leaves the command unanswered. Runs on the
 // simulator's thread: what it shares with a test needs its own lock.
 using Handler = std::function<std::optional<Reply>(const Command&)>;
-
-inline constexpr uint16_t kAck = 0xFFFC;
-inline constexpr uint16_t kNak = 0xFFFB;
-inline constexpr uint16_t kIllegal = 0xFFFA;
 
 // What the identification command 28 reports: data words 0 version, 1-2 and
 // 3-4 the two identity numbers (low half first), 5 machine type, 7 sub-model.
