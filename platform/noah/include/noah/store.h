@@ -1,0 +1,119 @@
+#pragma once
+// The Noah store: one SQLite file holding users, clients, their sessions and the
+// sessions' actions, plus the platform's current selection. Every call that
+// changes the file is one transaction.
+#include "noah/error.h"
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace noah {
+
+namespace detail {
+class Database;
+}
+
+using Date = std::chrono::sys_seconds;
+using ByteArray = std::vector<std::uint8_t>;
+
+// Where the store lives and which identifier the platform assigned to the module.
+struct Config {
+    std::filesystem::path databasePath;
+    std::int32_t moduleIdentifier = kDefaultModuleIdentifier;
+
+    static constexpr std::int32_t kDefaultModuleIdentifier = 2301;
+
+    // NOAH_DB names the store, else "noah.sqlite" in moduleFolder; NOAH_MODULE_ID,
+    // when set, overrides the module identifier.
+    static Config fromEnvironment(const std::filesystem::path& moduleFolder);
+};
+
+// Every stored property of an action.
+struct ActionRecord {
+    std::optional<std::int16_t> code = 0;  // none: the action has no data type
+    std::int16_t format = 0;
+    std::int16_t privateVersion = 0;
+    Date date{};
+    Date secondDate{};
+    Date time{};
+    std::int32_t creator = 0;
+    std::int32_t actionKind = 0;    // the numeric property after the data type
+    std::int32_t parentNumber = 0;  // the numeric property before the creator
+    std::string description;
+    std::optional<ByteArray> publicData;
+    std::optional<ByteArray> privateData;
+};
+
+struct ClientRecord {
+    std::int32_t number = 0;
+    std::string firstName;
+    std::string lastName;
+    Date birthDate{};
+};
+
+struct ActionSummary {
+    std::int32_t sessionNumber = 0;
+    std::int32_t actionNumber = 0;
+    ActionRecord record;  // blobs are left out; sizes below
+    std::optional<std::size_t> publicSize;
+    std::optional<std::size_t> privateSize;
+};
+
+struct Selection {
+    std::optional<std::int32_t> clientNumber;
+    std::optional<std::int32_t> sessionNumber;
+    std::optional<std::int32_t> actionNumber;
+    std::optional<std::int64_t> userId;
+};
+
+class Store {
+public:
+    static constexpr int kSchemaVersion = 1;
+
+    // Opens the file, creating it and its schema on first use.
+    explicit Store(const std::filesystem::path& file);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    int schemaVersion();
+
+    // Administration: what the platform's own windows do and the tool offers.
+    void createClient(const ClientRecord& client);
+    void updateClient(const ClientRecord& client);
+    std::vector<ClientRecord> clients();
+    std::int32_t createSession(std::int32_t clientNumber, Date date);
+    std::int64_t createUser(const std::string& name, const std::string& initials);
+    std::int32_t storeAction(std::int32_t clientNumber, std::int32_t sessionNumber, const ActionRecord& action);
+    ActionRecord readAction(std::int32_t clientNumber, std::int32_t sessionNumber, std::int32_t actionNumber);
+    std::vector<ActionSummary> listActions(std::int32_t clientNumber);
+    void removeAction(std::int32_t clientNumber, std::int32_t sessionNumber, std::int32_t actionNumber);
+    void removeSession(std::int32_t clientNumber, std::int32_t sessionNumber);
+
+    // The platform's current client, session, action and user. Selecting a client
+    // clears a session and action of another client.
+    Selection selection();
+    void select(const Selection& selection);
+
+    // Runs fn inside one transaction: all of it is stored, or nothing.
+    void transaction(const std::function<void()>& fn);
+    detail::Database& database() { return *db_; }
+
+    // Row ids, for the object model.
+    std::int64_t clientRow(std::int32_t clientNumber);
+    std::int64_t sessionRow(std::int32_t clientNumber, std::int32_t sessionNumber);
+    std::int64_t actionRow(std::int32_t clientNumber, std::int32_t sessionNumber, std::int32_t actionNumber);
+
+private:
+    void createSchema();
+    std::unique_ptr<detail::Database> db_;
+    int depth_ = 0;
+};
+
+} // namespace noah

@@ -1,0 +1,471 @@
+#include "noah/noah.h"
+
+#include "convert.h"
+#include "rows.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+namespace noah {
+
+namespace detail {
+
+struct Core {
+    Core(const Config& c) : config(c), store(c.databasePath) {}
+
+    Config config;
+    Store store;
+    FailureHooks hooks;
+    ModuleServerEvents* events = nullptr;
+    // Every handed-out action by the stored row it stands for (a copy: the row it replaces).
+    std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Action>>> liveActions;
+    // The session-list filter of each client: (code, format) pairs.
+    std::unordered_map<std::int64_t, std::vector<std::pair<std::int16_t, std::int16_t>>> filters;
+
+    void track(std::int64_t row, const std::shared_ptr<Action>& action) {
+        auto& list = liveActions[row];
+        std::erase_if(list, [](const std::weak_ptr<Action>& w) { return w.expired(); });
+        list.push_back(action);
+    }
+
+    template <class F>
+    void forEachLive(std::int64_t row, F&& fn) {
+        auto it = liveActions.find(row);
+        if (it == liveActions.end()) return;
+        for (auto& weak : it->second)
+            if (auto a = weak.lock()) fn(*a);
+    }
+
+    std::shared_ptr<Action> loadAction(std::int64_t row, const std::shared_ptr<Core>& self);
+    std::shared_ptr<Session> loadSession(std::int64_t row, const std::shared_ptr<Core>& self);
+    std::shared_ptr<Client> loadClient(std::int64_t row, const std::shared_ptr<Core>& self);
+    std::int32_t sessionNumber(std::int64_t sessionRow);
+
+    void markRemoved(std::int64_t row) {
+        forEachLive(row, [&](Action& a) {
+            if (a.rowId_ == row || a.replacesRow_ == row) {
+                a.removed_ = true;
+                a.number_ = 0;
+            }
+        });
+        liveActions.erase(row);
+    }
+};
+
+std::shared_ptr<Action> Core::loadAction(std::int64_t row, const std::shared_ptr<Core>& self) {
+    auto st = store.database().prepare(std::string("SELECT ") + kActionColumnList + ", session_id FROM actions WHERE id = ?");
+    st.bind(1, row);
+    if (!st.step()) throw Error("The action no longer exists");
+    auto action = std::shared_ptr<Action>(new Action());
+    action->core_ = self;
+    action->record_ = actionFromRow(st, 0);
+    action->rowId_ = row;
+    action->number_ = static_cast<std::int32_t>(st.integer(0));
+    action->sessionRow_ = st.integer(13);
+    track(row, action);
+    return action;
+}
+
+std::shared_ptr<Session> Core::loadSession(std::int64_t row, const std::shared_ptr<Core>& self) {
+    auto session = std::make_shared<Session>();
+    session->core_ = self;
+    session->rowId_ = row;
+    session->number_ = sessionNumber(row);
+    return session;
+}
+
+std::int32_t Core::sessionNumber(std::int64_t sessionRow) {
+    auto st = store.database().prepare("SELECT number FROM sessions WHERE id = ?");
+    st.bind(1, sessionRow);
+    if (!st.step()) throw Error("The session no longer exists");
+    return static_cast<std::int32_t>(st.integer(0));
+}
+
+std::shared_ptr<Client> Core::loadClient(std::int64_t row, const std::shared_ptr<Core>& self) {
+    auto st = store.database().prepare("SELECT number, first_name, last_name, birth_date FROM clients WHERE id = ?");
+    st.bind(1, row);
+    if (!st.step()) throw Error("The client no longer exists");
+    auto client = std::make_shared<Client>();
+    client->core_ = self;
+    client->rowId_ = row;
+    client->record_ = {static_cast<std::int32_t>(st.integer(0)), st.text(1), st.text(2),
+                       Date(std::chrono::seconds(st.integer(3)))};
+    return client;
+}
+
+namespace {
+
+void updateActionRow(Database& db, std::int64_t row, const ActionRecord& a) {
+    auto st = db.prepare(
+        "UPDATE actions SET code = ?, format = ?, private_version = ?, date = ?, second_date = ?, time = ?,"
+        " creator = ?, action_kind = ?, parent_number = ?, description = ?, public_data = ?, private_data = ?"
+        " WHERE id = ?");
+    if (a.code)
+        st.bind(1, *a.code);
+    else
+        st.bindNull(1);
+    st.bind(2, a.format).bind(3, a.privateVersion).bind(4, a.date.time_since_epoch().count());
+    st.bind(5, a.secondDate.time_since_epoch().count()).bind(6, a.time.time_since_epoch().count());
+    st.bind(7, a.creator).bind(8, a.actionKind).bind(9, a.parentNumber).bind(10, a.description);
+    st.bind(11, a.publicData).bind(12, a.privateData).bind(13, row);
+    st.run();
+    if (db.changes() != 1) throw Error("The action no longer exists");
+}
+
+std::vector<std::int64_t> selectRows(Database& db, const char* sql, std::int64_t parent) {
+    std::vector<std::int64_t> rows;
+    auto st = db.prepare(sql);
+    st.bind(1, parent);
+    while (st.step()) rows.push_back(st.integer(0));
+    return rows;
+}
+
+template <class T>
+std::shared_ptr<T> atPosition(const std::vector<std::int64_t>& rows, std::int32_t n,
+                              const std::function<std::shared_ptr<T>(std::int64_t)>& load) {
+    if (n < 1 || n > static_cast<std::int32_t>(rows.size()))
+        throw Error("Subscript out of range: no item " + std::to_string(n), 9);
+    return load(rows[static_cast<std::size_t>(n - 1)]);
+}
+
+} // namespace
+
+} // namespace detail
+
+// ---- DataType
+
+std::int16_t DataType::code() const { return owner_ ? owner_->record_.code.value_or(0) : code_; }
+std::int16_t DataType::Format() const { return owner_ ? owner_->record_.format : format_; }
+std::int16_t DataType::privateVersion() const { return owner_ ? owner_->record_.privateVersion : privateVersion_; }
+
+void DataType::setCode(std::int16_t value) {
+    if (owner_)
+        owner_->write(ActionProperty::DataTypeCode, [&](ActionRecord& r) { r.code = value; });
+    else
+        code_ = value;
+}
+
+void DataType::setFormat(std::int16_t value) {
+    if (owner_)
+        owner_->write(ActionProperty::DataTypeFormat, [&](ActionRecord& r) { r.format = value; });
+    else
+        format_ = value;
+}
+
+void DataType::setPrivateVersion(std::int16_t value) {
+    if (owner_)
+        owner_->write(ActionProperty::PrivateVersion, [&](ActionRecord& r) { r.privateVersion = value; });
+    else
+        privateVersion_ = value;
+}
+
+// ---- Action
+
+Action::~Action() = default;
+
+std::shared_ptr<noah::DataType> Action::DataType() {
+    if (!record_.code) return nullptr;
+    auto type = std::make_shared<noah::DataType>();
+    type->owner_ = shared_from_this();
+    return type;
+}
+
+std::optional<ByteArray> Action::PublicData() const { return record_.publicData; }
+std::optional<ByteArray> Action::privateData() const { return record_.privateData; }
+std::string Action::description() const { return record_.description; }
+Date Action::date() const { return record_.date; }
+Date Action::secondDate() const { return record_.secondDate; }
+Date Action::time() const { return record_.time; }
+std::int32_t Action::number() const { return number_; }
+std::int32_t Action::actionKind() const { return record_.actionKind; }
+std::int32_t Action::parentNumber() const { return record_.parentNumber; }
+
+std::int32_t Action::creator() const {
+    if (core_->hooks.failReadCreator) throw Error("The creator of the action cannot be read");
+    return record_.creator;
+}
+
+std::shared_ptr<Session> Action::session() const {
+    if (removed_ || sessionRow_ == 0) return nullptr;
+    return core_->loadSession(sessionRow_, core_);
+}
+
+void Action::setPublicData(ByteArray v) {
+    write(ActionProperty::PublicData, [&](ActionRecord& r) { r.publicData = std::move(v); });
+}
+void Action::setPrivateData(ByteArray v) {
+    write(ActionProperty::PrivateData, [&](ActionRecord& r) { r.privateData = std::move(v); });
+}
+void Action::setDescription(std::string v) {
+    write(ActionProperty::Description, [&](ActionRecord& r) { r.description = std::move(v); });
+}
+void Action::setDate(Date v) { write(ActionProperty::Date, [&](ActionRecord& r) { r.date = v; }); }
+void Action::setSecondDate(Date v) { write(ActionProperty::SecondDate, [&](ActionRecord& r) { r.secondDate = v; }); }
+void Action::setTime(Date v) { write(ActionProperty::Time, [&](ActionRecord& r) { r.time = v; }); }
+void Action::setActionKind(std::int32_t v) { write(ActionProperty::ActionKind, [&](ActionRecord& r) { r.actionKind = v; }); }
+void Action::setParentNumber(std::int32_t v) {
+    write(ActionProperty::ParentNumber, [&](ActionRecord& r) { r.parentNumber = v; });
+}
+
+void Action::write(ActionProperty property, const std::function<void(ActionRecord&)>& change) {
+    if (removed_) throw Error("The action was removed");
+    ActionRecord next = record_;
+    change(next);
+    const bool fail = core_->hooks.failWrite && *core_->hooks.failWrite == property;
+    const std::int64_t row = rowId_ ? rowId_ : replacesRow_;
+    if (row == 0) {
+        // Held until the action is added to a session.
+        if (fail) throw Error("The property cannot be written");
+        record_ = std::move(next);
+        return;
+    }
+    core_->store.transaction([&] {
+        detail::updateActionRow(core_->store.database(), row, next);
+        if (fail) throw Error("The property cannot be written");
+    });
+    if (rowId_ == 0) {
+        // The first write stores a copy over the action it was made from.
+        rowId_ = replacesRow_;
+        replacesRow_ = 0;
+    }
+    core_->forEachLive(row, [&](Action& a) {
+        if (a.rowId_ == row) a.record_ = next;
+    });
+    if (core_->events && core_->events->ActionUpdated)
+        core_->events->ActionUpdated(core_->sessionNumber(sessionRow_), number_);
+}
+
+void Action::attach(std::int64_t rowId, std::int64_t sessionRow, std::int32_t number) {
+    rowId_ = rowId;
+    replacesRow_ = 0;
+    sessionRow_ = sessionRow;
+    number_ = number;
+    core_->track(rowId, shared_from_this());
+}
+
+std::shared_ptr<Action> Action::convertTo(std::int16_t format) const {
+    ActionRecord copy = record_;
+    if (format != record_.format) {
+        if (!(record_.code == 1 && record_.format == 100 && format == 200))
+            throw Error("The action cannot be converted to format " + std::to_string(format));
+        auto converted = record_.publicData ? detail::audiogram100To200(*record_.publicData) : std::nullopt;
+        if (!converted) throw Error("The action's data cannot be converted to format 200");
+        copy.format = 200;
+        copy.privateVersion = 0;
+        copy.publicData = std::move(converted);
+        copy.privateData.reset();
+    }
+    auto action = std::shared_ptr<Action>(new Action());
+    action->core_ = core_;
+    action->record_ = std::move(copy);
+    action->replacesRow_ = rowId_;
+    action->sessionRow_ = sessionRow_;
+    action->number_ = number_;
+    action->removed_ = removed_;
+    if (rowId_) core_->track(rowId_, action);
+    return action;
+}
+
+// ---- Actions
+
+std::int32_t Actions::count() const {
+    auto st = core_->store.database().prepare("SELECT count(*) FROM actions WHERE session_id = ?");
+    st.bind(1, sessionRow_);
+    st.step();
+    return static_cast<std::int32_t>(st.integer(0));
+}
+
+std::shared_ptr<Action> Actions::item(std::int32_t n) const {
+    auto rows = detail::selectRows(core_->store.database(),
+                                   "SELECT id FROM actions WHERE session_id = ? ORDER BY number", sessionRow_);
+    return detail::atPosition<Action>(rows, n, [&](std::int64_t row) { return core_->loadAction(row, core_); });
+}
+
+void Actions::add(const std::shared_ptr<Action>& action) {
+    if (!action) throw Error("No action to add");
+    if (action->rowId_ != 0 || action->removed_) throw Error("The action already belongs to a session");
+    std::int64_t row = 0;
+    std::int32_t number = 0;
+    core_->store.transaction([&] {
+        number = detail::insertAction(core_->store.database(), sessionRow_, action->record_, &row);
+        if (core_->hooks.failAddAction) throw Error("The action cannot be added");
+    });
+    action->attach(row, sessionRow_, number);
+    if (core_->events && core_->events->ActionAdded) core_->events->ActionAdded(core_->sessionNumber(sessionRow_), number);
+}
+
+// ---- Session
+
+std::shared_ptr<Actions> Session::actions() const {
+    auto list = std::make_shared<Actions>();
+    list->core_ = core_;
+    list->sessionRow_ = rowId_;
+    return list;
+}
+
+std::shared_ptr<SessionInfo> Session::info() const {
+    auto info = std::make_shared<SessionInfo>();
+    info->index_ = number_;
+    return info;
+}
+
+std::int32_t SessionInfo::property(std::string_view name) const {
+    if (name == "index") return index_;
+    throw Error("Object doesn't support this property or method: " + std::string(name), 438);
+}
+
+// ---- Sessions and filter
+
+void DataTypeList::add(const std::shared_ptr<noah::DataType>& dataType) {
+    if (!dataType) throw Error("No data type to add");
+    core_->filters[clientRow_].emplace_back(dataType->code(), dataType->Format());
+}
+
+void Filter::clear() { core_->filters.erase(clientRow_); }
+
+std::shared_ptr<DataTypeList> Filter::dataTypes() const {
+    auto list = std::make_shared<DataTypeList>();
+    list->core_ = core_;
+    list->clientRow_ = clientRow_;
+    return list;
+}
+
+std::vector<std::int64_t> Sessions::rows() const {
+    auto& db = core_->store.database();
+    auto all = detail::selectRows(db, "SELECT id FROM sessions WHERE client_id = ? ORDER BY number", clientRow_);
+    auto f = core_->filters.find(clientRow_);
+    if (f == core_->filters.end() || f->second.empty()) return all;
+    std::vector<std::int64_t> matching;
+    auto st = db.prepare(
+        "SELECT DISTINCT a.session_id, a.code, a.format FROM actions a JOIN sessions s ON s.id = a.session_id"
+        " WHERE s.client_id = ? AND a.code IS NOT NULL");
+    st.bind(1, clientRow_);
+    while (st.step()) {
+        const std::pair<std::int16_t, std::int16_t> type{static_cast<std::int16_t>(st.integer(1)),
+                                                         static_cast<std::int16_t>(st.integer(2))};
+        if (std::find(f->second.begin(), f->second.end(), type) != f->second.end()) matching.push_back(st.integer(0));
+    }
+    std::erase_if(all, [&](std::int64_t row) { return std::find(matching.begin(), matching.end(), row) == matching.end(); });
+    return all;
+}
+
+std::int32_t Sessions::count() const { return static_cast<std::int32_t>(rows().size()); }
+
+std::shared_ptr<Session> Sessions::item(std::int32_t n) const {
+    return detail::atPosition<Session>(rows(), n, [&](std::int64_t row) { return core_->loadSession(row, core_); });
+}
+
+std::shared_ptr<noah::Filter> Sessions::filter() const {
+    auto f = std::make_shared<noah::Filter>();
+    f->core_ = core_;
+    f->clientRow_ = clientRow_;
+    return f;
+}
+
+std::shared_ptr<noah::Sessions> Client::sessions() const {
+    auto list = std::make_shared<noah::Sessions>();
+    list->core_ = core_;
+    list->clientRow_ = rowId_;
+    return list;
+}
+
+// ---- ModuleServer
+
+ModuleServer::ModuleServer(const Config& config) : core_(std::make_shared<detail::Core>(config)) {
+    core_->events = &events;
+}
+
+ModuleServer::~ModuleServer() { core_->events = nullptr; }
+
+FailureHooks& ModuleServer::hooks() { return core_->hooks; }
+const Config& ModuleServer::config() const { return core_->config; }
+Store& ModuleServer::store() { return core_->store; }
+
+void ModuleServer::registerModule(std::int32_t moduleIdentifier, std::shared_ptr<Connection>& connection,
+                                  std::shared_ptr<Action>& actionToOpen, std::shared_ptr<void>& other) {
+    if (moduleIdentifier != core_->config.moduleIdentifier)
+        throw Error("Module " + std::to_string(moduleIdentifier) + " is not registered with this platform");
+    connection = std::make_shared<Connection>();
+    other = std::make_shared<Connection>();
+    actionToOpen.reset();
+    const Selection sel = core_->store.selection();
+    if (sel.actionNumber)
+        actionToOpen = core_->loadAction(
+            core_->store.actionRow(*sel.clientNumber, *sel.sessionNumber, *sel.actionNumber), core_);
+}
+
+std::shared_ptr<Client> ModuleServer::currentClient() {
+    const Selection sel = core_->store.selection();
+    if (!sel.clientNumber) return nullptr;
+    return core_->loadClient(core_->store.clientRow(*sel.clientNumber), core_);
+}
+
+std::shared_ptr<Session> ModuleServer::currentSession() {
+    const Selection sel = core_->store.selection();
+    if (!sel.sessionNumber) return nullptr;
+    return core_->loadSession(core_->store.sessionRow(*sel.clientNumber, *sel.sessionNumber), core_);
+}
+
+std::shared_ptr<User> ModuleServer::currentUser() {
+    const Selection sel = core_->store.selection();
+    if (!sel.userId) return nullptr;
+    auto st = core_->store.database().prepare("SELECT name, initials FROM users WHERE id = ?");
+    st.bind(1, *sel.userId);
+    if (!st.step()) return nullptr;
+    auto user = std::make_shared<User>();
+    user->name_ = st.text(0);
+    user->initials_ = st.text(1);
+    return user;
+}
+
+std::shared_ptr<Action> ModuleServer::newAction() {
+    auto action = std::shared_ptr<Action>(new Action());
+    action->core_ = core_;
+    action->record_.creator = core_->config.moduleIdentifier;
+    return action;
+}
+
+void ModuleServer::removeAction(const std::shared_ptr<Action>& action) {
+    if (!action || action->rowId_ == 0) throw Error("The action is not stored");
+    const std::int64_t row = action->rowId_;
+    const std::int32_t sessionNumber = core_->sessionNumber(action->sessionRow_);
+    const std::int32_t number = action->number_;
+    core_->store.transaction([&] {
+        auto st = core_->store.database().prepare("DELETE FROM actions WHERE id = ?");
+        st.bind(1, row);
+        st.run();
+    });
+    core_->markRemoved(row);
+    if (events.ActionRemoved) events.ActionRemoved(sessionNumber, number);
+}
+
+void ModuleServer::removeSession(const std::shared_ptr<Session>& session) {
+    if (!session) throw Error("No session to remove");
+    auto& db = core_->store.database();
+    const auto rows = detail::selectRows(db, "SELECT id FROM actions WHERE session_id = ?", session->rowId_);
+    core_->store.transaction([&] {
+        auto st = db.prepare("DELETE FROM sessions WHERE id = ?");
+        st.bind(1, session->rowId_);
+        st.run();
+        if (db.changes() != 1) throw Error("The session no longer exists");
+    });
+    for (std::int64_t row : rows) core_->markRemoved(row);
+    if (events.SessionRemoved) events.SessionRemoved(session->number_);
+}
+
+void ModuleServer::updateClient(const ClientRecord& client) {
+    core_->store.updateClient(client);
+    if (events.ClientUpdated) events.ClientUpdated();
+}
+
+bool ModuleServer::askSafeToClose() {
+    std::int16_t canClose = 1, saved = 1;
+    if (events.SafeToClose) {
+        canClose = saved = 0;
+        events.SafeToClose(canClose, saved);
+    }
+    return canClose == 1 && saved == 1;
+}
+
+} // namespace noah

@@ -1,0 +1,14 @@
+#pragma once
+// Row access shared by the store's administration and the object model.
+#include "noah/store.h"
+#include "sqlite.h"
+
+namespace noah::detail {
+
+// The action columns that actionFromRow reads, in its order.
+extern const char* const kActionColumnList;
+ActionRecord actionFromRow(const Statement& st, int first);
+// Inserts an action as the next of its session and gives its number.
+std::int32_t insertAction(Database& db, std::int64_t sessionRowId, const ActionRecord& a, std::int64_t* rowId);
+
+} // namespace noah::detail

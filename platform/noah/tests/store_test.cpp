@@ -1,0 +1,298 @@
+#include "noah/noah.h"
+
+#include "testing/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+namespace {
+
+using noah::ActionProperty;
+using noah::ActionRecord;
+using noah::ByteArray;
+
+constexpr std::int32_t kModule = 2301;
+constexpr std::int32_t kClient = 1234;
+
+ByteArray pattern(std::size_t size, std::uint8_t seed) {
+    ByteArray b(size);
+    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return b;
+}
+
+ActionRecord audiogram(std::int16_t format, std::size_t publicSize = 36128) {
+    ActionRecord r;
+    r.code = 1;
+    r.format = format;
+    r.privateVersion = 3;
+    r.creator = kModule;
+    r.publicData = pattern(publicSize, 3);
+    r.privateData = pattern(1506, 5);
+    r.description = "Korva Audiometric Measurements ";
+    return r;
+}
+
+class NoahStore : public ::testing::Test {
+protected:
+    NoahStore() {
+        store().createClient({kClient, "Ann", "Lee", {}});
+        store().select({kClient, std::nullopt, std::nullopt, std::nullopt});
+    }
+    noah::Config config() const { return {dir / "noah.sqlite", kModule}; }
+    noah::Store& store() { return server->store(); }
+    std::shared_ptr<noah::Session> sessionAt(std::int32_t position) {
+        return server->currentClient()->sessions()->item(position);
+    }
+    std::int32_t newSessionWith(std::initializer_list<ActionRecord> actions) {
+        const auto s = store().createSession(kClient, {});
+        for (const auto& a : actions) store().storeAction(kClient, s, a);
+        return s;
+    }
+
+    zam::testing::TempDir dir;
+    std::unique_ptr<noah::ModuleServer> server = std::make_unique<noah::ModuleServer>(config());
+};
+
+TEST_F(NoahStore, FullSizeBlobsSurviveAReopenedFile) {
+    const auto s = store().createSession(kClient, {});
+    auto action = server->newAction();
+    action->DataType()->setCode(1);
+    action->DataType()->setFormat(200);
+    action->DataType()->setPrivateVersion(3);
+    action->setPublicData(pattern(36128, 1));
+    action->setPrivateData(pattern(1506, 2));
+    sessionAt(1)->actions()->add(action);
+
+    server = std::make_unique<noah::ModuleServer>(config());
+    const auto back = store().readAction(kClient, s, 1);
+    EXPECT_EQ(back.publicData, pattern(36128, 1));
+    EXPECT_EQ(back.privateData, pattern(1506, 2));
+    EXPECT_EQ(back.creator, kModule);
+    EXPECT_EQ(store().schemaVersion(), noah::Store::kSchemaVersion);
+}
+
+TEST_F(NoahStore, EmptyAndMissingArraysStayApart) {
+    ActionRecord r = audiogram(200);
+    r.publicData = ByteArray{};
+    r.privateData.reset();
+    const auto s = newSessionWith({r});
+    const auto back = store().readAction(kClient, s, 1);
+    ASSERT_TRUE(back.publicData.has_value());
+    EXPECT_TRUE(back.publicData->empty());
+    EXPECT_FALSE(back.privateData.has_value());
+}
+
+TEST_F(NoahStore, TextsWithQuotesAndNonAsciiLettersAreStoredUnchanged) {
+    const std::string first = "O'Brien \"Jo\"; DROP TABLE clients;--";
+    const std::string last = "Çelik-Øster Ünal 山田";
+    store().updateClient({kClient, first, last, {}});
+    ActionRecord r = audiogram(200);
+    r.description = "Prüfung 'eins' \"zwei\"";
+    const auto s = newSessionWith({r});
+
+    server = std::make_unique<noah::ModuleServer>(config());
+    auto client = server->currentClient();
+    EXPECT_EQ(client->firstName(), first);
+    EXPECT_EQ(client->lastName(), last);
+    EXPECT_EQ(store().readAction(kClient, s, 1).description, r.description);
+    EXPECT_EQ(store().clients().size(), 1u);
+}
+
+TEST_F(NoahStore, CollectionsCountFromOneAndRefuseOtherPositions) {
+    newSessionWith({audiogram(200), audiogram(100, 19472)});
+    auto sessions = server->currentClient()->sessions();
+    ASSERT_EQ(sessions->count(), 1);
+    auto actions = sessions->item(1)->actions();
+    ASSERT_EQ(actions->count(), 2);
+    EXPECT_EQ(actions->item(1)->DataType()->Format(), 200);
+    EXPECT_EQ(actions->item(2)->DataType()->Format(), 100);
+    EXPECT_THROW(actions->item(0), noah::Error);
+    EXPECT_THROW(actions->item(3), noah::Error);
+    EXPECT_THROW(sessions->item(2), noah::Error);
+}
+
+TEST_F(NoahStore, NumbersAreStoredAndDifferFromPositionsAfterARemoval) {
+    ActionRecord other = audiogram(200);
+    other.code = 7;
+    newSessionWith({audiogram(200)});
+    const auto s2 = newSessionWith({audiogram(200), other, audiogram(200)});
+    store().removeSession(kClient, 1);
+    store().removeAction(kClient, s2, 1);
+
+    auto session = sessionAt(1);
+    EXPECT_EQ(session->number(), 2);
+    EXPECT_EQ(session->info()->property("index"), 2);
+    auto actions = session->actions();
+    ASSERT_EQ(actions->count(), 2);
+    EXPECT_EQ(actions->item(1)->number(), 2);
+    EXPECT_EQ(actions->item(2)->number(), 3);
+    // A removed number is not handed out again.
+    EXPECT_EQ(store().storeAction(kClient, s2, audiogram(200)), 4);
+    EXPECT_EQ(store().createSession(kClient, {}), 3);
+    EXPECT_THROW(session->info()->property("Index2"), noah::Error);
+}
+
+TEST_F(NoahStore, FilterListsOnlySessionsWithTheAskedDataTypes) {
+    ActionRecord other = audiogram(200);
+    other.code = 2;
+    newSessionWith({other});                          // 1: not an audiogram
+    newSessionWith({audiogram(100, 19472)});          // 2: format 100
+    newSessionWith({other, audiogram(200)});          // 3: format 200 among others
+    newSessionWith({});                               // 4: empty
+    auto sessions = server->currentClient()->sessions();
+    ASSERT_EQ(sessions->count(), 4);
+
+    auto filter = sessions->filter();
+    filter->clear();
+    filter->dataTypes()->add(std::make_shared<noah::DataType>(1, 200));
+    ASSERT_EQ(sessions->count(), 1);
+    EXPECT_EQ(sessions->item(1)->number(), 3);
+
+    // The filter belongs to the client: a fresh look at the client sees it too.
+    filter->dataTypes()->add(std::make_shared<noah::DataType>(1, 100));
+    auto again = server->currentClient()->sessions();
+    ASSERT_EQ(again->count(), 2);
+    EXPECT_EQ(again->item(1)->number(), 2);
+    EXPECT_EQ(again->item(2)->number(), 3);
+
+    again->filter()->clear();
+    EXPECT_EQ(sessions->count(), 4);
+}
+
+TEST_F(NoahStore, ActionRemovedIsRaisedAndTheRemovedNumberReadsZero) {
+    const auto s = newSessionWith({audiogram(200), audiogram(200)});
+    std::vector<std::pair<int, int>> removed;
+    server->events.ActionRemoved = [&](std::int32_t session, std::int32_t action) { removed.emplace_back(session, action); };
+    auto action = sessionAt(1)->actions()->item(2);
+    auto sameAction = sessionAt(1)->actions()->item(2);
+    server->removeAction(action);
+
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], std::make_pair(s, 2));
+    EXPECT_EQ(action->number(), 0);
+    EXPECT_EQ(sameAction->number(), 0);
+    EXPECT_EQ(sameAction->DataType()->code(), 1);  // still readable after the removal
+    EXPECT_THROW(action->setDescription("x"), noah::Error);
+    EXPECT_EQ(sessionAt(1)->actions()->count(), 1);
+}
+
+TEST_F(NoahStore, SessionRemovedCarriesTheIndexThatTheMemberObjectKeeps) {
+    newSessionWith({audiogram(200)});
+    const auto s = newSessionWith({audiogram(200)});
+    auto session = sessionAt(2);
+    auto action = session->actions()->item(1);
+    std::vector<std::int32_t> indexes;
+    server->events.SessionRemoved = [&](std::int32_t index) { indexes.push_back(index); };
+    server->removeSession(session);
+
+    EXPECT_EQ(indexes, std::vector<std::int32_t>{s});
+    EXPECT_EQ(action->number(), 0);
+    EXPECT_EQ(session->info()->property("index"), s);
+    EXPECT_EQ(server->currentClient()->sessions()->count(), 1);
+}
+
+TEST_F(NoahStore, ANewActionHoldsItsWritesUntilItIsAdded) {
+    const auto s = store().createSession(kClient, {});
+    int added = 0;
+    server->events.ActionAdded = [&](std::int32_t, std::int32_t) { ++added; };
+    auto action = server->newAction();
+    ASSERT_NE(action->DataType(), nullptr);
+    action->DataType()->setCode(1);
+    action->DataType()->setFormat(200);
+    action->setDescription("held");
+    EXPECT_EQ(action->number(), 0);
+    EXPECT_EQ(action->session(), nullptr);
+    EXPECT_TRUE(store().listActions(kClient).empty());
+
+    sessionAt(1)->actions()->add(action);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(action->number(), 1);
+    EXPECT_EQ(action->session()->number(), s);
+    action->setActionKind(52);  // now written through at once
+    const auto back = store().readAction(kClient, s, 1);
+    EXPECT_EQ(back.description, "held");
+    EXPECT_EQ(back.actionKind, 52);
+    EXPECT_EQ(back.creator, kModule);
+    EXPECT_THROW(sessionAt(1)->actions()->add(action), noah::Error);
+}
+
+enum class Failing { AddAction, WriteProperty };
+
+class InjectedFailure : public NoahStore, public ::testing::WithParamInterface<Failing> {};
+
+TEST_P(InjectedFailure, LeavesTheStoreUnchanged) {
+    const auto s = newSessionWith({audiogram(200)});
+    const ActionRecord before = store().readAction(kClient, s, 1);
+    auto stored = sessionAt(1)->actions()->item(1);
+    if (GetParam() == Failing::AddAction) {
+        server->hooks().failAddAction = true;
+        auto action = server->newAction();
+        action->setPublicData(pattern(36128, 9));
+        EXPECT_THROW(sessionAt(1)->actions()->add(action), noah::Error);
+        EXPECT_EQ(action->number(), 0);
+    } else {
+        server->hooks().failWrite = ActionProperty::PublicData;
+        EXPECT_THROW(stored->setPublicData(pattern(36128, 9)), noah::Error);
+        EXPECT_EQ(stored->PublicData(), before.publicData);
+        stored->setDescription("other properties still write");
+        EXPECT_EQ(store().readAction(kClient, s, 1).description, "other properties still write");
+        stored->setDescription(before.description);
+    }
+    const auto list = store().listActions(kClient);
+    ASSERT_EQ(list.size(), 1u);
+    const ActionRecord after = store().readAction(kClient, s, 1);
+    EXPECT_EQ(after.publicData, before.publicData);
+    EXPECT_EQ(after.description, before.description);
+    // The next action number shows whether a rolled-back call left a trace.
+    EXPECT_EQ(store().storeAction(kClient, s, audiogram(200)), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hooks, InjectedFailure, ::testing::Values(Failing::AddAction, Failing::WriteProperty));
+
+TEST_F(NoahStore, ReadingTheCreatorCanBeMadeToFail) {
+    newSessionWith({audiogram(200)});
+    auto action = sessionAt(1)->actions()->item(1);
+    EXPECT_EQ(action->creator(), kModule);
+    server->hooks().failReadCreator = true;
+    EXPECT_THROW(action->creator(), noah::Error);
+}
+
+TEST_F(NoahStore, RegistrationHandsOutTheSelectedAction) {
+    const auto s = newSessionWith({audiogram(200), audiogram(100, 19472)});
+    store().select({kClient, s, 2, std::nullopt});
+    const auto user = store().createUser("Dr. Ünal", "DU");
+    auto sel = store().selection();
+    sel.userId = user;
+    store().select(sel);
+
+    std::shared_ptr<noah::Connection> connection;
+    std::shared_ptr<noah::Action> action;
+    std::shared_ptr<void> other;
+    server->registerModule(kModule, connection, action, other);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->number(), 2);
+    EXPECT_EQ(action->DataType()->Format(), 100);
+    EXPECT_EQ(server->currentSession()->number(), s);
+    EXPECT_EQ(server->currentUser()->name(), "Dr. Ünal");
+    EXPECT_THROW(server->registerModule(kModule + 1, connection, action, other), noah::Error);
+
+    store().select({});
+    server->registerModule(kModule, connection, action, other);
+    EXPECT_EQ(action, nullptr);
+    EXPECT_EQ(server->currentClient(), nullptr);
+    EXPECT_EQ(server->currentSession(), nullptr);
+    EXPECT_EQ(server->currentUser(), nullptr);
+}
+
+TEST_F(NoahStore, AStoreOfANewerSchemaIsRefused) {
+    server.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(config().databasePath.c_str(), &db), SQLITE_OK);
+    sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_THROW(noah::Store(config().databasePath), noah::Error);
+}
+
+} // namespace

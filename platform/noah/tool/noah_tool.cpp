@@ -1,0 +1,213 @@
+// The Noah stand-in's command-line tool: sets up clients and sessions, selects
+// what the platform hands the module at start, and lists, dumps and loads actions.
+#include "noah/store.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kUsage = R"(usage: noah-tool [--db FILE] COMMAND ARGS...
+  clients                              list the clients
+  create-client NUMBER FIRST LAST [BIRTH]   BIRTH as yyyy-mm-dd
+  create-session CLIENT [DATE]         prints the new session's number
+  create-user NAME INITIALS            prints the user's id and makes it current
+  select CLIENT [SESSION [ACTION]]     the current client, session and action
+  select-user ID
+  selection                            show the current selection
+  list CLIENT                          the client's actions
+  dump CLIENT SESSION ACTION           public and private data as hex
+  store CLIENT SESSION PUBLIC [PRIVATE] [--code N] [--format N] [--private-version N]
+        [--creator N] [--description TEXT] [--date yyyy-mm-dd]
+                                       adds an action with the files' bytes; prints its number
+The store is --db, else $NOAH_DB, else noah.sqlite in $ZAM_HOME, else in the current folder.
+)";
+
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::int32_t toInt(const std::string& text) {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') throw UsageError("not a number: " + text);
+    return static_cast<std::int32_t>(v);
+}
+
+noah::Date toDate(const std::string& text) {
+    int y = 0;
+    unsigned m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%d-%u-%u%c", &y, &m, &d, &tail) != 3) throw UsageError("not a date: " + text);
+    const std::chrono::year_month_day ymd{std::chrono::year(y), std::chrono::month(m), std::chrono::day(d)};
+    if (!ymd.ok()) throw UsageError("not a date: " + text);
+    return noah::Date(std::chrono::sys_days(ymd));
+}
+
+std::string dateText(noah::Date date) {
+    const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(date)};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
+                  static_cast<unsigned>(ymd.day()));
+    return buf;
+}
+
+noah::ByteArray readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    return noah::ByteArray(std::istreambuf_iterator<char>(in), {});
+}
+
+void dumpHex(const char* title, const std::optional<noah::ByteArray>& data) {
+    if (!data) {
+        std::cout << title << ": none\n";
+        return;
+    }
+    std::cout << title << ": " << data->size() << " bytes\n";
+    char buf[24];
+    for (std::size_t i = 0; i < data->size(); i += 16) {
+        std::snprintf(buf, sizeof buf, "%06zx", i);
+        std::cout << buf << ' ';
+        for (std::size_t j = i; j < i + 16 && j < data->size(); ++j) {
+            std::snprintf(buf, sizeof buf, " %02x", (*data)[j]);
+            std::cout << buf;
+        }
+        std::cout << '\n';
+    }
+}
+
+std::filesystem::path defaultStore() {
+    if (const char* db = std::getenv("NOAH_DB"); db && *db) return db;
+    if (const char* home = std::getenv("ZAM_HOME"); home && *home) return std::filesystem::path(home) / "noah.sqlite";
+    return "noah.sqlite";
+}
+
+int run(std::vector<std::string> args) {
+    std::filesystem::path db = defaultStore();
+    if (args.size() >= 2 && args[0] == "--db") {
+        db = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) throw UsageError("no command");
+    const std::string cmd = args[0];
+    const std::vector<std::string> a(args.begin() + 1, args.end());
+    auto need = [&](std::size_t min, std::size_t max) {
+        if (a.size() < min || a.size() > max) throw UsageError("wrong number of arguments for " + cmd);
+    };
+    noah::Store store(db);
+
+    if (cmd == "clients") {
+        need(0, 0);
+        for (const auto& c : store.clients())
+            std::cout << c.number << '\t' << c.firstName << '\t' << c.lastName << '\t' << dateText(c.birthDate) << '\n';
+    } else if (cmd == "create-client") {
+        need(3, 4);
+        store.createClient({toInt(a[0]), a[1], a[2], a.size() > 3 ? toDate(a[3]) : noah::Date{}});
+    } else if (cmd == "create-session") {
+        need(1, 2);
+        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        std::cout << store.createSession(toInt(a[0]), a.size() > 1 ? toDate(a[1]) : now) << '\n';
+    } else if (cmd == "create-user") {
+        need(2, 2);
+        const auto id = store.createUser(a[0], a[1]);
+        auto sel = store.selection();
+        sel.userId = id;
+        store.select(sel);
+        std::cout << id << '\n';
+    } else if (cmd == "select") {
+        need(1, 3);
+        auto sel = store.selection();
+        sel.clientNumber = toInt(a[0]);
+        sel.sessionNumber = a.size() > 1 ? std::optional(toInt(a[1])) : std::nullopt;
+        sel.actionNumber = a.size() > 2 ? std::optional(toInt(a[2])) : std::nullopt;
+        store.select(sel);
+    } else if (cmd == "select-user") {
+        need(1, 1);
+        auto sel = store.selection();
+        sel.userId = toInt(a[0]);
+        store.select(sel);
+    } else if (cmd == "selection") {
+        need(0, 0);
+        const auto sel = store.selection();
+        auto show = [](const char* name, const auto& v) {
+            std::cout << name << '\t';
+            if (v)
+                std::cout << *v;
+            else
+                std::cout << "none";
+            std::cout << '\n';
+        };
+        show("client", sel.clientNumber);
+        show("session", sel.sessionNumber);
+        show("action", sel.actionNumber);
+        show("user", sel.userId);
+    } else if (cmd == "list") {
+        need(1, 1);
+        std::cout << "session\taction\tcode\tformat\tversion\tcreator\tdate\tpublic\tprivate\tdescription\n";
+        for (const auto& s : store.listActions(toInt(a[0]))) {
+            const auto& r = s.record;
+            std::cout << s.sessionNumber << '\t' << s.actionNumber << '\t' << (r.code ? std::to_string(*r.code) : "none")
+                      << '\t' << r.format << '\t' << r.privateVersion << '\t' << r.creator << '\t' << dateText(r.date)
+                      << '\t' << (s.publicSize ? std::to_string(*s.publicSize) : "none") << '\t'
+                      << (s.privateSize ? std::to_string(*s.privateSize) : "none") << '\t' << r.description << '\n';
+        }
+    } else if (cmd == "dump") {
+        need(3, 3);
+        const auto r = store.readAction(toInt(a[0]), toInt(a[1]), toInt(a[2]));
+        dumpHex("public", r.publicData);
+        dumpHex("private", r.privateData);
+    } else if (cmd == "store") {
+        if (a.size() < 3) throw UsageError("wrong number of arguments for store");
+        noah::ActionRecord r;
+        r.code = 1;
+        r.format = 200;
+        r.date = r.secondDate = r.time = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        r.publicData = readFile(a[2]);
+        std::size_t i = 3;
+        if (i < a.size() && a[i].rfind("--", 0) != 0) r.privateData = readFile(a[i++]);
+        for (; i < a.size(); i += 2) {
+            if (i + 1 >= a.size()) throw UsageError("missing value for " + a[i]);
+            const std::string& v = a[i + 1];
+            if (a[i] == "--code")
+                r.code = static_cast<std::int16_t>(toInt(v));
+            else if (a[i] == "--format")
+                r.format = static_cast<std::int16_t>(toInt(v));
+            else if (a[i] == "--private-version")
+                r.privateVersion = static_cast<std::int16_t>(toInt(v));
+            else if (a[i] == "--creator")
+                r.creator = toInt(v);
+            else if (a[i] == "--description")
+                r.description = v;
+            else if (a[i] == "--date")
+                r.date = r.secondDate = toDate(v);
+            else
+                throw UsageError("unknown option " + a[i]);
+        }
+        std::cout << store.storeAction(toInt(a[0]), toInt(a[1]), r) << '\n';
+    } else {
+        throw UsageError("unknown command " + cmd);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const UsageError& e) {
+        std::cerr << "noah-tool: " << e.what() << '\n' << kUsage;
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << "noah-tool: " << e.what() << '\n';
+        return 1;
+    }
+}
