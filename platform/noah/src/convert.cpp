@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-namespace noah::detail {
+namespace zam::noah::detail {
 
 namespace {
 
@@ -82,4 +82,4 @@ std::optional<ByteArray> audiogram100To200(const ByteArray& in) {
     return bytes;
 }
 
-} // namespace noah::detail
+} // namespace zam::noah::detail

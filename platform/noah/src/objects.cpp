@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace noah {
+namespace zam::noah {
 
 namespace detail {
 
@@ -125,7 +125,7 @@ template <class T>
 std::shared_ptr<T> atPosition(const std::vector<std::int64_t>& rows, std::int32_t n,
                               const std::function<std::shared_ptr<T>(std::int64_t)>& load) {
     if (n < 1 || n > static_cast<std::int32_t>(rows.size()))
-        throw Error("Subscript out of range: no item " + std::to_string(n), 9);
+        throw Error("Subscript out of range: no item " + std::to_string(n), runtime::err::SubscriptOutOfRange);
     return load(rows[static_cast<std::size_t>(n - 1)]);
 }
 
@@ -468,4 +468,4 @@ bool ModuleServer::askSafeToClose() {
     return canClose == 1 && saved == 1;
 }
 
-} // namespace noah
+} // namespace zam::noah

@@ -3,7 +3,7 @@
 #include "noah/store.h"
 #include "sqlite.h"
 
-namespace noah::detail {
+namespace zam::noah::detail {
 
 // The action columns that actionFromRow reads, in its order.
 extern const char* const kActionColumnList;
@@ -11,4 +11,4 @@ ActionRecord actionFromRow(const Statement& st, int first);
 // Inserts an action as the next of its session and gives its number.
 std::int32_t insertAction(Database& db, std::int64_t sessionRowId, const ActionRecord& a, std::int64_t* rowId);
 
-} // namespace noah::detail
+} // namespace zam::noah::detail

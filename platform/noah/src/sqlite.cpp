@@ -2,7 +2,7 @@
 
 #include "noah/error.h"
 
-namespace noah::detail {
+namespace zam::noah::detail {
 
 Database::Database(const std::filesystem::path& file) {
     const int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -92,4 +92,4 @@ std::optional<std::vector<std::uint8_t>> Statement::blob(int column) const {
     return std::vector<std::uint8_t>(p, p + n);
 }
 
-} // namespace noah::detail
+} // namespace zam::noah::detail

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace noah::detail {
+namespace zam::noah::detail {
 
 class Statement;
 
@@ -61,4 +61,4 @@ private:
     sqlite3_stmt* stmt_;
 };
 
-} // namespace noah::detail
+} // namespace zam::noah::detail

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace noah {
+namespace zam::noah {
 
 namespace {
 
@@ -349,4 +349,4 @@ void Store::select(const Selection& sel) {
     });
 }
 
-} // namespace noah
+} // namespace zam::noah

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace noah = zam::noah;
+
 namespace {
 
 constexpr std::int32_t kModule = 2301;

@@ -6,6 +6,8 @@
 
 #include <sqlite3.h>
 
+namespace noah = zam::noah;
+
 namespace {
 
 using noah::ActionProperty;

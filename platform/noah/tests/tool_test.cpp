@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace noah = zam::noah;
+
 namespace {
 
 struct Result {

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace noah = zam::noah;
+
 namespace {
 
 const char* const kUsage = R"(usage: noah-tool [--db FILE] COMMAND ARGS...

@@ -1,24 +1,19 @@
 #pragma once
-#include <stdexcept>
+#include "runtime/error.h"
+
 #include <string>
 
-namespace noah {
+namespace zam::noah {
 
-// A platform call that fails. The module's error traps take the number and the
+// A platform call that fails. The module's error traps take its number and
 // description as they take any other run-time error.
-class Error : public std::runtime_error {
+class Error : public runtime::Error {
 public:
-    // The number an automation call reports when the server refuses it.
-    static constexpr int kPlatformCallFailed = 440;
+    // The number an automation server raises when it refuses a call.
+    static constexpr int kPlatformCallFailed = runtime::err::ObjectErrorBase + 1;
 
     explicit Error(const std::string& description, int number = kPlatformCallFailed)
-        : std::runtime_error(description), number_(number) {}
-
-    int number() const { return number_; }
-    std::string description() const { return what(); }
-
-private:
-    int number_;
+        : runtime::Error(number, description, "Noah") {}
 };
 
-} // namespace noah
+} // namespace zam::noah

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace noah {
+namespace zam::noah {
 
 namespace detail {
 struct Core;
@@ -263,4 +263,4 @@ private:
     std::shared_ptr<detail::Core> core_;
 };
 
-} // namespace noah
+} // namespace zam::noah

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace noah {
+namespace zam::noah {
 
 namespace detail {
 class Database;
@@ -116,4 +116,4 @@ private:
     int depth_ = 0;
 };
 
-} // namespace noah
+} // namespace zam::noah
