@@ -1,0 +1,223 @@
+// Whole test runs on an 80x25 buffer against the scripted driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_pellar.h"
+#include "linkcheck/link_check.h"
+
+namespace linkcheck {
+namespace {
+
+using testing::FakePellar;
+
+const std::string successCom3 = "Success!   The Pellar RS232 communication link on COM 3 is operational.";
+
+class SequenceTest : public ::testing::Test {
+protected:
+    SequenceTest() : check(buffer, driver.fn()) {}
+
+    // Quits when the given packet cycle begins, and notes in which cycles the
+    // success had already been reported.
+    void quitAtCycle(int last)
+    {
+        driver.onCycle = [this, last](int cycle) {
+            if (check.run().testComplete && firstCompleteCycle == 0)
+                firstCompleteCycle = cycle;
+            if (cycle == last)
+                buffer.queueKey(buffer.now(), 'q');
+        };
+    }
+    void quitAt(uint32_t ms) { buffer.queueKey(ms, 'q'); }
+
+    int linesWith(const std::string& text) const
+    {
+        const auto& lines = check.screen().explanationLines();
+        return int(std::count(lines.begin(), lines.end(), text));
+    }
+    const std::string& lastMessage() const { return check.screen().messageLines().back(); }
+
+    FakePellar driver;
+    ScreenBuffer buffer;
+    LinkCheck check;
+    int firstCompleteCycle = 0;
+};
+
+TEST_F(SequenceTest, WorkingLinkSucceedsOnceAtTheTwentyFifthCycle)
+{
+    quitAtCycle(60);
+    EXPECT_EQ(check.RunLinkCheck({"3"}), 0);
+    EXPECT_EQ(firstCompleteCycle, 26);
+    EXPECT_EQ(linesWith(successCom3), 1);
+    EXPECT_TRUE(buffer.contains(successCom3));
+    EXPECT_EQ(buffer.bells(), 1);
+    EXPECT_TRUE(buffer.contains("TXA10  Ver 6.20"));
+    EXPECT_EQ(check.run().currentError, 0u);
+
+    // The run closed its port, the cursor is back, row 25 is blank.
+    EXPECT_TRUE(driver.openPorts().empty());
+    EXPECT_FALSE(check.link().state.portOpen);
+    EXPECT_TRUE(buffer.cursorVisible());
+    EXPECT_EQ(buffer.cursorRow(), 24);
+    EXPECT_EQ(buffer.text(1, 25, 79), std::string(79, ' '));
+
+    // The steps in their order, then the driver information.
+    const auto& m = check.screen().messageLines();
+    EXPECT_EQ(m[2], "Testing for presence of RS232 port hardware.");
+    EXPECT_EQ(m[3], "Testing RS232 port operation.");
+    EXPECT_EQ(m[4], "Testing for presence of Pellar driver.");
+    EXPECT_EQ(m[5], "Testing Pellar driver operation.");
+    EXPECT_EQ(buffer.text(12, 4, 5), "V6.10");
+    EXPECT_EQ(buffer.text(12, 6, 4), "COM3");
+    EXPECT_EQ(buffer.text(12, 7, 9), "9600   QA");
+    EXPECT_EQ(buffer.text(28, 1, 33), bannerLines[0]);
+}
+
+TEST_F(SequenceTest, NoSoundWithZ)
+{
+    quitAtCycle(30);
+    check.RunLinkCheck({"3", "Z"});
+    EXPECT_EQ(linesWith(successCom3), 1);
+    EXPECT_EQ(buffer.bells(), 0);
+}
+
+TEST_F(SequenceTest, CyclesSeekingTheRateAreNotCounted)
+{
+    driver.seeking = [](int cycle) { return cycle <= 5; };
+    quitAtCycle(40);
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(firstCompleteCycle, 31);
+}
+
+TEST_F(SequenceTest, ErrorInTheTwentyFifthCycleMeansNoSuccessInThatRun)
+{
+    driver.responseCode = [](uint16_t command, int cycle) { return cycle == 25 ? uint16_t(0xFFFB) : command; };
+    quitAtCycle(80);
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(firstCompleteCycle, 0);
+    EXPECT_EQ(linesWith(successCom3), 0);
+    EXPECT_EQ(buffer.bells(), 0);
+}
+
+TEST_F(SequenceTest, PortKeyRestartsOnTheNewPort)
+{
+    driver.onCycle = [this](int cycle) {
+        if (cycle == 3)
+            buffer.queueKey(buffer.now(), 'B');
+        if (cycle == 40)
+            buffer.queueKey(buffer.now(), 'q');
+    };
+    check.RunLinkCheck({"3"});
+    // Each run opens twice: the hardware step, then the driver port itself.
+    EXPECT_EQ(driver.opens[2], 2);
+    EXPECT_EQ(driver.opens[10], 2);
+    EXPECT_TRUE(driver.openPorts().empty());  // COM 3 was closed by its own run
+    EXPECT_TRUE(buffer.contains("Success!   The Pellar RS232 communication link on COM B is operational."));
+    EXPECT_EQ(buffer.text(12, 6, 5), "COM11");
+}
+
+TEST_F(SequenceTest, IrqKeyAndDigitRestartOnTheSamePort)
+{
+    driver.onCycle = [this](int cycle) {
+        if (cycle == 3)
+            buffer.queueKey(buffer.now(), 'I');
+        if (cycle == 4)
+            buffer.queueKey(buffer.now(), '7');
+        if (cycle == 8)
+            buffer.queueKey(buffer.now(), 'q');
+    };
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(driver.opens[2], 4);  // two runs
+    EXPECT_EQ(driver.opens.count(6), 0u);
+}
+
+TEST_F(SequenceTest, KeyWithoutCharacterTakesTheNextPlus128)
+{
+    driver.onCycle = [this](int cycle) {
+        if (cycle == 3) {
+            buffer.queueKey(buffer.now(), 0);
+            buffer.queueKey(buffer.now(), 0x48);  // cursor up: nothing
+        }
+        if (cycle == 5) {
+            buffer.queueKey(buffer.now(), 0);
+            buffer.queueKey(buffer.now(), 'Q' + 128);
+        }
+    };
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(driver.cycle, 5);
+}
+
+TEST_F(SequenceTest, MissingPortHardware)
+{
+    driver.missingPorts = {2};
+    quitAt(5000);
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(lastMessage(), "** Error: Could not find COM 3 port hardware **");
+    EXPECT_EQ(check.screen().explanationLines().front(),
+              "The hardware for the selected RS232 port is either not in the computer,");
+    EXPECT_EQ(check.screen().explanationLines().back(), "that the MSDOS program was using in Windows 95.");
+    EXPECT_EQ(check.run().currentError, uint32_t(errNoHardware));
+    EXPECT_EQ(driver.cycle, 0);
+    EXPECT_TRUE(buffer.contains("NO HARDWARE"));
+}
+
+TEST_F(SequenceTest, PortWhoseLinkDoesNotRunFailsTheOperationStep)
+{
+    driver.linkRuns = false;
+    quitAt(5000);
+    check.RunLinkCheck({"4"});
+    EXPECT_EQ(lastMessage(), "** Error: Windows API is not working on COM 4 **");
+    EXPECT_EQ(check.screen().explanationLines().back(),
+              "correct the problem with your selected Windows RS232 COM port hardware.");
+    EXPECT_EQ(check.run().currentError, uint32_t(errPortNotWorking));
+    EXPECT_EQ(driver.cycle, 0);
+}
+
+TEST_F(SequenceTest, DriverNotDetected)
+{
+    driver.presenceCode = 0;
+    quitAt(5000);
+    check.RunLinkCheck({});
+    EXPECT_EQ(lastMessage(), "** Warning: Pellar driver was not detected **");
+    EXPECT_EQ(check.screen().explanationLines().back(), "be able to correctly run this test.");
+    EXPECT_EQ(driver.cycle, 0);
+}
+
+TEST_F(SequenceTest, SilentInstrumentGetsTheNoPollExplanation)
+{
+    driver.instrumentPolls = false;
+    quitAtCycle(20);
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(lastMessage(), "** Error: No Poll being received **");
+    EXPECT_EQ(linesWith("Not receiving a poll is an indication that the Korva instrument is not"), 1);
+    EXPECT_EQ(check.run().currentError, uint32_t(errNoPoll));
+    EXPECT_EQ(linesWith(successCom3), 0);
+}
+
+TEST_F(SequenceTest, RateSearchThatNeverEndsIsExplainedOnce)
+{
+    driver.seeking = [](int) { return true; };
+    quitAtCycle(250);
+    check.RunLinkCheck({"3"});
+    const auto& m = check.screen().messageLines();
+    EXPECT_EQ(std::count(m.begin(), m.end(), "** Error: Unable to find external device baudrate **"), 1);
+    EXPECT_EQ(check.run().cycleCount, 0);
+}
+
+TEST_F(SequenceTest, ShortIdentifyResponseShowsMachineTypeZero)
+{
+    driver.identifyData = {35, 1, 0, 2, 0};
+    quitAtCycle(30);
+    check.RunLinkCheck({"3"});
+    EXPECT_TRUE(buffer.contains("MQ2  Ver 0.35"));
+}
+
+TEST_F(SequenceTest, IdleAnswerOffWithQ)
+{
+    quitAtCycle(3);
+    check.RunLinkCheck({"3", "q"});
+    EXPECT_EQ(buffer.text(12, 7, 9), "9600    A");
+}
+
+} // namespace
+} // namespace linkcheck
