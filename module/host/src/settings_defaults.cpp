@@ -1,0 +1,105 @@
+#include "host/settings.h"
+
+#include "host/paths.h"
+#include "host/settings_file.h"
+#include "profile/profile.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zam::host {
+namespace {
+
+using Entry = std::pair<std::string, IniValue>;
+
+struct DefaultSection {
+    const char* section;
+    const char* probe;
+    std::vector<Entry> entries;
+};
+
+std::vector<Entry> numbered(const char* stem, std::vector<const char*> values) {
+    std::vector<Entry> out;
+    for (size_t i = 0; i < values.size(); ++i) out.emplace_back(stem + std::to_string(i), std::string(values[i]));
+    return out;
+}
+
+const std::vector<DefaultSection>& listSections() {
+    static const std::vector<DefaultSection> s{
+        {"Aid Type", "Linear", {{"Linear", 1}, {"Compression", 2}, {"Programmable", 3}, {"Digital", 4}, {"Other", 5}}},
+        {"Aid SubType", "ITE", {{"ITE", 1}, {"BTE", 2}, {"Canal", 3}, {"CIC", 4}, {"Body", 5}}},
+        // "Hearing Aid" is written twice, as it always was; the second value stays.
+        {"Manufacturer Type",
+         "Hearing Aid",
+         {{"Hearing Aid", 1}, {"Analyzer", 2}, {"Audiometer", 3}, {"Audiometer & Analyzers", 4}, {"Hearing Aid", 5}, {"All", 6}}},
+        {"Battery Type",
+         "Zinc-Air",
+         {{"Zinc-Air", 1}, {"High Output Zinc-Air", 2}, {"Silver", 3}, {"Alkaline", 4}, {"Mercury", 5}, {"Other", 6}}},
+        {"Battery Size", "13", {{"13", 1}, {"312", 2}, {"10A", 3}, {"5", 4}, {"675", 5}, {"AA", 6}, {"Other", 7}}},
+        {"Instrument Type", "Audiometer", {{"Audiometer", 1}, {"Analyzer", 2}, {"Aid Programmer", 3}, {"Audiometer & Analyzer", 4}}},
+        {"Com Ports", "Audiometer Port", {{"Analyzer Port", 2}, {"Audiometer Port", 2}}},
+    };
+    return s;
+}
+
+const std::vector<DefaultSection>& laterSections() {
+    static const char* kAir1 = "70 90 110 110 110 110 110 110 110 110 90 90 90 90";
+    static const char* kAir2 = "70 90 120 120 120 120 120 120 120 110 100 90 90 90";
+    static const char* kBone = "40 40 60 60 60 70 70 70 60 50 50 50 50 50";
+    static const char* kSpkr = "120 120 120 120 120 120 120 120 120 120 120 120 120 120";
+    static const std::vector<DefaultSection> s{
+        {"Audiometric", "Audiometer", {{"Audiometer", 1}, {"Conversion", 0}}},
+        {"TA1 Resp", "Air", {{"Air", std::string(kAir1)}, {"Bone", std::string(kBone)}, {"Spkr", std::string(kSpkr)}}},
+        {"TA2 Resp", "Air", {{"Air", std::string(kAir2)}, {"Bone", std::string(kBone)}, {"Spkr", std::string(kSpkr)}}},
+        {"TA9 Resp", "Air", {{"Air", std::string(kAir2)}, {"Bone", std::string(kBone)}, {"Spkr", std::string(kSpkr)}}},
+        {"Korva Latest Version",
+         "MQ8",
+         {{"MQ8", std::string("3.4")}, {"MQ2", std::string("4.51")}, {"MQ7", std::string("2.0")}, {"TA2", std::string("1")},
+          {"TA1", std::string("1")}}},
+        {"Report Parameters",
+         "ShowHeader",
+         {{"LogoPath", std::string()}, {"Header1", std::string()}, {"Header2", std::string()}, {"Header3", std::string()},
+          {"Header4", std::string()}, {"Header5", std::string()}, {"ShowHeader", std::string("0")}, {"ShowLogo", std::string("0")}}},
+        {"Audio Color Settings R", "Curve0",
+         numbered("Curve", {"&H80000012", "&HFF", "&HFF", "&H80", "&HC0", "&HC0", "&H2136CB&", "&H2136CB&", "&H2136CB&", "&H0"})},
+        {"Audio Color Settings L", "Curve0",
+         numbered("Curve", {"&H80000012", "&HC00000&", "&HC00000&", "&H800080&", "&HFF0000&", "&HFF0000&", "&H800000&",
+                            "&H800000&", "&H800000&", "&H0"})},
+        {"General Color Settings", "Curve0",
+         numbered("Curve", {"&H00404040", "&H00800080", "&H00C00000 ", "&H000000FF", "&H00800000", "&H00FF00FF", "&H00004080",
+                            "&H000080FF", "&H00008080", "&H00FF0000", "&H00808000", "&H00C00000"})},
+        {"Test Color Settings", "Curve0", numbered("Curve", {"&H000000FF", "&H00C000C0", "&H00C00000 ", "&H00800000", "&H00000000"})},
+        {"DSLTest Color Settings", "Curve0",
+         numbered("Curve", {"&H00404040", "&H00800080", "&H00C00000 ", "&H800000", "&HFF",       "&H00A65428", "&H00A65428",
+                            "&H00008000", "&H00008000", "&H00404000",  "&H00404000", "&H000000FF", "&H000000FF", "&HFF0000",
+                            "&H800000",   "&HFF8080",   "&H404040",    "&H9A721F",   "&H404040 ", "&H9A721F",   "&HFF",
+                            "&H800000 ",  "&HFF0000",   "&H800000",    "&HFF8080"})},
+        {"DSLTest NAL General Curve Color Settings", "Curve0",
+         numbered("Curve", {"&H00A65428", "&H00008000", "&H00404000", "&H000040C0"})},
+    };
+    return s;
+}
+
+void writeWhenMissing(const DefaultSection& s) {
+    if (isEmptyValue(readINIValue(iniFilePath, s.section, s.probe))) writeINIValues(iniFilePath, s.section, s.entries);
+}
+
+} // namespace
+
+void writeDefaultEntries() {
+    profile::ReadScope scope(iniFilePath);
+    for (const auto& s : listSections()) writeWhenMissing(s);
+    // Each baud-rate key is its own probe; the missing ones of a section go in one write.
+    for (const char* section : {"BaudRates", "BaudRates Analyzer", "BaudRates Audiometer"}) {
+        std::vector<Entry> missing;
+        for (int i = 0; i <= 254; ++i) {
+            std::string key = "BaudRate" + std::to_string(i);
+            if (isEmptyValue(readINIValue(iniFilePath, section, key))) missing.emplace_back(std::move(key), 227);
+        }
+        if (!missing.empty()) writeINIValues(iniFilePath, section, missing);
+    }
+    for (const auto& s : laterSections()) writeWhenMissing(s);
+}
+
+} // namespace zam::host
