@@ -3,6 +3,7 @@
 #include "runtime/error.h"
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -89,12 +90,19 @@ size_t decimalLength(std::string_view s) {
 }
 
 double parseDecimal(std::string_view s) {
-    std::string copy(s);
+    // from_chars reads '.' whatever the locale (strtod would follow LC_NUMERIC); it takes no '+'.
+    std::string copy(s.substr(!s.empty() && s[0] == '+' ? 1 : 0));
     for (char& c : copy)
         if (c == 'd' || c == 'D') c = 'E';
-    errno = 0;
-    const double v = std::strtod(copy.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(v)) raise(err::Overflow);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(copy.data(), copy.data() + copy.size(), v);
+    (void)end;
+    if (ec == std::errc::result_out_of_range) {
+        // Underflow reads as zero; only a magnitude too large overflows.
+        const size_t e = copy.find_first_of("eE");
+        if (e != std::string::npos && copy.find('-', e) == e + 1) return 0.0;
+        raise(err::Overflow);
+    }
     return v;
 }
 
@@ -110,8 +118,12 @@ T toWhole(double value) {
 std::string shortestText(double value, int precision) {
     if (value == 0) return "0";
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", precision, value);
-    std::string s(buf);
+    // to_chars is %G without the locale's decimal point.
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, precision);
+    (void)ec;
+    std::string s(buf, end);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
     // %G keeps exponents of at least two digits ("1E+20", "1.5E-05"), as the run time shows them.
     return s;
 }

@@ -1,0 +1,120 @@
+#include "convert.h"
+
+#include "errors.h"
+
+#include "runtime/invariant.h"
+#include "runtime/numbers.h"
+
+#include <cmath>
+
+namespace ledgerly::detail {
+namespace rt = zam::runtime;
+namespace {
+
+// The automation date's range: 1 January 100 to 31 December 9999.
+constexpr double kFirstDate = -657434.0;
+constexpr double kAfterLastDate = 2958466.0;
+
+Date checkedDate(double serial) {
+    if (!(serial >= kFirstDate && serial < kAfterLastDate)) raiseRuntime(rt::err::Overflow);
+    return Date{serial};
+}
+
+double asDouble(const Variant& value) {
+    switch (value.index()) {
+    case 0: return 0;
+    case 1: return std::get<int32_t>(value);
+    case 2: return std::get<double>(value);
+    case 3: return rt::toDouble(std::get<std::string>(value));
+    case 4: return std::get<Date>(value).serial;
+    default: return std::get<bool>(value) ? -1 : 0;
+    }
+}
+
+bool containsTrue(std::string_view text) {
+    for (size_t i = 0; i + 4 <= text.size(); ++i)
+        if ((text[i] | 0x20) == 't' && (text[i + 1] | 0x20) == 'r' && (text[i + 2] | 0x20) == 'u' &&
+            (text[i + 3] | 0x20) == 'e')
+            return true;
+    return false;
+}
+
+} // namespace
+
+Variant emptyValue(PropType type) {
+    switch (type) {
+    case PropType::Long: return int32_t{0};
+    case PropType::Double: return 0.0;
+    case PropType::String: return std::string();
+    case PropType::Date: return Date{};
+    case PropType::Boolean: return false;
+    }
+    return {};
+}
+
+Variant coerce(PropType type, const Variant& value) {
+    return translated([&]() -> Variant {
+        switch (type) {
+        case PropType::Long:
+            if (const auto* v = std::get_if<int32_t>(&value)) return *v;
+            return rt::toLong(asDouble(value));
+        case PropType::Double: return asDouble(value);
+        case PropType::String:
+            switch (value.index()) {
+            case 0: return std::string();
+            case 1: return rt::toText(std::get<int32_t>(value));
+            case 2: return rt::toText(std::get<double>(value));
+            case 3: return std::get<std::string>(value);
+            case 4: return rt::isoDateText(rt::DateTime{checkedDate(std::get<Date>(value).serial).serial});
+            default: return rt::toText(std::get<bool>(value));
+            }
+        case PropType::Date:
+            if (const auto* text = std::get_if<std::string>(&value)) {
+                const auto date = rt::readDateText(*text);
+                if (!date) raiseRuntime(rt::err::TypeMismatch);
+                return Date{date->serial};
+            }
+            return checkedDate(asDouble(value));
+        case PropType::Boolean:
+            if (const auto* text = std::get_if<std::string>(&value)) return rt::toBoolean(*text);
+            return asDouble(value) != 0;
+        }
+        return {};
+    });
+}
+
+std::string valueText(PropType type, const Variant& value) {
+    switch (type) {
+    case PropType::Long: return rt::invariantNumberText(static_cast<int64_t>(std::get<int32_t>(value)));
+    case PropType::Double: {
+        const double v = std::get<double>(value);
+        if (!std::isfinite(v)) raiseRuntime(rt::err::Overflow);
+        return rt::invariantNumberText(v);
+    }
+    case PropType::String: return std::get<std::string>(value);
+    case PropType::Date: return rt::isoDateText(rt::DateTime{checkedDate(std::get<Date>(value).serial).serial});
+    case PropType::Boolean: return std::get<bool>(value) ? "True" : "False";
+    }
+    return {};
+}
+
+std::optional<Variant> readValueText(PropType type, std::string_view text) {
+    switch (type) {
+    case PropType::Long:
+        if (!rt::isNumeric(text)) return std::nullopt;
+        return Variant(rt::toLong(rt::val(text)));
+    case PropType::Double:
+        if (!rt::isNumeric(text)) return std::nullopt;
+        return Variant(rt::val(text));
+    case PropType::String: return Variant(std::string(text));
+    case PropType::Date: {
+        const auto date = rt::readDateText(text);
+        if (!date || !(date->serial >= kFirstDate && date->serial < kAfterLastDate)) return std::nullopt;
+        return Variant(Date{date->serial});
+    }
+    case PropType::Boolean: return Variant(containsTrue(text));
+    }
+    return std::nullopt;
+}
+
+} // namespace ledgerly::detail
