@@ -79,6 +79,7 @@ struct Simulator::State {
     std::vector<uint8_t> noise;
     std::vector<Command> log;
     uint64_t polls = 0;
+    bool closed = false; // the pty is closed after a hang-up
 
     std::thread thread;
 };
@@ -120,12 +121,14 @@ private:
     Clock::duration interval() const { return milliseconds(s_.pollIntervalMs.load()); }
 
     void hangUp() {
+        // Gone before the line drops, so whoever sees the drop sees hungUp().
+        s_.hungUp.store(true);
         {
             std::lock_guard lock(s_.ptyMutex);
             s_.pty.close();
         }
         std::lock_guard lock(s_.m); // so a waiter cannot miss the news
-        s_.hungUp.store(true);
+        s_.closed = true;
         s_.changed.notify_all();
     }
 
@@ -165,6 +168,7 @@ private:
         }
         bool pacing = s_.pacing.load();
         for (uint8_t b : bytes) {
+            if (s_.hangUpRequested.load()) return;
             // With pacing, a byte is in only when its wire time has passed.
             rxClock_ = pacing ? std::max(rxClock_, now) + charTime() : now;
             lastRx_ = now;
@@ -214,6 +218,10 @@ private:
                 s_.faults.pop_front();
             }
             if (auto it = s_.handlers.find(cmd.code); it != s_.handlers.end()) handler = it->second;
+        }
+        if (fault == Fault::HangUp) {
+            s_.hangUpRequested.store(true);
+            return;
         }
         std::optional<Reply> reply;
         if (fault == Fault::Nak) {
@@ -421,8 +429,9 @@ bool Simulator::silent() const { return state_->silent.load(); }
 void Simulator::hangUp() {
     state_->hangUpRequested.store(true);
     state_->wake();
+    if (std::this_thread::get_id() == state_->thread.get_id()) return; // a handler: the loop sees it next
     std::unique_lock lock(state_->m);
-    state_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return state_->hungUp.load(); });
+    state_->changed.wait_for(lock, std::chrono::seconds(5), [&] { return state_->closed; });
 }
 
 bool Simulator::hungUp() const { return state_->hungUp.load(); }

@@ -279,14 +279,28 @@ TEST_F(SimulatorWireTest, SilenceStopsPollsAndAnswers) {
     EXPECT_TRUE(client().waitPoll(Mode::Checksum));
 }
 
-TEST_F(SimulatorWireTest, HangUpRemovesTheDevice) {
-    auto& sim = start(Mode::Checksum, 50ms);
-    sim.hangUp();
+class SimulatorHangUpTest : public SimulatorWireTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SimulatorHangUpTest, DeviceGoesAway) {
+    bool midExchange = GetParam();
+    auto& sim = start(Mode::Checksum);
+    if (midExchange) {
+        sim.addFault(Fault::HangUp);
+        client().send(kEcho);
+    } else {
+        sim.hangUp();
+    }
+    Bytes heard = client().read(4096, 2s);
+    EXPECT_TRUE(client().hungUp());
     EXPECT_TRUE(sim.hungUp());
     EXPECT_FALSE(std::filesystem::exists(deviceDir() / "COM3"));
-    client().read(4096, 2s);
-    EXPECT_TRUE(client().hungUp());
+    if (midExchange) {
+        EXPECT_TRUE(heard.empty()) << "answered before going away";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, SimulatorHangUpTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "MidExchange" : "OnRequest"; });
 
 TEST_F(SimulatorWireTest, OtherBaudGarblesBothWays) {
     auto& sim = start(Mode::Checksum, 20ms);

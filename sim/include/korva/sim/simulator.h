@@ -69,6 +69,7 @@ enum class Fault {
     TooLongCount, // the count word claims tooLongCount() data words
     Truncated,    // only code and count go out, then the quiet time
     NoResponse,   // nothing at all, then the quiet time
+    HangUp,       // the device goes away instead of answering
 };
 
 class Simulator {
@@ -115,6 +116,7 @@ public:
     void setSilent(bool on);
     bool silent() const;
     // The device goes away: the link is removed and the pty closed for good.
+    // From a handler it takes effect once the handler returns.
     void hangUp();
     bool hungUp() const;
 
