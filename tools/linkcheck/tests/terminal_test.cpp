@@ -1,0 +1,147 @@
+// The built program on a pseudo-terminal, with the scripted driver library.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include <sys/wait.h>
+
+#include "pty_process.h"
+#include "testing/temp_dir.h"
+
+namespace linkcheck {
+namespace {
+
+using testing::PtyProcess;
+namespace fs = std::filesystem;
+
+const std::string program = PCHECK32_PATH;
+const std::string fakeDriver = FAKE_DRIVER_PATH;
+const std::string missingLine = "Error: could not find PELLAR32.DLL\r\n";
+
+bool sameSettings(const termios& a, const termios& b)
+{
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+           a.c_cflag == b.c_cflag && a.c_cc[VMIN] == b.c_cc[VMIN] && a.c_cc[VTIME] == b.c_cc[VTIME];
+}
+
+std::string success(char com)
+{
+    return std::string("Success!   The Pellar RS232 communication link on COM ") + com + " is operational.";
+}
+
+class TerminalTest : public ::testing::Test {
+protected:
+    std::unique_ptr<PtyProcess> start(const std::vector<std::string>& args,
+                                      std::map<std::string, std::string> env = {})
+    {
+        env.emplace("PELLAR32_PATH", fakeDriver);
+        auto p = std::make_unique<PtyProcess>(program, args, env);
+        before = p->terminalSettings();
+        return p;
+    }
+    termios before{};
+};
+
+TEST_F(TerminalTest, SucceedsThenQuitsAndRestoresTheTerminal)
+{
+    auto p = start({"3", "Z"});
+    ASSERT_TRUE(p->waitForText(success('3'))) << p->screen().dump();
+    const termios raw = p->terminalSettings();
+    EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO));
+    EXPECT_TRUE(raw.c_lflag & ISIG);
+    EXPECT_FALSE(p->screen().cursorVisible());
+    EXPECT_TRUE(p->screen().contains("╔════════════════════╗"));
+
+    p->send("q");
+    const auto status = p->wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
+    EXPECT_TRUE(p->screen().cursorVisible());
+    EXPECT_EQ(p->screen().bells(), 0);
+}
+
+TEST_F(TerminalTest, SuccessRingsTheBell)
+{
+    auto p = start({"C12"});
+    ASSERT_TRUE(p->waitForText(success('C')));
+    EXPECT_EQ(p->screen().bells(), 1);
+    p->send("\x1b");  // Esc alone quits
+    const auto status = p->wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+TEST_F(TerminalTest, CursorKeysDoNothingAndAPortKeyRestarts)
+{
+    auto p = start({"3"});
+    ASSERT_TRUE(p->waitForText("Testing Pellar driver operation."));
+    p->send("\x1b[A\x1bOP\x1b[24~");
+    p->send("5");
+    ASSERT_TRUE(p->waitForText(success('5')));
+    p->send("x");
+    ASSERT_TRUE(p->wait());
+}
+
+TEST_F(TerminalTest, CtrlCEndsTheProgramAndRestoresTheTerminal)
+{
+    auto p = start({"3"});
+    ASSERT_TRUE(p->waitForText("Testing Pellar driver operation."));
+    p->send("\x03");
+    const auto status = p->wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status));
+    EXPECT_EQ(WTERMSIG(*status), SIGINT);
+    EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
+    EXPECT_TRUE(p->screen().cursorVisible());
+}
+
+TEST_F(TerminalTest, SilentInstrumentIsExplained)
+{
+    auto p = start({"3"}, {{"FAKE_PELLAR_SILENT", "1"}});
+    ASSERT_TRUE(p->waitForText("** Error: No Poll being received **")) << p->screen().dump();
+    EXPECT_TRUE(p->screen().contains("Not receiving a poll is an indication that the Korva instrument is not"));
+    p->send("q");
+    ASSERT_TRUE(p->wait());
+}
+
+TEST_F(TerminalTest, MissingLibraryPrintsOneLineAndExitsWithOne)
+{
+    auto p = start({"3"}, {{"PELLAR32_PATH", "/nonexistent/libPellar32.so"}});
+    const auto status = p->wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(WEXITSTATUS(*status), 1);
+    EXPECT_EQ(p->output(), missingLine);
+    EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
+}
+
+TEST(DriverLoaderTest, TakesTheLibraryBesideTheProgramNeverFromTheSearchPath)
+{
+    zam::testing::TempDir dir;
+    fs::create_directory(dir / "bin");
+    fs::create_directory(dir / "elsewhere");
+    const fs::path copy = dir / "bin" / "PCheck32";
+    fs::copy_file(program, copy);
+    fs::copy_file(fakeDriver, dir / "elsewhere" / "libPellar32.so");
+    const std::map<std::string, std::string> env = {
+        {"PELLAR32_PATH", ""}, {"LD_LIBRARY_PATH", (dir / "elsewhere").string()}};
+    {
+        PtyProcess p(copy.string(), {"3"}, env, (dir / "elsewhere").string());
+        const auto status = p.wait();
+        ASSERT_TRUE(status);
+        EXPECT_EQ(WEXITSTATUS(*status), 1);
+        EXPECT_EQ(p.output(), missingLine);
+    }
+    fs::copy_file(fakeDriver, dir / "bin" / "libPellar32.so");
+    PtyProcess p(copy.string(), {"3", "Z"}, env);
+    ASSERT_TRUE(p.waitForText(success('3')));
+    p.send("q");
+    const auto status = p.wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+} // namespace
+} // namespace linkcheck
