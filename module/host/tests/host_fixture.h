@@ -1,5 +1,6 @@
 #pragma once
 #include "host/paths.h"
+#include "host/pictures.h"
 #include "host/settings.h"
 #include "testing/temp_dir.h"
 #include "ui/scripted.h"
@@ -19,6 +20,7 @@ protected:
         setenv("ZAM_HOME", dir.path().c_str(), 1);
         zam::host::setModulePaths();
         zam::host::audiometerSettings = {};
+        zam::host::symbolPictures = {};
         zam::host::reportHeaderSettings = {};
         zam::host::showMQ7AudiometerWindow = zam::host::showVORPAudiometerWindow = false;
         zam::host::generalDateFormat.clear();

@@ -1,0 +1,415 @@
+// Draws the module's pictures: audiogram symbols of both symbol sets, no-response marks,
+// speechogram symbols, the graph cursor, the indicator light and the stimulus buttons.
+// Usage: zam_picturegen <folder>
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointF>
+
+#include <gif_lib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const QColor kRight(255, 0, 0);
+const QColor kLeft(0, 0, 255);
+const QColor kBlack(0, 0, 0);
+constexpr int kSymbolSize = 17;
+
+fs::path outDir;
+bool failed = false;
+
+using Glyph = std::function<void(QPainter&, const QColor&)>;
+
+QPen pen(const QColor& c, qreal width = 2) { return QPen(c, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin); }
+
+QImage canvas(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    return img;
+}
+
+void saveBmp(const QImage& img, const std::string& name) {
+    if (!img.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString((outDir / name).string()), "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        failed = true;
+    }
+}
+
+// GIF through giflib: the image's colours as a palette of up to 256 entries.
+void saveGif(const QImage& img, const std::string& name) {
+    const QImage indexed = img.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    int size = 2;
+    while (size < indexed.colorCount()) size *= 2;
+    std::vector<GifColorType> colours(static_cast<size_t>(size), GifColorType{255, 255, 255});
+    for (int i = 0; i < indexed.colorCount(); ++i) {
+        const QRgb c = indexed.color(i);
+        colours[static_cast<size_t>(i)] = GifColorType{static_cast<GifByteType>(qRed(c)), static_cast<GifByteType>(qGreen(c)),
+                                                       static_cast<GifByteType>(qBlue(c))};
+    }
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName((outDir / name).c_str(), false, &error);
+    if (!gif) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        failed = true;
+        return;
+    }
+    ColorMapObject* map = GifMakeMapObject(size, colours.data());
+    bool ok = map && EGifPutScreenDesc(gif, indexed.width(), indexed.height(), 8, 0, map) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, indexed.width(), indexed.height(), false, nullptr) == GIF_OK;
+    for (int y = 0; ok && y < indexed.height(); ++y) {
+        std::vector<GifPixelType> row(indexed.constScanLine(y), indexed.constScanLine(y) + indexed.width());
+        ok = EGifPutLine(gif, row.data(), indexed.width()) == GIF_OK;
+    }
+    GifFreeMapObject(map);
+    if (EGifCloseFile(gif, &error) != GIF_OK || !ok) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        failed = true;
+    }
+}
+
+void put16(std::vector<uint8_t>& b, uint16_t v) {
+    b.push_back(static_cast<uint8_t>(v & 0xFF));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    put16(b, static_cast<uint16_t>(v & 0xFFFF));
+    put16(b, static_cast<uint16_t>(v >> 16));
+}
+
+// A 32 x 32 monochrome cursor file: black cross with a white rim, hot spot in the middle.
+void saveCrossCursor(const std::string& name) {
+    constexpr int n = 32, mid = 15;
+    auto onCross = [](int x, int y) { return (x == mid && y >= 2 && y <= 28) || (y == mid && x >= 2 && x <= 28); };
+    auto onRim = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (x + dx >= 0 && x + dx < n && y + dy >= 0 && y + dy < n && onCross(x + dx, y + dy)) return true;
+        return false;
+    };
+    std::vector<uint8_t> xorMask, andMask;
+    for (int row = n - 1; row >= 0; --row) { // bottom-up rows, 4 bytes each
+        for (int byte = 0; byte < 4; ++byte) {
+            uint8_t x = 0, a = 0;
+            for (int bit = 0; bit < 8; ++bit) {
+                const int col = byte * 8 + bit;
+                const bool black = onCross(col, row), white = !black && onRim(col, row);
+                if (white) x |= static_cast<uint8_t>(0x80 >> bit);
+                if (!black && !white) a |= static_cast<uint8_t>(0x80 >> bit); // transparent
+            }
+            xorMask.push_back(x);
+            andMask.push_back(a);
+        }
+    }
+    std::vector<uint8_t> bmp;
+    put32(bmp, 40);
+    put32(bmp, n);
+    put32(bmp, n * 2); // colour and mask halves
+    put16(bmp, 1);
+    put16(bmp, 1);
+    put32(bmp, 0);
+    put32(bmp, static_cast<uint32_t>(xorMask.size() + andMask.size()));
+    put32(bmp, 0);
+    put32(bmp, 0);
+    put32(bmp, 2);
+    put32(bmp, 0);
+    put32(bmp, 0x00000000); // palette: black
+    put32(bmp, 0x00FFFFFF); // white
+    bmp.insert(bmp.end(), xorMask.begin(), xorMask.end());
+    bmp.insert(bmp.end(), andMask.begin(), andMask.end());
+
+    std::vector<uint8_t> file;
+    put16(file, 0);
+    put16(file, 2); // cursor
+    put16(file, 1);
+    file.push_back(n);
+    file.push_back(n);
+    file.push_back(2);
+    file.push_back(0);
+    put16(file, mid); // hot spot
+    put16(file, mid);
+    put32(file, static_cast<uint32_t>(bmp.size()));
+    put32(file, 22);
+    file.insert(file.end(), bmp.begin(), bmp.end());
+    std::ofstream out(outDir / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    if (!out) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        failed = true;
+    }
+}
+
+// --- glyphs, drawn in a 17 x 17 box --------------------------------------------------------
+
+void circle(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawEllipse(QRectF(3, 3, 11, 11));
+}
+void filledCircle(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.setBrush(c);
+    p.drawEllipse(QRectF(3, 3, 11, 11));
+    p.setBrush(Qt::NoBrush);
+}
+void cross(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawLine(QPointF(3, 3), QPointF(14, 14));
+    p.drawLine(QPointF(14, 3), QPointF(3, 14));
+}
+void lessThan(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolyline(QPolygonF({QPointF(12, 2), QPointF(4, 8.5), QPointF(12, 15)}));
+}
+void greaterThan(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolyline(QPolygonF({QPointF(5, 2), QPointF(13, 8.5), QPointF(5, 15)}));
+}
+void triangle(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolygon(QPolygonF({QPointF(8.5, 2), QPointF(15, 14), QPointF(2, 14)}));
+}
+void filledTriangle(QPainter& p, const QColor& c) {
+    p.setBrush(c);
+    triangle(p, c);
+    p.setBrush(Qt::NoBrush);
+}
+void square(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawRect(QRectF(3, 3, 11, 11));
+}
+void filledSquare(QPainter& p, const QColor& c) {
+    p.setBrush(c);
+    square(p, c);
+    p.setBrush(Qt::NoBrush);
+}
+void leftBracket(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolyline(QPolygonF({QPointF(11, 2), QPointF(6, 2), QPointF(6, 15), QPointF(11, 15)}));
+}
+void rightBracket(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolyline(QPolygonF({QPointF(6, 2), QPointF(11, 2), QPointF(11, 15), QPointF(6, 15)}));
+}
+void letterU(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolyline(QPolygonF({QPointF(4, 2), QPointF(4, 12), QPointF(6, 15), QPointF(11, 15), QPointF(13, 12), QPointF(13, 2)}));
+}
+void letterA(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolyline(QPolygonF({QPointF(3, 15), QPointF(8.5, 2), QPointF(14, 15)}));
+    p.drawLine(QPointF(5.5, 10), QPointF(11.5, 10));
+}
+void letterS(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    QPainterPath s;
+    s.moveTo(13, 4);
+    s.cubicTo(11, 1, 4, 1, 4, 5);
+    s.cubicTo(4, 9, 13, 8, 13, 12);
+    s.cubicTo(13, 16, 5, 16, 3, 13);
+    p.drawPath(s);
+}
+void diamond(QPainter& p, const QColor& c) {
+    p.setPen(pen(c));
+    p.drawPolygon(QPolygonF({QPointF(8.5, 2), QPointF(15, 8.5), QPointF(8.5, 15), QPointF(2, 8.5)}));
+}
+void filledDiamond(QPainter& p, const QColor& c) {
+    p.setBrush(c);
+    diamond(p, c);
+    p.setBrush(Qt::NoBrush);
+}
+void plus(QPainter& p, const QColor& c) {
+    p.setPen(pen(c, 3));
+    p.drawLine(QPointF(8.5, 3), QPointF(8.5, 14));
+    p.drawLine(QPointF(3, 8.5), QPointF(14, 8.5));
+}
+
+void arrow(QPainter& p, const QColor& c, QPointF from, QPointF to) {
+    p.setPen(pen(c, 1.5));
+    p.drawLine(from, to);
+    const QPointF d = (to - from) / std::hypot((to - from).x(), (to - from).y());
+    const QPointF n(-d.y(), d.x());
+    p.drawLine(to, to - d * 4 + n * 3);
+    p.drawLine(to, to - d * 4 - n * 3);
+}
+
+// One symbol in its box.
+QImage symbol(const Glyph& g, const QColor& c) {
+    QImage img = canvas(kSymbolSize, kSymbolSize);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    g(p, c);
+    return img;
+}
+
+// A no-response mark: the symbol made smaller in the upper corner of its ear, and an arrow
+// pointing down and away from the graph's middle (right ear down-left, left ear down-right).
+// `right` says which way the arrow points; a null glyph gives the arrow alone.
+QImage noResponse(const Glyph& g, const QColor& c, bool right) {
+    constexpr int n = 25;
+    QImage img = canvas(n, n);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (g) {
+        p.save();
+        p.translate(right ? n - 14 : 1, 1);
+        p.scale(13.0 / kSymbolSize, 13.0 / kSymbolSize);
+        g(p, c);
+        p.restore();
+        arrow(p, c, right ? QPointF(n - 13, 13) : QPointF(13, 13), right ? QPointF(3, n - 3) : QPointF(n - 3, n - 3));
+    } else {
+        arrow(p, c, right ? QPointF(n - 4, 4) : QPointF(4, 4), right ? QPointF(4, n - 4) : QPointF(n - 4, n - 4));
+    }
+    return img;
+}
+
+// A straight-down arrow: the no-response mark of no particular ear.
+QImage downArrow(const Glyph& g, const QColor& c) {
+    constexpr int n = 25;
+    QImage img = canvas(n, n);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (g) {
+        p.save();
+        p.translate(6, 0);
+        p.scale(13.0 / kSymbolSize, 13.0 / kSymbolSize);
+        g(p, c);
+        p.restore();
+        arrow(p, c, QPointF(12.5, 14), QPointF(12.5, n - 2));
+    } else {
+        arrow(p, c, QPointF(12.5, 3), QPointF(12.5, n - 3));
+    }
+    return img;
+}
+
+QImage light(const QColor& fill) {
+    QImage img = canvas(16, 16);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(fill.darker(170), 1.5));
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill.lighter(160));
+    p.drawEllipse(QRectF(4.5, 4, 4, 3.5));
+    return img;
+}
+
+// A stimulus button, released or pressed ("in": darker, with the shadow inside), showing a
+// tone, or for the reverse buttons a turning arrow.
+QImage button(const QColor& ear, bool pressed, bool reverse) {
+    constexpr int w = 32, h = 32;
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor face = pressed ? ear.darker(150) : ear;
+    p.setPen(QPen(face.darker(160), 1));
+    p.setBrush(face);
+    p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 5, 5);
+    p.setPen(QPen(pressed ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 140), 2));
+    p.drawLine(QPointF(4, 4), QPointF(w - 5, 4));
+    p.drawLine(QPointF(4, 4), QPointF(4, h - 5));
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const qreal shift = pressed ? 1 : 0;
+    if (!reverse) {
+        QPainterPath wave;
+        wave.moveTo(7 + shift, 16 + shift);
+        wave.cubicTo(10 + shift, 6 + shift, 13 + shift, 6 + shift, 16 + shift, 16 + shift);
+        wave.cubicTo(19 + shift, 26 + shift, 22 + shift, 26 + shift, 25 + shift, 16 + shift);
+        p.drawPath(wave);
+    } else {
+        p.drawArc(QRectF(8 + shift, 8 + shift, 16, 16), 30 * 16, 300 * 16);
+        const QPointF tip(22.9 + shift, 12 + shift);
+        p.drawLine(tip, tip + QPointF(-4.5, -0.5));
+        p.drawLine(tip, tip + QPointF(0.5, -4.5));
+    }
+    return img;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+        return 2;
+    }
+    outDir = argv[1];
+    std::error_code ec;
+    fs::create_directories(outDir, ec);
+
+    // Standard set.
+    saveBmp(symbol(circle, kRight), "OSymbol.bmp");
+    saveBmp(symbol(cross, kLeft), "XSymbol.bmp");
+    saveBmp(symbol(lessThan, kRight), "kucuktur.bmp");
+    saveBmp(symbol(greaterThan, kLeft), "buyuktur.bmp");
+    saveGif(symbol(letterU, kBlack), "UpperLimitSym.GIF");
+    saveGif(symbol(letterU, kBlack), "U.gif");
+    saveBmp(noResponse(circle, kRight, true), "NOhtlAR.bmp");
+    saveBmp(noResponse(lessThan, kRight, true), "NOhtlBR.bmp");
+    saveBmp(noResponse(cross, kLeft, false), "NOhtlAL.bmp");
+    saveBmp(noResponse(greaterThan, kLeft, false), "NOhtlBL.bmp");
+    saveBmp(noResponse(triangle, kRight, true), "NOMskAR.bmp");
+    saveBmp(noResponse(leftBracket, kRight, true), "NOMskBR.bmp");
+    saveBmp(noResponse(square, kLeft, false), "NOMskAL.bmp");
+    saveBmp(noResponse(rightBracket, kLeft, false), "NOMskBL.bmp");
+    saveBmp(downArrow(letterU, kBlack), "NoRspUpperLimitSym.bmp");
+
+    // British set: bone conduction as triangles; masked symbols are the unmasked files.
+    saveBmp(symbol(circle, kRight), "British_AC_R.bmp");
+    saveBmp(symbol(cross, kLeft), "British_AC_L.bmp");
+    saveBmp(symbol(triangle, kRight), "British_BC_R.bmp");
+    saveBmp(symbol(triangle, kLeft), "British_BC_L.bmp");
+    saveBmp(symbol(letterU, kRight), "British_UL_R.bmp");
+    saveBmp(symbol(letterU, kLeft), "British_UL_L.bmp");
+    saveBmp(noResponse(circle, kRight, true), "British_NoRspAirR.bmp");
+    saveBmp(noResponse(triangle, kRight, true), "British_BC_NoRspR.bmp");
+    saveBmp(noResponse(cross, kLeft, false), "British_NoRspAirL.bmp");
+    saveBmp(noResponse(triangle, kLeft, false), "British_BC_NoRspL.bmp");
+    saveBmp(noResponse(filledCircle, kRight, true), "British_NoRspAirMaskR.bmp");
+    saveBmp(noResponse(leftBracket, kRight, true), "British_NoRspBoneMaskR.bmp");
+    saveBmp(noResponse(filledSquare, kLeft, false), "British_NoRspAirMaskL.bmp");
+    saveBmp(noResponse(rightBracket, kLeft, false), "British_NoRspBoneMaskL.bmp");
+    saveBmp(noResponse(letterU, kLeft, false), "British_ULNoRspL.bmp");
+    saveBmp(noResponse(letterU, kRight, true), "British_ULNoRspR.bmp");
+
+    // The same in both sets.
+    saveBmp(noResponse(nullptr, kRight, true), "NoRespGenericR.bmp");
+    saveBmp(noResponse(nullptr, kLeft, false), "NoRespGenericL.bmp");
+    saveBmp(downArrow(nullptr, kBlack), "NOResp.bmp");
+    saveBmp(downArrow(letterS, kBlack), "SpeakerOutputNoResp.bmp");
+    saveBmp(downArrow(letterA, kBlack), "AidedNoResponse.bmp");
+    saveBmp(symbol(filledCircle, kRight), "SpeechogramRIGHTsym.bmp");
+    saveBmp(symbol(filledSquare, kLeft), "SpeechogramLEFTsym.bmp");
+    saveBmp(symbol(filledDiamond, kBlack), "SpeechogramUNAIDEDsym.bmp");
+    saveBmp(symbol(filledTriangle, QColor(160, 0, 160)), "SpeechogramBINsym.bmp");
+
+    // Sound field, targets, cursor, light and buttons.
+    saveBmp(symbol(letterA, kRight), "AidedR.bmp");
+    saveBmp(symbol(letterA, kLeft), "AidedL.bmp");
+    saveBmp(symbol(letterS, kBlack), "SpeakerOutputSym.bmp");
+    saveBmp(symbol(diamond, kRight), "otherR.bmp");
+    saveBmp(symbol(diamond, kLeft), "otherL.bmp");
+    saveBmp(symbol(plus, kLeft), "TargetL.bmp");
+    saveBmp(symbol(plus, kRight), "TargetR.bmp");
+    saveCrossCursor("H_CROSS.cur");
+    saveBmp(light(QColor(0, 200, 0)), "greenlight.bmp");
+    saveBmp(light(QColor(150, 150, 150)), "greenlight-gray.bmp");
+    for (const bool reverse : {false, true}) {
+        const std::string stem = reverse ? "reverse_" : "stimulus_";
+        saveBmp(button(kRight, true, reverse), stem + "red_in.bmp");
+        saveBmp(button(kRight, false, reverse), stem + "red.bmp");
+        saveBmp(button(kLeft, true, reverse), stem + "blue_in.bmp");
+        saveBmp(button(kLeft, false, reverse), stem + "blue.bmp");
+    }
+    return failed ? 1 : 0;
+}
