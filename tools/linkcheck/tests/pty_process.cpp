@@ -31,6 +31,7 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
     size.ws_col = 80;
     size.ws_row = 25;
     ioctl(master_, TIOCSWINSZ, &size);
+    tcgetattr(slave_, &initial_);
 
     std::vector<std::string> envStrings;
     for (char** e = environ; *e; ++e) {

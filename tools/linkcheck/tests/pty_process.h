@@ -31,7 +31,8 @@ public:
     // Reads output until the program ends; its wait status, or nothing at the timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // The terminal's settings as the program leaves them.
+    // The terminal's settings before the program started, and now.
+    const termios& initialSettings() const { return initial_; }
     termios terminalSettings() const;
     const std::string& output() const { return output_; }
     const ScreenBuffer& screen() const { return screen_; }
@@ -47,6 +48,7 @@ private:
     std::string output_;
     std::string pending_;  // an escape sequence or UTF-8 character cut by a read
     ScreenBuffer screen_;
+    termios initial_{};
 };
 
 } // namespace linkcheck::testing

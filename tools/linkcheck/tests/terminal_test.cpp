@@ -37,7 +37,7 @@ protected:
     {
         env.emplace("PELLAR32_PATH", fakeDriver);
         auto p = std::make_unique<PtyProcess>(program, args, env);
-        before = p->terminalSettings();
+        before = p->initialSettings();
         return p;
     }
     termios before{};
@@ -67,11 +67,11 @@ TEST_F(TerminalTest, SuccessRingsTheBell)
 {
     auto p = start({"C12"});
     ASSERT_TRUE(p->waitForText(success('C')));
-    EXPECT_EQ(p->screen().bells(), 1);
     p->send("\x1b");  // Esc alone quits
     const auto status = p->wait();
     ASSERT_TRUE(status);
     EXPECT_EQ(WEXITSTATUS(*status), 0);
+    EXPECT_EQ(p->screen().bells(), 1);
 }
 
 TEST_F(TerminalTest, CursorKeysDoNothingAndAPortKeyRestarts)
@@ -101,8 +101,11 @@ TEST_F(TerminalTest, CtrlCEndsTheProgramAndRestoresTheTerminal)
 TEST_F(TerminalTest, SilentInstrumentIsExplained)
 {
     auto p = start({"3"}, {{"FAKE_PELLAR_SILENT", "1"}});
-    ASSERT_TRUE(p->waitForText("** Error: No Poll being received **")) << p->screen().dump();
+    // The message comes first, then the explanation lines.
+    ASSERT_TRUE(p->waitForText("connected and that it has the RS232 option correctly installed."))
+        << p->screen().dump();
     EXPECT_TRUE(p->screen().contains("Not receiving a poll is an indication that the Korva instrument is not"));
+    EXPECT_TRUE(p->screen().contains("** Error: No Poll being received **"));
     p->send("q");
     ASSERT_TRUE(p->wait());
 }
