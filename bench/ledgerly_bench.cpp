@@ -1,0 +1,160 @@
+// Export and import of a large client list against writing and parsing the same file with
+// pugixml alone. Each benchmark times both in every iteration and reports the ratio.
+#include "ledgerly/ledgerly.h"
+
+#include <benchmark/benchmark.h>
+#include <pugixml.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace ledgerly;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kClients = 5000;
+constexpr int kAids = 2;
+constexpr int kPoints = 50;
+
+// 5,000 clients, each with two hearing aids; each aid holds a test definition with an
+// examination whose curve has 50 points.
+std::shared_ptr<CClients> bigList() {
+    auto clients = std::make_shared<CClients>();
+    for (int c = 1; c <= kClients; ++c) {
+        auto client = std::make_shared<CClient>();
+        client->ID(c);
+        client->FirstName("Zoë");
+        client->LastName("Lastname" + std::to_string(c));
+        client->StreetAddress("12 High Street");
+        client->City("Springfield");
+        client->ZipCode("12345");
+        client->SocialSecurity("078-05-1120");
+        client->InsuranceAgency("Mutual");
+        client->BirthDate(Date{25000.0 + c});
+        client->RegistrationDate(Date{44000.5});
+        client->Deleted(false);
+        for (int a = 1; a <= kAids; ++a) {
+            auto aid = std::make_shared<CClientAid>();
+            aid->ID(a);
+            aid->AidEar(a == 1 ? "Right" : "Left");
+            aid->AidSerialNumber("SN" + std::to_string(c * 10 + a));
+            aid->AidModel("Model 7");
+            aid->AidClass(2);
+            aid->AidColor(16711680);
+            aid->AidPurchaseDate(Date{44500.0});
+            aid->ManufacturerName("Maker");
+            auto test = std::make_shared<CTestDefinition>();
+            test->ID(1);
+            test->TestType("REM");
+            test->TestDate(Date{45000.25});
+            auto exam = std::make_shared<CExamination>();
+            exam->ID(1);
+            exam->TestName("Insertion gain");
+            exam->NumberOfCurves(1);
+            exam->CreateDate(Date{45000.0});
+            auto curve = std::make_shared<CCurve>();
+            curve->ID(1);
+            curve->Name("REIG");
+            curve->CurveType("Gain");
+            curve->KvSourceAmp(65.5);
+            for (int p = 0; p < kPoints; ++p) {
+                auto point = std::make_shared<CCurveDatum>();
+                point->ID(p);
+                point->Frequency(200 + 160 * p);
+                point->InputVal(65.5);
+                point->OutputVal(80.25 + p * 0.5);
+                point->maxOutputVal(110);
+                point->minOutputVal(20.125);
+                point->Other(0);
+                curve->AddCurveDatum(point);
+            }
+            exam->AddCurve(curve);
+            test->AddExamination(exam);
+            aid->AddTestDefinition(test);
+            client->AddAid(aid);
+        }
+        clients->AddClient(client);
+    }
+    return clients;
+}
+
+struct Fixture {
+    fs::path dir;
+    std::shared_ptr<CClients> clients = bigList();
+    Fixture() {
+        std::string pattern = (fs::temp_directory_path() / "ledgerly-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        dir = pattern;
+        if (clients->ExportXMLPath(dir / "clients.xml")->Number() != 0) std::abort();
+    }
+    ~Fixture() { fs::remove_all(dir); }
+};
+
+Fixture& fixture() {
+    static Fixture f;
+    return f;
+}
+
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void report(benchmark::State& state, double ours, double pugixml) {
+    state.counters["ledgerly_s"] = ours / static_cast<double>(state.iterations());
+    state.counters["pugixml_s"] = pugixml / static_cast<double>(state.iterations());
+    state.counters["ratio"] = ours / pugixml;
+    state.counters["file_MB"] = static_cast<double>(fs::file_size(fixture().dir / "clients.xml")) / 1e6;
+}
+
+void BM_ExportVersusPugixmlWrite(benchmark::State& state) {
+    Fixture& f = fixture();
+    pugi::xml_document loaded;
+    loaded.load_file((f.dir / "clients.xml").c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
+    double ours = 0, alone = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        if (!loaded.save_file((f.dir / "plain.xml").c_str(), "", pugi::format_raw | pugi::format_no_declaration))
+            state.SkipWithError("pugixml write failed");
+        auto t1 = Clock::now();
+        if (f.clients->ExportXMLPath(f.dir / "ours.xml")->Number() != 0) state.SkipWithError("export failed");
+        auto t2 = Clock::now();
+        alone += seconds(t1 - t0);
+        ours += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    report(state, ours, alone);
+}
+
+void BM_ImportVersusPugixmlParse(benchmark::State& state) {
+    Fixture& f = fixture();
+    const std::string path = (f.dir / "clients.xml").string();
+    double ours = 0, alone = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            pugi::xml_document document;
+            if (!document.load_file(path.c_str())) state.SkipWithError("pugixml parse failed");
+        }
+        auto t1 = Clock::now();
+        {
+            pugi::xml_document document;
+            document.load_file(path.c_str());
+            CClients imported;
+            if (imported.ImportXMLNode(document.document_element())->Number() != 0) state.SkipWithError("import failed");
+            if (imported.Clients()->Count() != kClients) state.SkipWithError("clients missing");
+        }
+        auto t2 = Clock::now();
+        alone += seconds(t1 - t0);
+        ours += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    report(state, ours, alone);
+}
+
+BENCHMARK(BM_ExportVersusPugixmlWrite)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportVersusPugixmlParse)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
