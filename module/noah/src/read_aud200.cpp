@@ -1,0 +1,259 @@
+#include "readers.h"
+
+#include "noahdata/layout.h"
+#include "noahdata/session_records.h"
+
+#include "bytes/bytes.h"
+#include "host/error_report.h"
+#include "runtime/error.h"
+
+#include <algorithm>
+#include <array>
+
+namespace zam::noahdata {
+
+namespace {
+
+using Words = std::vector<std::int16_t>;
+constexpr std::size_t kPublicWords = kPublicBytes200 / 2;
+constexpr std::size_t kPrivateWords = kPrivateBytes200 / 2;
+
+struct GroupText {
+    const char* field;
+    const char* start;
+    const char* points;
+    bool tracePoints = false;  // the tone thresholds log every point
+};
+
+template <class A, std::size_t N>
+void readGroup(std::array<A, N>& slots, const GroupText& text, const Words& data, std::int32_t& ind1, TraceLog& log) {
+    const auto recordWords = static_cast<std::int32_t>(wordsOf<A>());
+    const auto pointWords = static_cast<std::int32_t>(wordsOf<typename A::PointType>());
+    const std::string calling = std::string("calling ReadMeasCond(session.") + text.field + "(i).measCond, Data16Bit, ";
+    const std::string returned =
+        std::string("returned from ReadMeasCond(session.") + text.field + "(i).measCond, Data16Bit, ";
+    log.line(text.start);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(N); ++i) {
+        log.line("i =", i);
+        std::int32_t ind2 = ind1 + i * recordWords;
+        log.line("ind2 =", ind2);
+        log.line(calling, ind2, ")");
+        ReadMeasCond(slots[i].measCond, data, ind2);
+        log.line(returned, ind2, ")");
+        log.line(text.points);
+        for (std::int32_t k = 0; k < static_cast<std::int32_t>(A::kPoints); ++k) {
+            const std::int32_t ind3 = ind2 + 1 + k * pointWords;
+            if constexpr (std::is_same_v<typename A::PointType, TTonePoint>) {
+                if (text.tracePoints) {
+                    detail::readTracedTonePoint(slots[i].curve[k], data, ind3, k, log);
+                    continue;
+                }
+            }
+            detail::readWords(slots[i].curve[k], data, static_cast<std::size_t>(ind3));
+        }
+        log.line("end: loop on k");
+    }
+    log.line("end: loop on i");
+    ind1 += static_cast<std::int32_t>(N) * recordWords;
+    log.line("ind1 =", ind1);
+}
+
+void readNotes(TMeasurementsNotes& n, const Words& data, std::int32_t ind3, TraceLog& log) {
+    detail::readWords(n, data, static_cast<std::size_t>(ind3));
+    log.line(".lenMakeModel =", n.lenMakeModel);
+    log.line(".makeModel(40) =", n.makeModel[40]);
+    log.line(".lenSerialNo =", n.lenSerialNo);
+    log.line(".SerialNo(40) =", n.SerialNo[40]);
+    log.line(".dateOfLastCalibration.lenDateAndTime =", n.dateOfLastCalibration.lenDateAndTime);
+    log.line(".dateOfLastCalibration.dateAndTime(24) =", n.dateOfLastCalibration.dateAndTime[24]);
+    log.line(".dateOfLastCalibration.lenTimeDifferential =", n.dateOfLastCalibration.lenTimeDifferential);
+    log.line(".dateOfLastCalibration.timeDifferential(6) =", n.dateOfLastCalibration.timeDifferential[6]);
+    log.line(".lenTestMethod =", n.lenTestMethod);
+    log.line(".testMethod(40) =", n.testMethod[40]);
+    log.line(".lenTestReliability =", n.lenTestReliability);
+    log.line(".TestReliability(40) =", n.TestReliability[40]);
+}
+
+void readPublic(TAudioSession200& s, const Words& data, TraceLog& log) {
+    std::int32_t ind1 = 0;
+    readGroup(s.ToneTHRAudiogram,
+              {"ToneTHRAudiogram", "start: loop numToneTHRAudiogram on i", "start: loop numTHRPoints on k", true}, data,
+              ind1, log);
+    readGroup(s.ToneMCLAudiogram,
+              {"ToneMCLAudiogram", "start: loop numToneMCLAudiogram on i", "start: loop numMCLPoints on k"}, data, ind1,
+              log);
+    readGroup(s.ToneUCLAudiogram,
+              {"ToneUCLAudiogram", "start: loop numToneUCLAudiogram on i", "start: loop numUCLPoints on k"}, data, ind1,
+              log);
+    readGroup(s.ABLBAudiogram, {"ABLBAudiogram", "start: loop numABLBAudiogram on i", "start: loop numABLBPoints on k"},
+              data, ind1, log);
+    readGroup(s.StengerAudiogram,
+              {"StengerAudiogram", "start: loop numStengerAudiogram on i", "start: loop numStengerPoints on k"}, data,
+              ind1, log);
+    readGroup(s.DLIAudiogram, {"DLIAudiogram", "start: loop numDLIAudiogram on i", "start: loop numDLIPoints on k"},
+              data, ind1, log);
+    readGroup(s.DLFAudiogram, {"DLFAudiogram", "start: loop numDLFAudiogram on i", "start: loop numDLFPoints on k"},
+              data, ind1, log);
+    readGroup(s.SiSiAudiogram, {"SiSiAudiogram", "start: loop numSiSiAudiogram on i", "start: loop numSiSiPoints on k"},
+              data, ind1, log);
+    readGroup(s.DecayAudiogram,
+              {"DecayAudiogram", "start: loop numDecayAudiogram on i", "start: loop numDecayPoints on k"}, data, ind1,
+              log);
+    readGroup(s.SpeechDLAudiogram,
+              {"SpeechDLAudiogram", "start: loop numSpeechDLAudiogram on i", "start: loop numSpeechDLPoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechSRTAudiogram,
+              {"SpeechSRTAudiogram", "start: loop numSpeechSRTAudiogram on i", "start: loop numSpeechSRTpoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechMCLAudiogram,
+              {"SpeechMCLAudiogram", "start: loop numSpeechMCLAudiogram on i", "start: loop numSpeechMCLPoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechUCLAudiogram,
+              {"SpeechUCLAudiogram", "start: loop numSpeechUCLAudiogram on i", "start: loop numSpeechUCLPoints on k"},
+              data, ind1, log);
+
+    std::int32_t ind3 = ind1;
+    log.line("ind3 =", ind3);
+    readNotes(s.toneNotes, data, ind3, log);
+    log.line("end: with session.toneNotes");
+    ind3 += 202;
+    log.line("ind3 =", ind3);
+    readNotes(s.speechNotes, data, ind3, log);
+
+    ind3 += 202;
+    log.line("ind3 =", ind3);
+    auto& avg = s.toneAvgCalcValues;
+    detail::readWords(avg, data, static_cast<std::size_t>(ind3));
+    log.line("session.toneAvgCalcValues.leftEar1 =", avg.leftEar1);
+    log.line("session.toneAvgCalcValues.leftEar2 =", avg.leftEar2);
+    log.line("session.toneAvgCalcValues.rightEar1 =", avg.rightEar1);
+    log.line("session.toneAvgCalcValues.rightEar2 =", avg.rightEar2);
+    ind3 += 4;
+    log.line("ind3 =", ind3);
+}
+
+// The private words in the module's own order; the version says how far they carry data.
+void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivateWords>& w,
+                 const std::shared_ptr<noah::Action>& act, TraceLog& log) {
+    auto& g = p.generalSettings;
+    log.line("ind1 =", 0);
+    log.line("ind2 =", 0);
+    struct Single {
+        const char* line;
+        Integer* field;
+    };
+    const Single singles[] = {
+        {".audiometerInputL =", &g.audiometerInputL},   {".audiometerInputR =", &g.audiometerInputR},
+        {".audiometerOutputL =", &g.audiometerOutputL}, {".audiometerOutputR =", &g.audiometerOutputR},
+        {".HASimL =", &g.HASimL},                       {".HASimR =", &g.HASimR},
+        {".outputReverse =", &g.outputReverse},         {".patientResponseBtn =", &g.patientResponseBtn},
+        {".pulseTone =", &g.pulseTone},                 {".warbleTone =", &g.warbleTone},
+        {".ptAvgVal2FreqL =", &g.ptAvgVal2FreqL},       {".ptAvgVal2FreqR =", &g.ptAvgVal2FreqR},
+        {".ptAvgVal3FreqL =", &g.ptAvgVal3FreqL},       {".ptAvgVal3FreqR =", &g.ptAvgVal3FreqR},
+        {".selAnalyzer =", &g.selAnalyzer},             {".selOperator =", &g.selOperator},
+    };
+    std::size_t word = 0;
+    for (const Single& s : singles) {
+        *s.field = w[word++];
+        log.line(s.line, *s.field);
+    }
+    auto readArray = [&](auto& array) {
+        log.line("ind2 =", static_cast<std::int32_t>(word));
+        for (auto& v : array) v = w[word++];
+    };
+    readArray(g.notesL);
+    readArray(g.notesR);
+    readArray(g.reliabilityL);
+    readArray(g.reliabilityR);
+    readArray(g.SpecialTest1);
+    readArray(g.SpecialTest2);
+    log.line("end: with session.KORVAPrivateDATA.generalSettings");
+
+    log.line("ind1 =", 456);
+    log.line("ind2 =", 456);
+    auto& sp = p.speechSettings;
+    for (std::size_t ear = 0; ear < 2; ++ear) {
+        log.line("ind2 =", static_cast<std::int32_t>(word));
+        for (auto* f : {&sp.SRTWL, &sp.SRTOutput, &sp.SRTAidCond, &sp.SRTNoise, &sp.UCLWL, &sp.UCLOutput,
+                        &sp.UCLAidCond, &sp.UCLNoise, &sp.MCLWL, &sp.MCLOutput, &sp.MCLAidCond, &sp.MCLNoise,
+                        &sp.DiscrWL, &sp.DiscrOutput, &sp.DiscrAidCond, &sp.DiscrNoise})
+            (*f)[ear] = w[word++];
+    }
+    log.line("end: with session.KORVAPrivateDATA.speechSettings");
+
+    if (act->DataType()->privateVersion() >= 2) {
+        log.line("ind1 =", 488);
+        for (std::int32_t i = 0; i < 4; ++i) {
+            log.line("ind2 =", 488 + 40 * i);
+            for (std::int32_t j = 0; j < 8; ++j) {
+                const std::int32_t ind3 = 488 + 40 * i + 5 * j;
+                log.line("ind3 =", ind3);
+                auto& pt = p.speechogram[i].speechData[j];
+                pt.correctWords = w[ind3];
+                pt.Intensity1 = w[ind3 + 1];
+                pt.Intensity2 = w[ind3 + 2];
+                pt.ScorePct = w[ind3 + 3];
+                pt.Words = w[ind3 + 4];
+            }
+        }
+    }
+    if (act->DataType()->privateVersion() == 3) {
+        word = 648;
+        for (auto* values : {&p.RECD[0], &p.RECD[1], &p.REDD[0], &p.REDD[1]})
+            for (auto& v : values->vals) v = w[word++];
+    }
+    log.line("end: with session.KORVAPrivateDATA.speechograms");
+}
+
+} // namespace
+
+bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::Action>& Act, bool publicOnly) {
+    bool result = false;
+    TraceLog log(traceLogPath());
+    try {
+        log.removeOld();
+        log.line("Initializing READAud200_fromNOAH");
+        log.line("Initializing parameter validation");
+        detail::validateAction(Act, 200, log);
+        const Words data = detail::publicWords(Act, kPublicWords, log);
+        readPublic(session, data, log);
+        result = true;
+        log.line("return value set to True");
+
+        log.line("initiating private data check...");
+        std::array<std::int16_t, kPrivateWords> prv;
+        prv.fill(kUnsetWord);
+        privateDataFound = false;
+        std::optional<std::int32_t> creator;
+        if (!publicOnly) {
+            try {
+                creator = Act->creator();
+            } catch (...) {
+                // A creator that cannot be read means the private data is not ours.
+            }
+        }
+        const std::int16_t version = creator ? Act->DataType()->privateVersion() : 0;
+        if (creator && version >= 1 && version <= 3 && *creator == moduleIdentifier) {
+            privateDataFound = true;
+            log.line("private data found...");
+            const std::optional<noah::ByteArray> pArrayPRV = Act->privateData();
+            if (!pArrayPRV) runtime::raise(runtime::err::TypeMismatch);
+            log.line("assigned private data to pArrayPRV");
+            log.line("start: loop step 2 on i");
+            // Whole words only, and no more than the record holds.
+            const std::size_t words = std::min(pArrayPRV->size() / 2, kPrivateWords);
+            for (std::size_t i = 0; i < words; ++i) bytes::byteToInt(prv[i], (*pArrayPRV)[2 * i], (*pArrayPRV)[2 * i + 1]);
+            log.line("end: loop on i");
+            readPrivate(session.KORVAPrivateDATA, prv, Act, log);
+        }
+        log.line("READAud200_fromNOAH: normal end of job");
+        log.write();
+        host::PopPointer();
+        return result;
+    } catch (...) {
+        detail::reportReadError("READAud200_fromNOAH", log);
+        return false;
+    }
+}
+
+} // namespace zam::noahdata

@@ -1,0 +1,52 @@
+#pragma once
+// What the two readers share: the checks of an action, the word array and the error report.
+#include "trace_log.h"
+
+#include "noahdata/layout.h"
+
+#include "noah/noah.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zam::noahdata::detail {
+
+// The five checks in their order; each passed check is logged, a failed one raises error 1.
+void validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log);
+
+// Takes the public data and joins bytes 2w and 2w+1 into word w for `words` words.
+// Data shorter than that raises "Subscript out of range"; longer data is read that far.
+std::vector<std::int16_t> publicWords(const std::shared_ptr<noah::Action>& act, std::size_t words, TraceLog& log);
+
+// The error path: closes the log with its last line, empties the pointer stack and
+// shows the report of the exception being handled.
+void reportReadError(const char* procedure, TraceLog& log);
+
+// Reads the fields of any record from consecutive words.
+template <class R>
+void readWords(R& record, const std::vector<std::int16_t>& words, std::size_t first) {
+    auto read = [&](auto& field) { field = std::remove_reference_t<decltype(field)>(words.at(first++)); };
+    forEachWord(record, read);
+}
+
+// A tone point of the threshold groups, traced field by field.
+inline void readTracedTonePoint(TTonePoint& p, const std::vector<std::int16_t>& words, std::int32_t ind3,
+                                std::int32_t k, TraceLog& log) {
+    log.line("k =", k);
+    log.line("ind3 =", ind3);
+    const auto at = [&](std::int32_t offset) { return words.at(static_cast<std::size_t>(ind3 + offset)); };
+    p.Freq1 = at(0);
+    log.line(".Freq1 =", p.Freq1);
+    p.Intensity1 = at(1);
+    log.line(".Intensity1 =", p.Intensity1);
+    p.Freq2 = at(2);
+    log.line(".Freq2 =", p.Freq2);
+    p.Intensity2 = at(3);
+    log.line(".Intensity2 =", p.Intensity2);
+    p.Status = EnTPointStatus(at(4));
+    log.line(".Status =", p.Status);
+}
+
+} // namespace zam::noahdata::detail

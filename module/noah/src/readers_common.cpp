@@ -1,0 +1,63 @@
+#include "readers.h"
+
+#include "noahdata/session_records.h"
+
+#include "bytes/bytes.h"
+#include "host/error_report.h"
+#include "host/paths.h"
+#include "runtime/error.h"
+#include "ui/message_box.h"
+
+namespace zam::noahdata {
+
+TAudioSession200 noahAudioSession200;
+TAudioSession100 noahAudioSession100;
+bool privateDataFound = false;
+std::int32_t moduleIdentifier = noah::Config::kDefaultModuleIdentifier;
+
+std::filesystem::path traceLogPath() { return std::filesystem::path(host::programFolder()) / "KorvaNoah.Log"; }
+
+namespace detail {
+
+void validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log) {
+    if (!act) runtime::raise(1, "Action not specified.");
+    log.line("Validated Act");
+    if (!act->DataType()) runtime::raise(1, "Data Type of Action not specified.");
+    log.line("Validated Act.DataType");
+    if (act->DataType()->code() != 1) runtime::raise(1, "Data Type of Action not Audiogram.");
+    log.line("Validated Act.DataType.code");
+    // Both readers give the same text for a wrong format.
+    if (act->DataType()->Format() != format) runtime::raise(1, "Format of Data Type of Action not AUD200.");
+    log.line("Validated Act.DataType.Format");
+    if (!act->PublicData()) runtime::raise(1, "Public Data of Action not a byte array.");
+    log.line("Validated Act.PublicData");
+}
+
+std::vector<std::int16_t> publicWords(const std::shared_ptr<noah::Action>& act, std::size_t words, TraceLog& log) {
+    log.line("checked Act.DataType.code = 1");
+    log.line("checked Act.DataType.Format = 200");
+    log.line("Redimentioned pArray");
+    const std::optional<noah::ByteArray> pArray = act->PublicData();
+    if (!pArray) runtime::raise(runtime::err::TypeMismatch);
+    log.line("assigned Act.PublicData to pArray");
+    log.line("entering loop step 2 on i");
+    // The array must reach the last byte of the layout; what lies beyond is ignored.
+    if (pArray->size() < words * 2) runtime::raise(runtime::err::SubscriptOutOfRange);
+    std::vector<std::int16_t> data(words);
+    for (std::size_t w = 0; w < words; ++w) bytes::byteToInt(data[w], (*pArray)[2 * w], (*pArray)[2 * w + 1]);
+    log.line("end: loop step 2 on i");
+    return data;
+}
+
+void reportReadError(const char* procedure, TraceLog& log) {
+    const runtime::ErrorInfo error = runtime::currentError();
+    log.line(std::string("Redirected to ") + procedure + "_ERROR", 1);
+    log.write();
+    host::ResetPointer();
+    ui::msgBox(std::string(procedure) + "_ERROR: " + error.description + ". " + std::to_string(error.number) + "\n" +
+                   "See " + log.path().string() + " for additional details.",
+               ui::mb::OKOnly, host::moduleTitle);
+}
+
+} // namespace detail
+} // namespace zam::noahdata

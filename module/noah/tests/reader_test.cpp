@@ -1,0 +1,370 @@
+#include "fixture.h"
+
+#include "host/error_report.h"
+#include "ui/message_box.h"
+
+#include <sys/stat.h>
+
+namespace zam::noahdata {
+namespace {
+
+using testing::NoahReaderTest;
+using testing::numberedWords;
+using testing::toBytes;
+
+noah::ByteArray public200(std::size_t bytes = kPublicBytes200) {
+    auto b = toBytes(numberedWords(18064, 1));
+    b.resize(bytes, 0x11);
+    return b;
+}
+
+class Read200 : public NoahReaderTest {
+protected:
+    std::unique_ptr<TAudioSession200> record = [] {
+        auto r = std::make_unique<TAudioSession200>();
+        initAudioSession200(*r);
+        return r;
+    }();
+
+    std::string reportFor(const std::string& description, int number) const {
+        return "READAud200_fromNOAH_ERROR: " + description + ". " + std::to_string(number) + "\nSee " + logPath() +
+               " for additional details.";
+    }
+};
+
+// ---- Validation: each failed check is reported with number 1 and changes nothing.
+
+struct Invalid {
+    const char* name;
+    std::function<std::shared_ptr<noah::Action>(NoahReaderTest&)> action;
+    const char* description;
+    std::size_t logLines;  // lines before the redirection line
+};
+
+class Read200Validation : public Read200, public ::testing::WithParamInterface<Invalid> {
+public:
+    std::shared_ptr<noah::Action> make(noah::ActionRecord r) { return stored(r); }
+};
+
+TEST_P(Read200Validation, FailsWithTheReportAndLeavesTheRecord) {
+    const Invalid& c = GetParam();
+    privateDataFound = true;
+    host::PushBusyPointer();
+    const TAudioSession200 before = *record;
+    auto act = c.action(*this);
+
+    EXPECT_FALSE(READAud200_fromNOAH(*record, act, false));
+    EXPECT_TRUE(*record == before);
+    EXPECT_TRUE(privateDataFound);  // untouched by a read that fails this early
+    EXPECT_EQ(host::PointerDepth(), -1);
+    ASSERT_EQ(ui.messages().shown.size(), 1u);
+    EXPECT_EQ(ui.messages().shown[0].text, reportFor(c.description, 1));
+    EXPECT_EQ(ui.messages().shown[0].caption, host::moduleTitle);
+    EXPECT_EQ(ui.messages().shown[0].style, ui::mb::OKOnly);
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), c.logLines + 1);
+    EXPECT_EQ(lines.back(), "Redirected to READAud200_fromNOAH_ERROR 1");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Checks, Read200Validation,
+    ::testing::Values(
+        Invalid{"NoAction", [](NoahReaderTest&) { return nullptr; }, "Action not specified.", 2},
+        Invalid{"NoDataType",
+                [](NoahReaderTest& t) {
+                    auto r = NoahReaderTest::audiogram(200, public200());
+                    r.code.reset();
+                    return t.stored(r);
+                },
+                "Data Type of Action not specified.", 3},
+        Invalid{"NotAnAudiogram",
+                [](NoahReaderTest& t) {
+                    auto r = NoahReaderTest::audiogram(200, public200());
+                    r.code = 2;
+                    return t.stored(r);
+                },
+                "Data Type of Action not Audiogram.", 4},
+        Invalid{"Format100",
+                [](NoahReaderTest& t) {
+                    return t.stored(NoahReaderTest::audiogram(100, public200()));
+                },
+                "Format of Data Type of Action not AUD200.", 5},
+        Invalid{"NoPublicData",
+                [](NoahReaderTest& t) {
+                    auto r = NoahReaderTest::audiogram(200, {});
+                    r.publicData.reset();
+                    return t.stored(r);
+                },
+                "Public Data of Action not a byte array.", 6}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Public array length.
+
+struct Length {
+    std::size_t bytes;
+    bool ok;
+};
+
+class Read200Length : public Read200, public ::testing::WithParamInterface<Length> {};
+
+TEST_P(Read200Length, MustReachTheLastAverage) {
+    auto act = stored(audiogram(200, public200(GetParam().bytes)));
+    EXPECT_EQ(READAud200_fromNOAH(*record, act, true), GetParam().ok);
+    if (GetParam().ok) {
+        EXPECT_EQ(record->toneAvgCalcValues.rightEar2, 18064);
+        EXPECT_TRUE(ui.messages().shown.empty());
+    } else {
+        ASSERT_EQ(ui.messages().shown.size(), 1u);
+        EXPECT_EQ(ui.messages().shown[0].text, reportFor("Subscript out of range", 9));
+        // Nothing was decoded: the failure comes before the first audiogram.
+        EXPECT_EQ(record->ToneTHRAudiogram[0].measCond, initConditions.measCond);
+        EXPECT_EQ(log().back(), "Redirected to READAud200_fromNOAH_ERROR 1");
+        EXPECT_EQ(log().at(log().size() - 2), "entering loop step 2 on i");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Read200Length,
+                         ::testing::Values(Length{36126, false}, Length{36127, false}, Length{36128, true},
+                                           Length{40000, true}));
+
+// ---- Private data: version, creator and length decide what is read.
+
+struct Private {
+    const char* name;
+    std::int16_t version;
+    bool ownCreator;
+    bool publicOnly;
+    std::size_t bytes;
+    bool found;
+    bool speechograms;
+    bool recd;
+    std::size_t logLines;
+};
+
+class Read200Private : public Read200, public ::testing::WithParamInterface<Private> {};
+
+TEST_P(Read200Private, ReadsWhatTheVersionCovers) {
+    const Private& c = GetParam();
+    auto words = numberedWords(c.bytes / 2 + 1, 1000);
+    auto bytes = toBytes(words);
+    bytes.resize(c.bytes);
+    auto act = stored(audiogram(200, public200(), bytes, c.version, c.ownCreator ? kModule : kModule + 1));
+
+    ASSERT_TRUE(READAud200_fromNOAH(*record, act, c.publicOnly));
+    EXPECT_EQ(privateDataFound, c.found);
+    const auto& p = record->KORVAPrivateDATA;
+    const std::size_t wordsRead = std::min<std::size_t>(c.bytes / 2, 753);
+    auto expectWord = [&](int w, int actual) {
+        const int expected = (c.found && static_cast<std::size_t>(w) < wordsRead) ? 1000 + w : kUnsetWord;
+        EXPECT_EQ(actual, expected) << "private word " << w;
+    };
+    expectWord(0, p.generalSettings.audiometerInputL);
+    if (c.found)
+        expectWord(487, p.speechSettings.DiscrNoise[1]);
+    else
+        EXPECT_EQ(p.speechSettings.DiscrNoise[1], 0);  // speech settings are not part of the unset state
+    if (c.speechograms)
+        expectWord(647, p.speechogram[3].speechData[7].Words);
+    else
+        EXPECT_EQ(p.speechogram[3].speechData[7].Words, kUnsetWord);
+    if (c.recd)
+        expectWord(687, p.REDD[1].vals[9]);
+    else
+        EXPECT_EQ(p.REDD[1].vals[9], kUnsetWord);
+    EXPECT_EQ(log().size(), c.logLines);
+    EXPECT_TRUE(ui.messages().shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Read200Private,
+    ::testing::Values(Private{"Version0", 0, true, false, 1506, false, false, false, 3640},
+                      Private{"Version1", 1, true, false, 1506, true, false, false, 3640 + 35},
+                      Private{"Version2", 2, true, false, 1506, true, true, false, 3640 + 72},
+                      Private{"Version3", 3, true, false, 1506, true, true, true, 3712},
+                      Private{"Version4", 4, true, false, 1506, false, false, false, 3640},
+                      Private{"OtherModule", 3, false, false, 1506, false, false, false, 3640},
+                      Private{"PublicOnly", 3, true, true, 1506, false, false, false, 3640},
+                      Private{"Short", 3, true, false, 1000, true, true, true, 3712},
+                      Private{"Long", 3, true, false, 2000, true, true, true, 3712},
+                      Private{"Odd", 3, true, false, 1505, true, true, true, 3712},
+                      Private{"LongAndOdd", 3, true, false, 1507, true, true, true, 3712}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Read200, ACreatorThatCannotBeReadSkipsThePrivatePart) {
+    auto act = stored(audiogram(200, public200(), toBytes(numberedWords(753)), 3));
+    server.hooks().failReadCreator = true;
+    EXPECT_TRUE(READAud200_fromNOAH(*record, act, false));
+    EXPECT_FALSE(privateDataFound);
+    EXPECT_EQ(record->KORVAPrivateDATA.generalSettings.audiometerInputL, kUnsetWord);
+}
+
+TEST_F(Read200, MissingPrivateDataOfOurOwnFailsTheRead) {
+    auto act = stored(audiogram(200, public200(), std::nullopt, 3));
+    EXPECT_FALSE(READAud200_fromNOAH(*record, act, false));
+    ASSERT_EQ(ui.messages().shown.size(), 1u);
+    EXPECT_EQ(ui.messages().shown[0].text, reportFor("Type mismatch", 13));
+    EXPECT_EQ(record->toneAvgCalcValues.rightEar2, 18064);  // the public part stays decoded
+}
+
+// ---- Trace log.
+
+TEST_F(Read200, TheLogTracesEveryStepAndIsRewrittenByEachRead) {
+    std::ofstream(dir / "KorvaNoah.Log") << std::string(500000, 'x');
+    host::PushBusyPointer();
+    host::PushBusyPointer();
+    auto act = stored(audiogram(200, public200(), toBytes(numberedWords(753)), 3));
+    ASSERT_TRUE(READAud200_fromNOAH(*record, act, false));
+    EXPECT_EQ(host::PointerDepth(), 0);  // one level popped
+
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 3712u);
+    EXPECT_EQ(lines.front(), "Initializing READAud200_fromNOAH");
+    EXPECT_EQ(lines.back(), "READAud200_fromNOAH: normal end of job");
+    const std::vector<std::string> head(lines.begin(), lines.begin() + 25);
+    const std::vector<std::string> expected = {
+        "Initializing READAud200_fromNOAH",
+        "Initializing parameter validation",
+        "Validated Act",
+        "Validated Act.DataType",
+        "Validated Act.DataType.code",
+        "Validated Act.DataType.Format",
+        "Validated Act.PublicData",
+        "checked Act.DataType.code = 1",
+        "checked Act.DataType.Format = 200",
+        "Redimentioned pArray",
+        "assigned Act.PublicData to pArray",
+        "entering loop step 2 on i",
+        "end: loop step 2 on i",
+        "start: loop numToneTHRAudiogram on i",
+        "i = 0",
+        "ind2 = 0",
+        "calling ReadMeasCond(session.ToneTHRAudiogram(i).measCond, Data16Bit,  0)",
+        "returned from ReadMeasCond(session.ToneTHRAudiogram(i).measCond, Data16Bit,  102)",
+        "start: loop numTHRPoints on k",
+        "k = 0",
+        "ind3 = 103",
+        ".Freq1 = 104",
+        ".Intensity1 = 105",
+        ".Freq2 = 106",
+        ".Intensity2 = 107",
+    };
+    EXPECT_EQ(head, expected);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "session.toneAvgCalcValues.rightEar2 = 18064"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "ind3 = 18064"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ".audiometerInputL = 0"), lines.end());
+
+    // A second read replaces the log.
+    auto plain = stored(audiogram(200, public200()));
+    ASSERT_TRUE(READAud200_fromNOAH(*record, plain, true));
+    const auto again = log();
+    ASSERT_EQ(again.size(), 3640u);
+    EXPECT_EQ(again[again.size() - 2], "initiating private data check...");
+}
+
+TEST_F(Read200, NegativeValuesAreLoggedWithTheirSignAndNoBlank) {
+    auto words = numberedWords(18064, 1);
+    words[103] = -32767;
+    auto act = stored(audiogram(200, toBytes(words)));
+    ASSERT_TRUE(READAud200_fromNOAH(*record, act, true));
+    EXPECT_EQ(log().at(21), ".Freq1 =-32767");
+}
+
+TEST_F(Read200, ALogThatCannotBeWrittenDoesNotFailTheRead) {
+    setenv("ZAM_HOME", (dir / "no such folder").c_str(), 1);
+    auto act = stored(audiogram(200, public200()));
+    EXPECT_TRUE(READAud200_fromNOAH(*record, act, true));
+    EXPECT_TRUE(ui.messages().shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
+}
+
+TEST_F(Read200, TheErrorReportNamesTheLogsRealPath) {
+    EXPECT_FALSE(READAud200_fromNOAH(*record, nullptr, false));
+    ASSERT_EQ(ui.messages().shown.size(), 1u);
+    EXPECT_NE(ui.messages().shown[0].text.find("See " + logPath()), std::string::npos);
+    EXPECT_EQ(ui.messages().shown[0].text.find("C:\\"), std::string::npos);
+}
+
+TEST_F(Read200, MinusExtremesSurviveTheAverages) {
+    auto words = numberedWords(18064, 1);
+    words[18060] = -32768;
+    auto act = stored(audiogram(200, toBytes(words)));
+    ASSERT_TRUE(READAud200_fromNOAH(*record, act, true));
+    EXPECT_EQ(static_cast<std::int32_t>(record->toneAvgCalcValues.leftEar1), -32768);
+}
+
+// ---- Format 100.
+
+class Read100 : public NoahReaderTest {
+protected:
+    std::unique_ptr<TAudioSession100> record = [] {
+        auto r = std::make_unique<TAudioSession100>();
+        initAudioSession100(*r);
+        return r;
+    }();
+};
+
+struct Length100 {
+    std::size_t bytes;
+    bool ok;
+};
+
+class Read100Length : public Read100, public ::testing::WithParamInterface<Length100> {};
+
+TEST_P(Read100Length, ReadsUpToTheLastWordAndIgnoresTheRest) {
+    auto data = toBytes(numberedWords(9736, 1));
+    data.resize(GetParam().bytes, 0x22);
+    auto act = stored(audiogram(100, data));
+    privateDataFound = true;
+    EXPECT_EQ(READAud100_fromNOAH(*record, act), GetParam().ok);
+    EXPECT_FALSE(privateDataFound);
+    if (GetParam().ok) {
+        EXPECT_EQ(record->SpeechUCLAudiogram[11].curve[0].Words, 9736);
+        EXPECT_TRUE(ui.messages().shown.empty());
+    } else {
+        ASSERT_EQ(ui.messages().shown.size(), 1u);
+        EXPECT_EQ(ui.messages().shown[0].text, "READAud100_fromNOAH_ERROR: Subscript out of range. 9\nSee " +
+                                                   logPath() + " for additional details.");
+        EXPECT_EQ(log().back(), "Redirected to READAud100_fromNOAH_ERROR 1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Read100Length,
+                         ::testing::Values(Length100{19470, false}, Length100{19472, true}, Length100{20000, true}));
+
+TEST_F(Read100, AFormat200ActionIsRefused) {
+    auto act = stored(audiogram(200, public200()));
+    EXPECT_FALSE(READAud100_fromNOAH(*record, act));
+    ASSERT_EQ(ui.messages().shown.size(), 1u);
+    EXPECT_EQ(ui.messages().shown[0].text, "READAud100_fromNOAH_ERROR: Format of Data Type of Action not AUD200.. 1\nSee " +
+                                               logPath() + " for additional details.");
+    EXPECT_EQ(log().size(), 6u);
+}
+
+TEST_F(Read100, TheLogHasALineForEveryStep) {
+    auto act = stored(audiogram(100, toBytes(numberedWords(9736, 1))));
+    host::PushBusyPointer();
+    ASSERT_TRUE(READAud100_fromNOAH(*record, act));
+    EXPECT_EQ(host::PointerDepth(), -1);
+    const auto lines = log();
+    ASSERT_EQ(lines.size(), 1460u);
+    EXPECT_EQ(lines.front(), "Initializing READAud100_fromNOAH");
+    EXPECT_EQ(lines[16], "calling ReadMeasCondAUD100(session.ToneTHRAudiogram(i).measCond, Data16Bit,  0)");
+    EXPECT_EQ(lines[17], "returned from ReadMeasCond(session.ToneTHRAudiogram(i).measCond, Data16Bit,  33)");
+    const auto mcl = std::find(lines.begin(), lines.end(), "start: loop numToneMCLAudiogram on i");
+    ASSERT_NE(mcl, lines.end());
+    // The threshold group runs from its start line to the line naming the next group's first word.
+    EXPECT_EQ(mcl - (lines.begin() + 13), 1047);
+    EXPECT_EQ(*(mcl - 1), "ind1 = 924");
+    EXPECT_EQ(lines[lines.size() - 3], "ind1 = 9736");
+    EXPECT_EQ(lines[lines.size() - 2], "return value set to True");
+    EXPECT_EQ(lines.back(), "READAud100_fromNOAH: normal end of job");
+}
+
+TEST_F(Read100, ALogThatCannotBeWrittenDoesNotFailTheRead) {
+    setenv("ZAM_HOME", (dir / "missing").c_str(), 1);
+    auto act = stored(audiogram(100, toBytes(numberedWords(9736, 1))));
+    EXPECT_TRUE(READAud100_fromNOAH(*record, act));
+}
+
+} // namespace
+} // namespace zam::noahdata
