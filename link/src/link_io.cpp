@@ -32,7 +32,7 @@ uint32_t CommLinkIo::nowMs() { return steadyMs(); }
 void CommLinkIo::waitInput(int ms) {
     struct pollfd p {handle_, POLLIN, 0};
     const auto start = std::chrono::steady_clock::now();
-    if (::poll(&p, 1, ms) > 0 && (p.revents & POLLIN)) return;
+    if (::poll(&p, 1, ms) > 0 && (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
     // A hung-up line reports at once; keep the interval so the loop does not spin.
     auto rest = std::chrono::milliseconds(ms) - (std::chrono::steady_clock::now() - start);
     if (rest > std::chrono::milliseconds(0)) std::this_thread::sleep_for(rest);

@@ -29,7 +29,10 @@ int ReadByte(TPellarIO& io, LinkIo& link) {
             bumpSat(io.readErrors);
             uint32_t errors = 0;
             int outQueue = 0;
-            if (!link.query(errors, outQueue)) return -1;
+            if (!link.query(errors, outQueue)) {
+                RecordLineErrors(io, comm::kErrIo);  // the query itself failed
+                return -1;
+            }
             RecordLineErrors(io, errors | comm::kErrIo);
             return -2;
         }
