@@ -50,7 +50,6 @@ void NodeCollection::clear() {
 DataNode::DataNode(const detail::ClassDescriptor& descriptor)
     : desc_(&descriptor),
       values_(descriptor.properties.size()),
-      nulls_(descriptor.properties.size()),
       collections_(descriptor.collections.size()) {
     Reset();
 }
@@ -65,12 +64,12 @@ void DataNode::put(int slot, Variant value) {
         if (v < p.rule.min || v > p.rule.max) return; // a put rule ignores a bad value silently
     }
     values_[static_cast<size_t>(slot)] = std::move(value);
-    nulls_[static_cast<size_t>(slot)] = false;
+    nulls_ &= ~(uint64_t{1} << slot);
 }
 
 void DataNode::setNull(int slot) {
     values_[static_cast<size_t>(slot)] = detail::emptyValue(desc_->properties[static_cast<size_t>(slot)].type);
-    nulls_[static_cast<size_t>(slot)] = true;
+    nulls_ |= uint64_t{1} << slot;
 }
 
 Variant DataNode::PropertyByName(std::string_view sPropertyName) const {

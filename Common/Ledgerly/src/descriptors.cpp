@@ -55,6 +55,7 @@ struct Table {
 };
 
 ClassDescriptor finish(const Table& t) {
+    static_assert(CClientAid::Slot::Count <= 64, "null flags are one 64-bit word");
     ClassDescriptor d;
     d.className = t.className;
     d.nodeName = t.nodeName;

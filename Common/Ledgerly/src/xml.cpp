@@ -53,28 +53,18 @@ std::string elementText(pugi::xml_node node) {
     return out;
 }
 
-std::shared_ptr<pugi::xml_document> newXMLDocument() {
-    auto document = std::make_shared<pugi::xml_document>();
-    document->append_child(pugi::node_declaration).append_attribute("version").set_value("1.0");
+// The declaration and the creation comment that begin every document of the library; a
+// file's declaration also names its encoding.
+void beginDocument(pugi::xml_document& document, bool forFile) {
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version").set_value("1.0");
+    if (forFile) declaration.append_attribute("encoding").set_value("UTF-8");
     const std::string created = "document created " + rt::isoDateText(rt::now());
-    document->append_child(pugi::node_comment).set_value(created.c_str());
-    return document;
+    document.append_child(pugi::node_comment).set_value(created.c_str());
 }
 
-struct StringWriter final : pugi::xml_writer {
-    std::string text;
-    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
-};
-
-std::string documentText(const pugi::xml_document& document) {
-    StringWriter writer;
-    document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    return std::move(writer.text);
-}
-
-// Offset of the first byte of written text that XML 1.0 in UTF-8 cannot hold (a control
-// character, raw or as the reference the writer makes of it, a malformed or overlong
-// sequence, a surrogate, U+FFFE/U+FFFF), or npos.
+// Offset of the first byte that XML 1.0 in UTF-8 cannot hold (a control character, a
+// malformed or overlong sequence, a surrogate, U+FFFE/U+FFFF), or npos.
 size_t firstInvalidXmlByte(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const size_t n = text.size();
@@ -82,8 +72,6 @@ size_t firstInvalidXmlByte(std::string_view text) {
         const unsigned char c = s[i];
         if (c < 0x80) {
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return i;
-            // The writer escapes '&' itself, so a character reference is a control character.
-            if (c == '&' && i + 1 < n && s[i + 1] == '#') return i;
             ++i;
             continue;
         }
@@ -106,30 +94,30 @@ size_t firstInvalidXmlByte(std::string_view text) {
     return std::string_view::npos;
 }
 
-// The text that reaches a file: the document parsed once more, without the layout text
-// nodes, under a declaration that names its encoding. A document whose text would not read
-// back is refused. The parse reads no document type declaration, so nothing in the text
-// can pull in or expand entities.
-std::string fileText(const pugi::xml_document& document) {
-    const std::string first = documentText(document);
-    if (const size_t bad = firstInvalidXmlByte(first); bad != std::string_view::npos)
-        detail::raiseXml("The document holds a character that XML cannot carry, at offset " + std::to_string(bad) +
-                         ".");
-    pugi::xml_document second;
-    const pugi::xml_parse_result parsed = second.load_buffer(
-        first.data(), first.size(), pugi::parse_cdata | pugi::parse_escapes | pugi::parse_declaration |
-                                        pugi::parse_comments | pugi::parse_pi, pugi::encoding_utf8);
-    if (!parsed)
-        detail::raiseXml(std::string("The document's text does not parse: ") + parsed.description() + ", at offset " +
-                         std::to_string(parsed.offset) + ".");
-    pugi::xml_node declaration = second.first_child();
-    if (declaration.type() != pugi::node_declaration) declaration = second.prepend_child(pugi::node_declaration);
-    if (!declaration.attribute("version")) declaration.append_attribute("version").set_value("1.0");
-    pugi::xml_attribute encoding = declaration.attribute("encoding");
-    if (!encoding) encoding = declaration.append_attribute("encoding");
-    encoding.set_value("UTF-8");
-    return documentText(second);
+// A file's text must read back as XML: element names and numbers are ours, so only the texts
+// can break it, and a text that would is refused before anything is written.
+void checkXmlText(std::string_view text, std::string_view element) {
+    if (const size_t bad = firstInvalidXmlByte(text); bad != std::string_view::npos)
+        detail::raiseXml("The text of " + std::string(element) + " holds a character that XML cannot carry, at " +
+                         std::to_string(bad) + ".");
 }
+
+// Collects the written text in blocks, so that a large document is never copied to grow.
+struct BlockWriter final : pugi::xml_writer {
+    static constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<std::string> blocks;
+    void write(const void* data, size_t size) override {
+        const char* p = static_cast<const char*>(data);
+        while (size) {
+            if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back().reserve(kBlock);
+            std::string& block = blocks.back();
+            const size_t n = std::min(size, kBlock - block.size());
+            block.append(p, n);
+            p += n;
+            size -= n;
+        }
+    }
+};
 
 bool hasRootElement(const pugi::xml_document& document) {
     for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling())
@@ -180,29 +168,34 @@ void replaceFile(const std::string& path, Write&& write) {
 
 } // namespace
 
-pugi::xml_node DataNode::appendElement(pugi::xml_node parent) const {
+pugi::xml_node DataNode::appendElement(pugi::xml_node parent, bool forFile) const {
     pugi::xml_node element = parent.append_child(desc_->nodeName.data());
     try {
         element.append_attribute("id").set_value(rt::invariantNumberText(static_cast<int64_t>(id_)).c_str());
         for (size_t i = 0; i < values_.size(); ++i) {
             const detail::PropertyDescriptor& p = desc_->properties[i];
-            appendLineBreak(element);
+            if (!forFile) appendLineBreak(element);
             pugi::xml_node value = element.append_child(p.element.data());
-            if (nulls_[i]) {
+            if (nulls_ >> i & 1) {
                 value.append_attribute("null").set_value("true");
                 continue;
             }
-            const std::string text = detail::valueText(p.type, values_[i]);
-            if (!text.empty()) value.append_child(pugi::node_pcdata).set_value(text.c_str());
+            if (p.type == detail::PropType::String) {
+                const std::string& text = std::get<std::string>(values_[i]);
+                if (forFile) checkXmlText(text, p.element);
+                if (!text.empty()) value.append_child(pugi::node_pcdata).set_value(text.c_str());
+            } else {
+                value.append_child(pugi::node_pcdata).set_value(detail::valueText(p.type, values_[i]).c_str());
+            }
         }
         for (const auto& members : collections_) {
             for (const auto& member : *members) {
-                appendLineBreak(element);
-                static_cast<const DataNode&>(*member).appendElement(element);
-                appendLineBreak(element);
+                if (!forFile) appendLineBreak(element);
+                static_cast<const DataNode&>(*member).appendElement(element, forFile);
+                if (!forFile) appendLineBreak(element);
             }
         }
-        appendLineBreak(element);
+        if (!forFile) appendLineBreak(element);
     } catch (...) {
         parent.remove_child(element);
         throw;
@@ -230,7 +223,10 @@ std::shared_ptr<CStatus> DataNode::ExportXMLNode(pugi::xml_document* Document, p
 
 std::shared_ptr<CStatus> DataNode::ExportXMLDocument(std::shared_ptr<pugi::xml_document>& Document) {
     try {
-        if (!Document) Document = newXMLDocument();
+        if (!Document) {
+            Document = std::make_shared<pugi::xml_document>();
+            beginDocument(*Document, false);
+        }
         else if (hasRootElement(*Document))
             detail::raiseXml("Only one top level element is allowed in an XML document.");
         appendElement(*Document);
@@ -244,9 +240,15 @@ std::shared_ptr<CStatus> DataNode::ExportXMLFileHandle(int16_t iFileHandle) {
     try {
         if (iFileHandle < 1 || iFileHandle > rt::kMaxFileNumber) detail::raiseStatus(STATUS_BADHANDLE, "1");
         if (!rt::isFileOpen(iFileHandle)) detail::raiseRuntime(rt::err::BadFileNameOrNumber);
-        std::shared_ptr<pugi::xml_document> document;
-        if (const auto status = ExportXMLDocument(document); status->Number() != 0) status->RaiseError();
-        rt::putText(iFileHandle, fileText(*document));
+        // The document that reaches the file is the one ExportXMLDocument builds as read
+        // back by a parser that drops white-space-only text: built so directly, it needs
+        // neither the second parse nor a second copy of the text.
+        pugi::xml_document document;
+        beginDocument(document, true);
+        appendElement(document, true);
+        BlockWriter text;
+        document.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        for (const std::string& block : text.blocks) rt::putText(iFileHandle, block);
         return success();
     } catch (...) {
         return trapped();

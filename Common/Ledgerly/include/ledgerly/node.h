@@ -137,8 +137,9 @@ private:
     void put(int slot, Variant value);
     void setNull(int slot);
     // Appends this node's element with its subtree as the last child of parent; a failure
-    // removes what was appended and passes on.
-    pugi::xml_node appendElement(pugi::xml_node parent) const;
+    // removes what was appended and passes on. For a file, the element goes without the
+    // layout text nodes, and text that XML cannot carry is refused.
+    pugi::xml_node appendElement(pugi::xml_node parent, bool forFile = false) const;
     // The import without its own status: null on success, else the failure's status (a
     // member's own status object when a member failed).
     std::shared_ptr<CStatus> importNode(pugi::xml_node node);
@@ -146,7 +147,8 @@ private:
     const detail::ClassDescriptor* desc_;
     int32_t id_ = 0;
     std::vector<Variant> values_;
-    std::vector<bool> nulls_;
+    uint64_t nulls_ = 0; // one bit per property
+
     std::vector<std::shared_ptr<NodeCollection>> collections_;
 };
 
