@@ -42,7 +42,6 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
     for (const auto& [name, value] : env)
         if (!value.empty())
             envStrings.push_back(name + "=" + value);
-    envStrings.push_back("TERM=xterm");
     std::vector<char*> envp;
     for (auto& e : envStrings)
         envp.push_back(e.data());
