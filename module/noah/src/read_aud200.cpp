@@ -18,44 +18,13 @@ using Words = std::vector<std::int16_t>;
 constexpr std::size_t kPublicWords = kPublicBytes200 / 2;
 constexpr std::size_t kPrivateWords = kPrivateBytes200 / 2;
 
-struct GroupText {
-    const char* field;
-    const char* start;
-    const char* points;
-    bool tracePoints = false;  // the tone thresholds log every point
-};
-
+// A format-200 group: every slot is carried, every condition traced on both sides.
 template <class A, std::size_t N>
-void readGroup(std::array<A, N>& slots, const GroupText& text, const Words& data, std::int32_t& ind1, TraceLog& log) {
-    const auto recordWords = static_cast<std::int32_t>(wordsOf<A>());
-    const auto pointWords = static_cast<std::int32_t>(wordsOf<typename A::PointType>());
-    const std::string calling = std::string("calling ReadMeasCond(session.") + text.field + "(i).measCond, Data16Bit, ";
-    const std::string returned =
-        std::string("returned from ReadMeasCond(session.") + text.field + "(i).measCond, Data16Bit, ";
-    log.line(text.start);
-    for (std::int32_t i = 0; i < static_cast<std::int32_t>(N); ++i) {
-        log.line("i =", i);
-        std::int32_t ind2 = ind1 + i * recordWords;
-        log.line("ind2 =", ind2);
-        log.line(calling, ind2, ")");
-        ReadMeasCond(slots[i].measCond, data, ind2);
-        log.line(returned, ind2, ")");
-        log.line(text.points);
-        for (std::int32_t k = 0; k < static_cast<std::int32_t>(A::kPoints); ++k) {
-            const std::int32_t ind3 = ind2 + 1 + k * pointWords;
-            if constexpr (std::is_same_v<typename A::PointType, TTonePoint>) {
-                if (text.tracePoints) {
-                    detail::readTracedTonePoint(slots[i].curve[k], data, ind3, k, log);
-                    continue;
-                }
-            }
-            detail::readWords(slots[i].curve[k], data, static_cast<std::size_t>(ind3));
-        }
-        log.line("end: loop on k");
-    }
-    log.line("end: loop on i");
-    ind1 += static_cast<std::int32_t>(N) * recordWords;
-    log.line("ind1 =", ind1);
+void readGroup(std::array<A, N>& slots, const char* field, const char* start, const char* points, const Words& data,
+               std::int32_t& ind1, TraceLog& log, bool tracePoints = false) {
+    const std::string call = std::string("ReadMeasCond(session.") + field + "(i).measCond, Data16Bit, ";
+    detail::readGroup(slots, N, {start, "calling " + call, "returned from " + call, points, tracePoints}, data, ind1,
+                      log, ReadMeasCond);
 }
 
 void readNotes(TMeasurementsNotes& n, const Words& data, std::int32_t ind3, TraceLog& log) {
@@ -76,41 +45,32 @@ void readNotes(TMeasurementsNotes& n, const Words& data, std::int32_t ind3, Trac
 
 void readPublic(TAudioSession200& s, const Words& data, TraceLog& log) {
     std::int32_t ind1 = 0;
-    readGroup(s.ToneTHRAudiogram,
-              {"ToneTHRAudiogram", "start: loop numToneTHRAudiogram on i", "start: loop numTHRPoints on k", true}, data,
+    readGroup(s.ToneTHRAudiogram, "ToneTHRAudiogram", "start: loop numToneTHRAudiogram on i",
+              "start: loop numTHRPoints on k", data, ind1, log, true);
+    readGroup(s.ToneMCLAudiogram, "ToneMCLAudiogram", "start: loop numToneMCLAudiogram on i",
+              "start: loop numMCLPoints on k", data, ind1, log);
+    readGroup(s.ToneUCLAudiogram, "ToneUCLAudiogram", "start: loop numToneUCLAudiogram on i",
+              "start: loop numUCLPoints on k", data, ind1, log);
+    readGroup(s.ABLBAudiogram, "ABLBAudiogram", "start: loop numABLBAudiogram on i", "start: loop numABLBPoints on k",
+              data, ind1, log);
+    readGroup(s.StengerAudiogram, "StengerAudiogram", "start: loop numStengerAudiogram on i",
+              "start: loop numStengerPoints on k", data, ind1, log);
+    readGroup(s.DLIAudiogram, "DLIAudiogram", "start: loop numDLIAudiogram on i", "start: loop numDLIPoints on k", data,
               ind1, log);
-    readGroup(s.ToneMCLAudiogram,
-              {"ToneMCLAudiogram", "start: loop numToneMCLAudiogram on i", "start: loop numMCLPoints on k"}, data, ind1,
-              log);
-    readGroup(s.ToneUCLAudiogram,
-              {"ToneUCLAudiogram", "start: loop numToneUCLAudiogram on i", "start: loop numUCLPoints on k"}, data, ind1,
-              log);
-    readGroup(s.ABLBAudiogram, {"ABLBAudiogram", "start: loop numABLBAudiogram on i", "start: loop numABLBPoints on k"},
-              data, ind1, log);
-    readGroup(s.StengerAudiogram,
-              {"StengerAudiogram", "start: loop numStengerAudiogram on i", "start: loop numStengerPoints on k"}, data,
+    readGroup(s.DLFAudiogram, "DLFAudiogram", "start: loop numDLFAudiogram on i", "start: loop numDLFPoints on k", data,
               ind1, log);
-    readGroup(s.DLIAudiogram, {"DLIAudiogram", "start: loop numDLIAudiogram on i", "start: loop numDLIPoints on k"},
+    readGroup(s.SiSiAudiogram, "SiSiAudiogram", "start: loop numSiSiAudiogram on i", "start: loop numSiSiPoints on k",
               data, ind1, log);
-    readGroup(s.DLFAudiogram, {"DLFAudiogram", "start: loop numDLFAudiogram on i", "start: loop numDLFPoints on k"},
-              data, ind1, log);
-    readGroup(s.SiSiAudiogram, {"SiSiAudiogram", "start: loop numSiSiAudiogram on i", "start: loop numSiSiPoints on k"},
-              data, ind1, log);
-    readGroup(s.DecayAudiogram,
-              {"DecayAudiogram", "start: loop numDecayAudiogram on i", "start: loop numDecayPoints on k"}, data, ind1,
-              log);
-    readGroup(s.SpeechDLAudiogram,
-              {"SpeechDLAudiogram", "start: loop numSpeechDLAudiogram on i", "start: loop numSpeechDLPoints on k"},
-              data, ind1, log);
-    readGroup(s.SpeechSRTAudiogram,
-              {"SpeechSRTAudiogram", "start: loop numSpeechSRTAudiogram on i", "start: loop numSpeechSRTpoints on k"},
-              data, ind1, log);
-    readGroup(s.SpeechMCLAudiogram,
-              {"SpeechMCLAudiogram", "start: loop numSpeechMCLAudiogram on i", "start: loop numSpeechMCLPoints on k"},
-              data, ind1, log);
-    readGroup(s.SpeechUCLAudiogram,
-              {"SpeechUCLAudiogram", "start: loop numSpeechUCLAudiogram on i", "start: loop numSpeechUCLPoints on k"},
-              data, ind1, log);
+    readGroup(s.DecayAudiogram, "DecayAudiogram", "start: loop numDecayAudiogram on i",
+              "start: loop numDecayPoints on k", data, ind1, log);
+    readGroup(s.SpeechDLAudiogram, "SpeechDLAudiogram", "start: loop numSpeechDLAudiogram on i",
+              "start: loop numSpeechDLPoints on k", data, ind1, log);
+    readGroup(s.SpeechSRTAudiogram, "SpeechSRTAudiogram", "start: loop numSpeechSRTAudiogram on i",
+              "start: loop numSpeechSRTpoints on k", data, ind1, log);
+    readGroup(s.SpeechMCLAudiogram, "SpeechMCLAudiogram", "start: loop numSpeechMCLAudiogram on i",
+              "start: loop numSpeechMCLPoints on k", data, ind1, log);
+    readGroup(s.SpeechUCLAudiogram, "SpeechUCLAudiogram", "start: loop numSpeechUCLAudiogram on i",
+              "start: loop numSpeechUCLPoints on k", data, ind1, log);
 
     std::int32_t ind3 = ind1;
     log.line("ind3 =", ind3);
@@ -143,14 +103,22 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
         Integer* field;
     };
     const Single singles[] = {
-        {".audiometerInputL =", &g.audiometerInputL},   {".audiometerInputR =", &g.audiometerInputR},
-        {".audiometerOutputL =", &g.audiometerOutputL}, {".audiometerOutputR =", &g.audiometerOutputR},
-        {".HASimL =", &g.HASimL},                       {".HASimR =", &g.HASimR},
-        {".outputReverse =", &g.outputReverse},         {".patientResponseBtn =", &g.patientResponseBtn},
-        {".pulseTone =", &g.pulseTone},                 {".warbleTone =", &g.warbleTone},
-        {".ptAvgVal2FreqL =", &g.ptAvgVal2FreqL},       {".ptAvgVal2FreqR =", &g.ptAvgVal2FreqR},
-        {".ptAvgVal3FreqL =", &g.ptAvgVal3FreqL},       {".ptAvgVal3FreqR =", &g.ptAvgVal3FreqR},
-        {".selAnalyzer =", &g.selAnalyzer},             {".selOperator =", &g.selOperator},
+        {".audiometerInputL =", &g.audiometerInputL},
+        {".audiometerInputR =", &g.audiometerInputR},
+        {".audiometerOutputL =", &g.audiometerOutputL},
+        {".audiometerOutputR =", &g.audiometerOutputR},
+        {".HASimL =", &g.HASimL},
+        {".HASimR =", &g.HASimR},
+        {".outputReverse =", &g.outputReverse},
+        {".patientResponseBtn =", &g.patientResponseBtn},
+        {".pulseTone =", &g.pulseTone},
+        {".warbleTone =", &g.warbleTone},
+        {".ptAvgVal2FreqL =", &g.ptAvgVal2FreqL},
+        {".ptAvgVal2FreqR =", &g.ptAvgVal2FreqR},
+        {".ptAvgVal3FreqL =", &g.ptAvgVal3FreqL},
+        {".ptAvgVal3FreqR =", &g.ptAvgVal3FreqR},
+        {".selAnalyzer =", &g.selAnalyzer},
+        {".selOperator =", &g.selOperator},
     };
     std::size_t word = 0;
     for (const Single& s : singles) {
@@ -159,7 +127,8 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
     }
     auto readArray = [&](auto& array) {
         log.line("ind2 =", static_cast<std::int32_t>(word));
-        for (auto& v : array) v = w[word++];
+        for (auto& v : array)
+            v = w[word++];
     };
     readArray(g.notesL);
     readArray(g.notesR);
@@ -200,7 +169,8 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
     if (act->DataType()->privateVersion() == 3) {
         word = 648;
         for (auto* values : {&p.RECD[0], &p.RECD[1], &p.REDD[0], &p.REDD[1]})
-            for (auto& v : values->vals) v = w[word++];
+            for (auto& v : values->vals)
+                v = w[word++];
     }
     log.line("end: with session.KORVAPrivateDATA.speechograms");
 }
@@ -237,12 +207,14 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
             privateDataFound = true;
             log.line("private data found...");
             const std::optional<noah::ByteArray> pArrayPRV = Act->privateData();
-            if (!pArrayPRV) runtime::raise(runtime::err::TypeMismatch);
+            if (!pArrayPRV)
+                runtime::raise(runtime::err::TypeMismatch);
             log.line("assigned private data to pArrayPRV");
             log.line("start: loop step 2 on i");
             // Whole words only, and no more than the record holds.
             const std::size_t words = std::min(pArrayPRV->size() / 2, kPrivateWords);
-            for (std::size_t i = 0; i < words; ++i) bytes::byteToInt(prv[i], (*pArrayPRV)[2 * i], (*pArrayPRV)[2 * i + 1]);
+            for (std::size_t i = 0; i < words; ++i)
+                bytes::byteToInt(prv[i], (*pArrayPRV)[2 * i], (*pArrayPRV)[2 * i + 1]);
             log.line("end: loop on i");
             readPrivate(session.KORVAPrivateDATA, prv, Act, log);
         }
