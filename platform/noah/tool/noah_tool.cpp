@@ -99,6 +99,10 @@ int run(std::vector<std::string> args) {
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty()) throw UsageError("no command");
+    if (args[0] == "--help" || args[0] == "-h") {
+        std::cout << kUsage;
+        return 0;
+    }
     const std::string cmd = args[0];
     const std::vector<std::string> a(args.begin() + 1, args.end());
     auto need = [&](std::size_t min, std::size_t max) {
