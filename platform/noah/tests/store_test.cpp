@@ -288,6 +288,25 @@ TEST_F(NoahStore, RegistrationHandsOutTheSelectedAction) {
     EXPECT_EQ(server->currentUser(), nullptr);
 }
 
+TEST_F(NoahStore, TheOtherEventsReachTheModule) {
+    newSessionWith({audiogram(200)});
+    std::vector<std::string> seen;
+    server->events.ActionUpdated = [&](std::int32_t s, std::int32_t a) {
+        seen.push_back("updated " + std::to_string(s) + "/" + std::to_string(a));
+    };
+    server->events.ClientUpdated = [&] { seen.push_back("client"); };
+    sessionAt(1)->actions()->item(1)->setActionKind(52);
+    server->updateClient({kClient, "Ann", "Lee-Smith", {}});
+    EXPECT_EQ(seen, (std::vector<std::string>{"updated 1/1", "client"}));
+    EXPECT_EQ(server->currentClient()->lastName(), "Lee-Smith");
+
+    EXPECT_TRUE(server->askSafeToClose());  // nobody listening
+    server->events.SafeToClose = [](std::int16_t& a, std::int16_t& b) { a = 1, b = 0; };
+    EXPECT_FALSE(server->askSafeToClose());
+    server->events.SafeToClose = [](std::int16_t& a, std::int16_t& b) { a = 1, b = 1; };
+    EXPECT_TRUE(server->askSafeToClose());
+}
+
 TEST_F(NoahStore, AStoreOfANewerSchemaIsRefused) {
     server.reset();
     sqlite3* db = nullptr;

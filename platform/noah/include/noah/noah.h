@@ -234,8 +234,10 @@ public:
     ModuleServer(const ModuleServer&) = delete;
     ModuleServer& operator=(const ModuleServer&) = delete;
 
-    // Registers the module; gives the connection, the action the platform asks the
-    // module to open (none when nothing is selected) and one further object.
+    // Registers the module under the identifier the platform assigned to it
+    // (config().moduleIdentifier; any other is refused); gives the connection, the
+    // action the platform asks the module to open (none when nothing is selected)
+    // and one further object.
     void registerModule(std::int32_t moduleIdentifier, std::shared_ptr<Connection>& connection,
                         std::shared_ptr<Action>& actionToOpen, std::shared_ptr<void>& other);
 
