@@ -133,11 +133,7 @@ void LinkCheck::TestRun()
     screen_.RedrawExplanationLines();
     screen_.RedrawMessageLines();
 
-    run_.driverLevel = 0;
-    run_.bannerText.clear();
-    run_.dateText.clear();
-    run_.versionText.clear();
-
+    clearDriverInfo();
     ReleaseFirstPorts();
     if (TestPortHardware() && TestPortOperation())
         TestDriverPresence();
@@ -283,10 +279,7 @@ bool LinkCheck::TestDriverPresence()
 {
     screen_.AddMessageLine("Testing for presence of Pellar driver.");
     screen_.Delay(250);
-    run_.driverLevel = 0;
-    run_.bannerText.clear();
-    run_.dateText.clear();
-    run_.versionText.clear();
+    clearDriverInfo();
     UpdateDriverInfo();
 
     const uint8_t level = run_.driverLevel;
@@ -324,6 +317,14 @@ bool LinkCheck::TestDriverOperation()
         ShowErrorExplanation(false);
     }
     return run_.currentError == 0;
+}
+
+void LinkCheck::clearDriverInfo()
+{
+    run_.driverLevel = 0;
+    run_.bannerText.clear();
+    run_.dateText.clear();
+    run_.versionText.clear();
 }
 
 void LinkCheck::UpdateDriverInfo()

@@ -21,6 +21,14 @@ std::string cut(std::string_view text, size_t length)
     return std::string(text.substr(0, length));
 }
 
+// The lines move up by one, the oldest is dropped, the new one comes last.
+template <size_t N>
+void scrollIn(std::array<std::string, N>& lines, std::string text)
+{
+    std::move(lines.begin() + 1, lines.end(), lines.begin());
+    lines.back() = std::move(text);
+}
+
 std::string hex(uint32_t v, int digits)
 {
     char buf[16];
@@ -296,12 +304,7 @@ void Screen::UpdateInfoBox()
     if (slot != infoSlot_) {
         infoSlot_ = slot;
         const LinkCheckState& s = link_.state;
-        auto value = [this](int line, const std::string& text) {
-            GotoBoxLine(1, line);
-            Write(std::string(8, ' '));
-            GotoBoxLine(1, line);
-            Write(text);
-        };
+        auto value = [this](int line, const std::string& text) { writeField(1, line, 8, text); };
         value(1, run_.versionText);
         value(2, run_.dateText);
         value(3, "COM" + IntText(s.portIndex + 1));
@@ -320,8 +323,6 @@ void Screen::UpdateInfoBox()
 
 void Screen::UpdateStatusField()
 {
-    GotoBoxLine(2, 10);
-    Write(std::string(18, ' '));
     alternation_ = alternation_ >= 10 ? 0 : alternation_ + 1;
     const std::string status = StatusBitText(link_.state);
     const std::string error = run_.currentError != 0 ? ErrorName(run_.currentError) : "";
@@ -337,8 +338,7 @@ void Screen::UpdateStatusField()
     }
     if (taken.empty())
         taken = "TEST COMPLETE";
-    GotoBoxLine(2, 10);
-    Write(cut(taken, 53));
+    writeField(2, 10, 18, cut(taken, 53));
 }
 
 void Screen::ClearLines()
@@ -347,22 +347,25 @@ void Screen::ClearLines()
     explanations_.fill({});
 }
 
+void Screen::writeField(int box, int line, int blanks, std::string_view text)
+{
+    GotoBoxLine(box, line);
+    Write(std::string(blanks, ' '));
+    GotoBoxLine(box, line);
+    Write(text);
+}
+
 void Screen::AddMessageLine(std::string_view text)
 {
-    std::move(messages_.begin() + 1, messages_.end(), messages_.begin());
-    messages_.back() = cut(text, 53);
+    scrollIn(messages_, cut(text, 53));
     RedrawMessageLines();
     UpdateStatusField();
 }
 
 void Screen::RedrawMessageLines()
 {
-    for (int i = 0; i < messageCount; ++i) {
-        GotoBoxLine(2, i + 1);
-        Write(std::string(52, ' '));
-        GotoBoxLine(2, i + 1);
-        Write(messages_[i]);
-    }
+    for (int i = 0; i < messageCount; ++i)
+        writeField(2, i + 1, 52, messages_[i]);
 }
 
 void Screen::writeInstrumentLine()
@@ -377,20 +380,15 @@ void Screen::writeInstrumentLine()
 
 void Screen::AddExplanationLine(std::string_view text)
 {
-    std::move(explanations_.begin() + 1, explanations_.end(), explanations_.begin());
-    explanations_.back() = cut(text, 76);
+    scrollIn(explanations_, cut(text, 76));
     writeInstrumentLine();
     RedrawExplanationLines();
 }
 
 void Screen::RedrawExplanationLines()
 {
-    for (int i = 0; i < explanationCount; ++i) {
-        GotoBoxLine(10, i + 3);
-        Write(std::string(76, ' '));
-        GotoBoxLine(10, i + 3);
-        Write(explanations_[i]);
-    }
+    for (int i = 0; i < explanationCount; ++i)
+        writeField(10, i + 3, 76, explanations_[i]);
 }
 
 void Screen::ShowOneMoment()

@@ -19,7 +19,8 @@ termios savedTermios;
 volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t cursorHidden = 0;
 
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// SIGABRT too: an exception that leaves main ends in abort.
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
 struct sigaction previousActions[sizeof handledSignals / sizeof handledSignals[0]];
 
 void writeAll(const char* data, size_t size)
@@ -174,24 +175,21 @@ void DecodeTerminalKeys(std::string& input, std::string& keys, bool final)
 
 TerminalConsole::TerminalConsole()
 {
-    keys_ = isatty(STDIN_FILENO) == 1;
-    if (!keys_)
-        return;
-    if (tcgetattr(STDIN_FILENO, &savedTermios) != 0) {
-        keys_ = false;
-        return;
-    }
-    termios raw = savedTermios;
-    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C ends the program
-    raw.c_iflag &= ~(IXON | ICRNL);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
+    // The cursor is hidden even when only the output is a terminal.
     for (size_t k = 0; k < std::size(handledSignals); ++k) {
         struct sigaction sa {};
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
         sigaction(handledSignals[k], &sa, &previousActions[k]);
     }
+    keys_ = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &savedTermios) == 0;
+    if (!keys_)
+        return;
+    termios raw = savedTermios;
+    raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C ends the program
+    raw.c_iflag &= ~(IXON | ICRNL);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0)
         rawActive = 1;
 }
@@ -199,9 +197,8 @@ TerminalConsole::TerminalConsole()
 TerminalConsole::~TerminalConsole()
 {
     restoreTerminal();
-    if (keys_)
-        for (size_t k = 0; k < std::size(handledSignals); ++k)
-            sigaction(handledSignals[k], &previousActions[k], nullptr);
+    for (size_t k = 0; k < std::size(handledSignals); ++k)
+        sigaction(handledSignals[k], &previousActions[k], nullptr);
 }
 
 bool TerminalConsole::readInput(int timeoutMs)

@@ -39,6 +39,7 @@ public:
 
 private:
     void readKeys();
+    void clearDriverInfo();
     void explainStep(uint32_t error, const std::string& message, std::initializer_list<const char*> lines);
 
     RunState run_;

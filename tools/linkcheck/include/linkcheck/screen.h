@@ -75,6 +75,8 @@ public:
     const std::array<std::string, explanationCount>& explanationLines() const { return explanations_; }
 
 private:
+    // Blanks a field, then writes the text from its start.
+    void writeField(int box, int line, int blanks, std::string_view text);
     void writeInstrumentLine();
 
     Console& console_;
