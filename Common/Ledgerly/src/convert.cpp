@@ -5,6 +5,7 @@
 #include "runtime/invariant.h"
 #include "runtime/numbers.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace ledgerly::detail {
@@ -98,14 +99,35 @@ std::string valueText(PropType type, const Variant& value) {
     return {};
 }
 
+// The run time's numeric test and leading-number read, with a shortcut for the plain
+// decimal text that files hold ("-12", "80.25"), which both would read the same way.
+std::optional<double> readNumber(std::string_view text) {
+    const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t digits = 0, points = 0;
+    for (size_t i = sign; i < text.size(); ++i) {
+        if (text[i] >= '0' && text[i] <= '9') ++digits;
+        else if (text[i] == '.' && !points) ++points;
+        else {
+            digits = 0;
+            break;
+        }
+    }
+    if (digits && digits <= 15) {
+        double value = 0;
+        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{}) return value;
+    }
+    if (!rt::isNumeric(text)) return std::nullopt;
+    return rt::val(text);
+}
+
 std::optional<Variant> readValueText(PropType type, std::string_view text) {
     switch (type) {
     case PropType::Long:
-        if (!rt::isNumeric(text)) return std::nullopt;
-        return Variant(rt::toLong(rt::val(text)));
+        if (const auto number = readNumber(text)) return Variant(rt::toLong(*number));
+        return std::nullopt;
     case PropType::Double:
-        if (!rt::isNumeric(text)) return std::nullopt;
-        return Variant(rt::val(text));
+        if (const auto number = readNumber(text)) return Variant(*number);
+        return std::nullopt;
     case PropType::String: return Variant(std::string(text));
     case PropType::Date: {
         const auto date = rt::readDateText(text);

@@ -17,6 +17,36 @@
 
 namespace ledgerly {
 namespace rt = zam::runtime;
+
+// Collects a file's text in blocks, so that a large document is never copied to grow.
+struct detail::TextBlocks {
+    static constexpr size_t kBlock = size_t{1} << 20;
+    std::vector<std::string> blocks;
+
+    TextBlocks& operator<<(std::string_view text) {
+        while (!text.empty()) {
+            if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back().reserve(kBlock);
+            std::string& block = blocks.back();
+            const size_t n = std::min(text.size(), kBlock - block.size());
+            block.append(text.data(), n);
+            text.remove_prefix(n);
+        }
+        return *this;
+    }
+    // Text content: the markup characters as references.
+    void escaped(std::string_view text) {
+        size_t start = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            const char* ref = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+            if (!ref) continue;
+            *this << text.substr(start, i - start) << ref;
+            start = i + 1;
+        }
+        *this << text.substr(start);
+    }
+};
+
 namespace {
 
 constexpr const char* kLineBreak = "\r\n";
@@ -42,23 +72,22 @@ void appendText(pugi::xml_node node, std::string& out) {
     }
 }
 
-// The element's text: every text below it, in document order.
-std::string elementText(pugi::xml_node node) {
+// The element's text: every text below it, in document order. The usual single text node is
+// handed out as it stands; `joined` holds the text when there are more.
+std::string_view elementText(pugi::xml_node node, std::string& joined) {
     const pugi::xml_node first = node.first_child();
     if (!first) return {};
     if (!first.next_sibling() && (first.type() == pugi::node_pcdata || first.type() == pugi::node_cdata))
         return first.value();
-    std::string out;
-    appendText(node, out);
-    return out;
+    joined.clear();
+    appendText(node, joined);
+    return joined;
 }
 
-// The declaration and the creation comment that begin every document of the library; a
-// file's declaration also names its encoding.
-void beginDocument(pugi::xml_document& document, bool forFile) {
+// The declaration and the creation comment that begin every document of the library.
+void beginDocument(pugi::xml_document& document) {
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version").set_value("1.0");
-    if (forFile) declaration.append_attribute("encoding").set_value("UTF-8");
     const std::string created = "document created " + rt::isoDateText(rt::now());
     document.append_child(pugi::node_comment).set_value(created.c_str());
 }
@@ -101,23 +130,6 @@ void checkXmlText(std::string_view text, std::string_view element) {
         detail::raiseXml("The text of " + std::string(element) + " holds a character that XML cannot carry, at " +
                          std::to_string(bad) + ".");
 }
-
-// Collects the written text in blocks, so that a large document is never copied to grow.
-struct BlockWriter final : pugi::xml_writer {
-    static constexpr size_t kBlock = size_t{1} << 20;
-    std::vector<std::string> blocks;
-    void write(const void* data, size_t size) override {
-        const char* p = static_cast<const char*>(data);
-        while (size) {
-            if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back().reserve(kBlock);
-            std::string& block = blocks.back();
-            const size_t n = std::min(size, kBlock - block.size());
-            block.append(p, n);
-            p += n;
-            size -= n;
-        }
-    }
-};
 
 bool hasRootElement(const pugi::xml_document& document) {
     for (pugi::xml_node child = document.first_child(); child; child = child.next_sibling())
@@ -168,39 +180,61 @@ void replaceFile(const std::string& path, Write&& write) {
 
 } // namespace
 
-pugi::xml_node DataNode::appendElement(pugi::xml_node parent, bool forFile) const {
+pugi::xml_node DataNode::appendElement(pugi::xml_node parent) const {
     pugi::xml_node element = parent.append_child(desc_->nodeName.data());
     try {
         element.append_attribute("id").set_value(rt::invariantNumberText(static_cast<int64_t>(id_)).c_str());
         for (size_t i = 0; i < values_.size(); ++i) {
             const detail::PropertyDescriptor& p = desc_->properties[i];
-            if (!forFile) appendLineBreak(element);
+            appendLineBreak(element);
             pugi::xml_node value = element.append_child(p.element.data());
             if (nulls_ >> i & 1) {
                 value.append_attribute("null").set_value("true");
                 continue;
             }
-            if (p.type == detail::PropType::String) {
-                const std::string& text = std::get<std::string>(values_[i]);
-                if (forFile) checkXmlText(text, p.element);
-                if (!text.empty()) value.append_child(pugi::node_pcdata).set_value(text.c_str());
-            } else {
-                value.append_child(pugi::node_pcdata).set_value(detail::valueText(p.type, values_[i]).c_str());
-            }
+            const std::string text = detail::valueText(p.type, values_[i]);
+            if (!text.empty()) value.append_child(pugi::node_pcdata).set_value(text.c_str());
         }
         for (const auto& members : collections_) {
             for (const auto& member : *members) {
-                if (!forFile) appendLineBreak(element);
-                static_cast<const DataNode&>(*member).appendElement(element, forFile);
-                if (!forFile) appendLineBreak(element);
+                appendLineBreak(element);
+                static_cast<const DataNode&>(*member).appendElement(element);
+                appendLineBreak(element);
             }
         }
-        if (!forFile) appendLineBreak(element);
+        appendLineBreak(element);
     } catch (...) {
         parent.remove_child(element);
         throw;
     }
     return element;
+}
+
+void DataNode::writeElement(detail::TextBlocks& out) const {
+    out << "<" << desc_->nodeName << " id=\"" << rt::invariantNumberText(static_cast<int64_t>(id_)) << "\">";
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const detail::PropertyDescriptor& p = desc_->properties[i];
+        if (nulls_ >> i & 1) {
+            out << "<" << p.element << " null=\"true\"/>";
+            continue;
+        }
+        if (p.type == detail::PropType::String) {
+            const std::string& text = std::get<std::string>(values_[i]);
+            checkXmlText(text, p.element);
+            if (text.empty()) {
+                out << "<" << p.element << "/>";
+                continue;
+            }
+            out << "<" << p.element << ">";
+            out.escaped(text);
+        } else {
+            out << "<" << p.element << ">" << detail::valueText(p.type, values_[i]);
+        }
+        out << "</" << p.element << ">";
+    }
+    for (const auto& members : collections_)
+        for (const auto& member : *members) static_cast<const DataNode&>(*member).writeElement(out);
+    out << "</" << desc_->nodeName << ">";
 }
 
 void DataNode::CreateXMLElement(pugi::xml_document* Document, pugi::xml_node& ThisNode) {
@@ -225,7 +259,7 @@ std::shared_ptr<CStatus> DataNode::ExportXMLDocument(std::shared_ptr<pugi::xml_d
     try {
         if (!Document) {
             Document = std::make_shared<pugi::xml_document>();
-            beginDocument(*Document, false);
+            beginDocument(*Document);
         }
         else if (hasRootElement(*Document))
             detail::raiseXml("Only one top level element is allowed in an XML document.");
@@ -240,14 +274,13 @@ std::shared_ptr<CStatus> DataNode::ExportXMLFileHandle(int16_t iFileHandle) {
     try {
         if (iFileHandle < 1 || iFileHandle > rt::kMaxFileNumber) detail::raiseStatus(STATUS_BADHANDLE, "1");
         if (!rt::isFileOpen(iFileHandle)) detail::raiseRuntime(rt::err::BadFileNameOrNumber);
-        // The document that reaches the file is the one ExportXMLDocument builds as read
-        // back by a parser that drops white-space-only text: built so directly, it needs
-        // neither the second parse nor a second copy of the text.
-        pugi::xml_document document;
-        beginDocument(document, true);
-        appendElement(document, true);
-        BlockWriter text;
-        document.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+        // What reaches the file is the text of the document that ExportXMLDocument builds, as
+        // a parser that drops white-space-only text reads it back: written so directly, it
+        // needs no second document. The whole text is made before any of it is written.
+        detail::TextBlocks text;
+        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--document created " << rt::isoDateText(rt::now())
+             << "-->";
+        writeElement(text);
         for (const std::string& block : text.blocks) rt::putText(iFileHandle, block);
         return success();
     } catch (...) {
@@ -273,8 +306,9 @@ std::shared_ptr<CStatus> DataNode::importNode(pugi::xml_node node) {
         if (!node) detail::raiseStatus(STATUS_UNINIT_OBJECT_1, "Supplied This Node Parameter");
         // Only an element has attributes; the document node or a text node cannot be read.
         if (node.type() != pugi::node_element) detail::raiseRuntime(rt::err::ObjectNotSet);
-        if (const pugi::xml_attribute id = node.attribute("id"); id && rt::isNumeric(id.value()))
-            id_ = rt::toLong(rt::val(id.value()));
+        if (const pugi::xml_attribute id = node.attribute("id"))
+            if (auto value = detail::readValueText(detail::PropType::Long, id.value())) id_ = std::get<int32_t>(*value);
+        std::string joined;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
             const detail::ElementTarget target = desc_->target(baseName(child.name()));
@@ -283,7 +317,8 @@ std::shared_ptr<CStatus> DataNode::importNode(pugi::xml_node node) {
                     setNull(target.index);
                 } else {
                     const detail::PropertyDescriptor& p = desc_->properties[static_cast<size_t>(target.index)];
-                    if (auto value = detail::readValueText(p.type, elementText(child))) put(target.index, std::move(*value));
+                    if (auto value = detail::readValueText(p.type, elementText(child, joined)))
+                        put(target.index, std::move(*value));
                 }
             } else if (target.kind == detail::ElementTarget::Member && !isNullElement(child)) {
                 const std::shared_ptr<DataNode> member =

@@ -138,6 +138,13 @@ TEST(RoundTripTest, FullTreeExportsImportsAndExportsAgainUnchanged) {
     ASSERT_EQ(importFile(fromFile, dir / "one.xml")->Number(), 0);
     ASSERT_EQ(fromFile.ExportXMLPath(dir / "two.xml")->Number(), 0);
     EXPECT_EQ(withoutComment(readFile(dir / "one.xml")), withoutComment(readFile(dir / "two.xml")));
+    // The file holds the document's element as a parser that drops layout text reads it.
+    pugi::xml_document reread;
+    ASSERT_TRUE(reread.load_string(a.str().c_str()));
+    std::ostringstream expected;
+    reread.document_element().print(expected, "", pugi::format_raw);
+    const std::string file = readFile(dir / "one.xml");
+    EXPECT_EQ(file.substr(file.find("-->") + 3), expected.str());
     EXPECT_EQ(fromFile.Clients()->Item(1)->FirstName(), "Zoë");
     EXPECT_EQ(fromFile.Clients()->Item(2)->LastName(), "O'Brien <&> \"Smith\"");
 }

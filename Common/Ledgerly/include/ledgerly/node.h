@@ -75,6 +75,7 @@ public:
 
 namespace detail {
 struct ClassDescriptor;
+struct TextBlocks;
 using LongGet = int32_t;
 using LongPut = int32_t;
 using DoubleGet = double;
@@ -137,9 +138,11 @@ private:
     void put(int slot, Variant value);
     void setNull(int slot);
     // Appends this node's element with its subtree as the last child of parent; a failure
-    // removes what was appended and passes on. For a file, the element goes without the
-    // layout text nodes, and text that XML cannot carry is refused.
-    pugi::xml_node appendElement(pugi::xml_node parent, bool forFile = false) const;
+    // removes what was appended and passes on.
+    pugi::xml_node appendElement(pugi::xml_node parent) const;
+    // Writes the element with its subtree as a file holds it: the text of appendElement's
+    // element without the layout text nodes. Text that XML cannot carry is refused.
+    void writeElement(detail::TextBlocks& out) const;
     // The import without its own status: null on success, else the failure's status (a
     // member's own status object when a member failed).
     std::shared_ptr<CStatus> importNode(pugi::xml_node node);
