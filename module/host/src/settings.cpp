@@ -28,8 +28,8 @@ bool autoBaudSearch = false;
 
 namespace {
 
-constexpr const char* kAudiometric = "Audiometric";
-constexpr const char* kDorvik = "Dorvik System";
+const std::string kAudiometric = "Audiometric";
+const std::string kDorvik = "Dorvik System";
 
 // Reads keys with their defaults; a stored text that does not convert gives the default,
 // and the first such failure is kept for the caller's one report.
@@ -187,11 +187,12 @@ void GetBaudRates() {
     baudCodeList = {163, 195, 227, 3, 35, 67, 99, 131};
     TolerantReader r;
     const int32_t def = baudRateList[2];
+    const std::string port = "BaudRates", analyzer = "BaudRates Analyzer", audiometer = "BaudRates Audiometer";
     for (size_t i = 0; i <= 254; ++i) {
         const std::string key = "BaudRate" + std::to_string(i);
-        r.read("BaudRates", key, portBaudRates[i], def);
-        r.read("BaudRates Analyzer", key, analyzerBaudRates[i], def);
-        r.read("BaudRates Audiometer", key, audiometerBaudRates[i], def);
+        r.read(port, key, portBaudRates[i], def);
+        r.read(analyzer, key, analyzerBaudRates[i], def);
+        r.read(audiometer, key, audiometerBaudRates[i], def);
         analyzerBaudRates[i] = validateBaudRate(analyzerBaudRates[i]);
         audiometerBaudRates[i] = validateBaudRate(audiometerBaudRates[i]);
     }

@@ -91,7 +91,7 @@ void writeDefaultEntries() {
     profile::ReadScope scope(iniFilePath);
     for (const auto& s : listSections()) writeWhenMissing(s);
     // Each baud-rate key is its own probe; the missing ones of a section go in one write.
-    for (const char* section : {"BaudRates", "BaudRates Analyzer", "BaudRates Audiometer"}) {
+    for (const std::string section : {"BaudRates", "BaudRates Analyzer", "BaudRates Audiometer"}) {
         std::vector<Entry> missing;
         for (int i = 0; i <= 254; ++i) {
             std::string key = "BaudRate" + std::to_string(i);

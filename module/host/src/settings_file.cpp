@@ -13,7 +13,9 @@ namespace {
 std::string trimBlanks(std::string s) {
     const size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+    const size_t last = s.find_last_not_of(' ');
+    if (first == 0 && last + 1 == s.size()) return s;
+    return s.substr(first, last - first + 1);
 }
 
 struct ToDouble {

@@ -1,6 +1,8 @@
 #include "profile/profile.h"
 
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <fcntl.h>
 #include <map>
@@ -14,18 +16,15 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trim(std::string_view s) {
+inline std::string_view trim(std::string_view s) {
     while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
     while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
-std::string matchForm(std::string_view name) {
-    std::string out(trim(name));
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+// The form a name is indexed by: trimmed, its case kept (the index ignores case), so that the
+// usual lookup with the file's own spelling compares equal at once.
+std::string matchForm(std::string_view name) { return std::string(trim(name)); }
 
 // The bracketed name of a section header line, or nullopt for any other line.
 std::optional<std::string_view> headerName(std::string_view line) {
@@ -93,12 +92,19 @@ std::map<std::string, Cached>& cache() {
 // Files under a ReadScope, by the path as the callers give it: the real path and how many
 // scopes hold it.
 struct Pin {
+    std::string file; // as the callers give it
     std::string path;
     int count = 0;
+    Cached* cached = nullptr; // the copy in use, once loaded
 };
-std::map<std::string, Pin>& pins() {
-    static std::map<std::string, Pin> p;
+std::vector<Pin>& pins() {
+    static std::vector<Pin> p;
     return p;
+}
+Pin* pinOf(const std::string& file) {
+    for (Pin& pin : pins())
+        if (pin.file == file) return &pin;
+    return nullptr;
 }
 
 std::string readAll(const std::string& path) {
@@ -113,13 +119,14 @@ std::string readAll(const std::string& path) {
 }
 
 // The file the settings live in: a link is followed so that the rename replaces its target.
-std::string realPath(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(file, ec)) {
+std::string realPath(const std::string& file) {
+    struct stat st{};
+    if (::lstat(file.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        std::error_code ec;
         const auto target = std::filesystem::canonical(file, ec);
         if (!ec) return target.string();
     }
-    return file.string();
+    return file;
 }
 
 // The parsed copy of the file, fresh from disk when the file changed. Caller holds the lock.
@@ -132,6 +139,13 @@ Cached& load(const std::string& path, bool trusted = false) {
     auto& slot = cache()[path];
     slot = std::move(fresh);
     return slot;
+}
+
+// Forgets the parsed copy of a real path. Caller holds the lock.
+void drop(const std::string& path) {
+    for (Pin& pin : pins())
+        if (pin.path == path) pin.cached = nullptr;
+    cache().erase(path);
 }
 
 bool writeFully(int fd, const std::string& data) {
@@ -175,10 +189,11 @@ bool replaceFile(const std::string& path, const std::string& text) {
 }
 
 // The parsed copy for a read or write of `file`. Caller holds the lock.
-Cached& loadFor(const std::filesystem::path& file, std::string* realOut = nullptr) {
-    if (const auto pin = pins().find(file.string()); pin != pins().end()) {
-        if (realOut) *realOut = pin->second.path;
-        return load(pin->second.path, true);
+Cached& loadFor(const std::string& file, std::string* realOut = nullptr) {
+    if (Pin* pin = pinOf(file)) {
+        if (realOut) *realOut = pin->path;
+        if (!pin->cached) pin->cached = &load(pin->path, true);
+        return *pin->cached;
     }
     std::string path = realPath(file);
     Cached& cached = load(path);
@@ -186,20 +201,17 @@ Cached& loadFor(const std::filesystem::path& file, std::string* realOut = nullpt
     return cached;
 }
 
-bool commit(const std::filesystem::path& file, std::string_view section, const Entries& entries) {
+bool commit(const std::string& file, std::string_view section, const Entries& entries) {
     for (const auto& [key, value] : entries)
         if (!validName(section, key) || !safeText(value)) return false;
     std::lock_guard lock(cacheMutex);
     std::string path;
     Cached& cached = loadFor(file, &path);
-    Document next = cached.doc;
-    for (const auto& [key, value] : entries) next.set(section, key, value);
-    if (!replaceFile(path, next.serialize())) {
-        cached.identity = Identity{}; // read it afresh next time, whatever happened on disk
-        cached.identity.size = -1;
+    for (const auto& [key, value] : entries) cached.doc.set(section, key, value);
+    if (!replaceFile(path, cached.doc.serialize())) {
+        drop(path); // the next access reads what the disk holds
         return false;
     }
-    cached.doc = std::move(next);
     cached.identity = identityOf(path);
     return true;
 }
@@ -207,6 +219,37 @@ bool commit(const std::filesystem::path& file, std::string_view section, const E
 } // namespace
 
 // --- Document ----------------------------------------------------------------------------
+
+namespace {
+char lowerChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+} // namespace
+
+// Both take names already trimmed: the stored ones are, and lookups trim first. The hash
+// folds case by setting bit 5 of every byte, which puts a few other pairs of characters
+// together too; the equality then decides exactly.
+size_t Document::NameHash::operator()(std::string_view name) const {
+    constexpr uint64_t fold = 0x2020202020202020ull;
+    uint64_t h = 0x9E3779B97F4A7C15ull ^ name.size();
+    size_t i = 0;
+    for (; i + 8 <= name.size(); i += 8) {
+        uint64_t chunk;
+        std::memcpy(&chunk, name.data() + i, 8);
+        h = (h ^ (chunk | fold)) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, name.data() + i, name.size() - i);
+    h = (h ^ (tail | (fold >> (8 * (8 - (name.size() - i)))))) * 0xC4CEB9FE1A85EC53ull;
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+bool Document::NameEqual::operator()(std::string_view a, std::string_view b) const {
+    if (a.size() != b.size()) return false;
+    if (a == b) return true; // the usual case: the same spelling as in the file
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerChar(a[i]) != lowerChar(b[i])) return false;
+    return true;
+}
 
 void Document::Section::index() {
     keys.clear();
@@ -250,14 +293,19 @@ std::string Document::serialize() const {
 }
 
 const Document::Section* Document::findSection(std::string_view name) const {
-    const auto it = sectionIndex_.find(matchForm(name));
-    return it == sectionIndex_.end() ? nullptr : &sections_[it->second];
+    name = trim(name);
+    for (const size_t i : recentSections_)
+        if (i && NameEqual{}(sections_[i].name, name)) return &sections_[i];
+    const auto it = sectionIndex_.find(name);
+    if (it == sectionIndex_.end()) return nullptr;
+    recentSections_[nextRecent_++ % recentSections_.size()] = it->second;
+    return &sections_[it->second];
 }
 
 std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
     const Section* s = findSection(section);
     if (!s) return std::nullopt;
-    const auto it = s->keys.find(matchForm(key));
+    const auto it = s->keys.find(trim(key));
     if (it == s->keys.end()) return std::nullopt;
     const std::string& text = s->lines[it->second].text;
     return std::string(trim(std::string_view(text).substr(text.find('=') + 1)));
@@ -286,7 +334,7 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
     auto sit = sectionIndex_.find(sectionKey);
     if (sit == sectionIndex_.end()) {
         Section s;
-        s.name = std::string(section);
+        s.name = std::string(trim(section));
         s.header = "[" + std::string(section) + "]";
         sit = sectionIndex_.emplace(sectionKey, sections_.size()).first;
         sections_.push_back(std::move(s));
@@ -309,54 +357,61 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
 
 // --- file functions ----------------------------------------------------------------------
 
-std::optional<std::string> find(const std::filesystem::path& file, std::string_view section, std::string_view key) {
+std::optional<std::string> find(const std::string& file, std::string_view section, std::string_view key) {
     std::lock_guard lock(cacheMutex);
     return loadFor(file).doc.find(section, key);
 }
 
-std::string getString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+std::string getString(const std::string& file, std::string_view section, std::string_view key,
                       std::string_view defaultText) {
     auto value = find(file, section, key);
     return value ? std::move(*value) : std::string(trim(defaultText));
 }
 
-Entries readSection(const std::filesystem::path& file, std::string_view section) {
+Entries readSection(const std::string& file, std::string_view section) {
     std::lock_guard lock(cacheMutex);
     return loadFor(file).doc.section(section);
 }
 
-std::vector<std::string> sectionNames(const std::filesystem::path& file) {
+std::vector<std::string> sectionNames(const std::string& file) {
     std::lock_guard lock(cacheMutex);
     return loadFor(file).doc.sectionNames();
 }
 
-ReadScope::ReadScope(const std::filesystem::path& file) : file_(file.string()) {
+ReadScope::ReadScope(const std::string& file) : file_(file) {
     std::lock_guard lock(cacheMutex);
-    Pin& pin = pins()[file_];
-    if (pin.count++ == 0) {
-        pin.path = realPath(file);
-        load(pin.path); // checked once here
+    if (Pin* pin = pinOf(file)) {
+        ++pin->count;
+        return;
     }
+    Pin pin{file, realPath(file), 1, nullptr};
+    pin.cached = &load(pin.path); // checked once here
+    pins().push_back(std::move(pin));
 }
 
 ReadScope::~ReadScope() {
     std::lock_guard lock(cacheMutex);
-    if (const auto it = pins().find(file_); it != pins().end() && --it->second.count == 0) pins().erase(it);
+    auto& all = pins();
+    for (auto it = all.begin(); it != all.end(); ++it)
+        if (it->file == file_) {
+            if (--it->count == 0) all.erase(it);
+            return;
+        }
 }
 
-bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value) {
     return commit(file, section, {{std::string(key), std::string(value)}});
 }
 
-bool writeStrings(const std::filesystem::path& file, std::string_view section, const Entries& entries) {
+bool writeStrings(const std::string& file, std::string_view section, const Entries& entries) {
     return commit(file, section, entries);
 }
 
-void forget(const std::filesystem::path& file) {
+void forget(const std::string& file) {
     std::lock_guard lock(cacheMutex);
-    const auto pin = pins().find(file.string());
-    cache().erase(pin != pins().end() ? pin->second.path : realPath(file));
+    const Pin* pin = pinOf(file);
+    drop(pin ? pin->path : realPath(file));
 }
 
 } // namespace zam::profile

@@ -15,7 +15,7 @@ namespace {
 class ProfileFile : public ::testing::Test {
 protected:
     zam::testing::TempDir dir;
-    fs::path ini = dir / "settings.ini";
+    std::string ini = (dir / "settings.ini").string();
 
     void put(const std::string& text) {
         std::ofstream(ini, std::ios::binary) << text;
@@ -97,7 +97,7 @@ TEST_F(ProfileFile, FailedWritesReportFalseAndChangeNothing) {
     EXPECT_EQ(content(), "[S]\nK=1\n");
     EXPECT_EQ(profile::find(ini, "S", "K"), "1");
     ::chmod(ini.c_str(), 0644);
-    EXPECT_FALSE(profile::writeString(dir / "no-such-folder" / "x.ini", "S", "K", "1"));
+    EXPECT_FALSE(profile::writeString((dir / "no-such-folder" / "x.ini").string(), "S", "K", "1"));
     EXPECT_FALSE(profile::writeString(ini, "S", "K", "two\nlines"));
     EXPECT_FALSE(profile::writeString(ini, "S", "A=B", "1"));
     EXPECT_FALSE(profile::writeString(ini, "S]", "K", "1"));
@@ -113,7 +113,7 @@ TEST_F(ProfileFile, WritesKeepModeAndFollowLinks) {
     fs::create_symlink(real, ini);
     ASSERT_TRUE(profile::writeString(ini, "S", "K", "2"));
     EXPECT_TRUE(fs::is_symlink(ini));
-    EXPECT_EQ(profile::find(real, "S", "K"), "2");
+    EXPECT_EQ(profile::find(real.string(), "S", "K"), "2");
     struct stat st{};
     ::stat(real.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -90,6 +90,17 @@ size_t decimalLength(std::string_view s) {
 }
 
 double parseDecimal(std::string_view s) {
+    // Plain whole numbers, the usual stored values, need no general parse.
+    if (s.size() <= 16) {
+        size_t i = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+        int64_t whole = 0;
+        bool digitsOnly = i < s.size();
+        for (size_t j = i; j < s.size() && digitsOnly; ++j) {
+            digitsOnly = s[j] >= '0' && s[j] <= '9';
+            whole = whole * 10 + (s[j] - '0');
+        }
+        if (digitsOnly) return static_cast<double>(s[0] == '-' ? -whole : whole);
+    }
     // from_chars reads '.' whatever the locale (strtod would follow LC_NUMERIC); it takes no '+'.
     std::string copy(s.substr(!s.empty() && s[0] == '+' ? 1 : 0));
     for (char& c : copy)

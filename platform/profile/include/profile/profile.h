@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -22,7 +23,7 @@ namespace zam::profile {
 
 using Entries = std::vector<std::pair<std::string, std::string>>;
 
-// One parsed settings file.
+// One parsed settings file. Not for concurrent use (its lookups remember the last section).
 class Document {
 public:
     static Document parse(std::string_view text);
@@ -39,45 +40,59 @@ public:
 private:
     struct Line {
         std::string text; // as in the file, without the line end
-        std::string key;  // matching form (lower case, trimmed); empty for other lines
+        std::string key;  // the key, trimmed; empty for other lines
     };
+    // Name lookups without regard to case; names are trimmed before they are stored or looked up.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
+
     struct Section {
-        std::string name;   // as written between the brackets
+        std::string name;   // as written between the brackets, trimmed
         std::string header; // the header line as in the file; empty for the lines before any section
         std::vector<Line> lines;
-        std::unordered_map<std::string, size_t> keys; // first line of each key
+        NameIndex keys; // first line of each key
         void index();
     };
     const Section* findSection(std::string_view name) const;
 
     std::vector<Section> sections_; // sections_[0] holds the lines before the first header
-    std::unordered_map<std::string, size_t> sectionIndex_;
+    NameIndex sectionIndex_;
+    // Runs of reads mostly ask the same few sections: the last ones found (0 = none).
+    mutable std::array<size_t, 4> recentSections_{};
+    mutable size_t nextRecent_ = 0;
     std::string lineEnd_ = "\n";
 };
 
 // The value of `key`, or `defaultText` when the key is missing (a key with an empty value
 // gives the empty text, as the platform's profile read does); a missing or unreadable file
 // counts as empty.
-std::string getString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+std::string getString(const std::string& file, std::string_view section, std::string_view key,
                       std::string_view defaultText = {});
-std::optional<std::string> find(const std::filesystem::path& file, std::string_view section, std::string_view key);
-Entries readSection(const std::filesystem::path& file, std::string_view section);
-std::vector<std::string> sectionNames(const std::filesystem::path& file);
+std::optional<std::string> find(const std::string& file, std::string_view section, std::string_view key);
+Entries readSection(const std::string& file, std::string_view section);
+std::vector<std::string> sectionNames(const std::string& file);
 
 // Writes one key; true only when the file on disk now holds it. Fails for a read-only file,
 // a folder that cannot be written, or names and values that would break the line form
 // (line breaks, "=" in a key, "]" in a section name, an empty key or section).
-bool writeString(const std::filesystem::path& file, std::string_view section, std::string_view key,
+bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value);
 // Writes several keys of one section in one replacement of the file; all or nothing.
-bool writeStrings(const std::filesystem::path& file, std::string_view section, const Entries& entries);
+bool writeStrings(const std::string& file, std::string_view section, const Entries& entries);
 
 // While a ReadScope of a file lives, its reads trust the parsed copy taken when the first
 // scope began and skip the check for outside changes; writes through this layer still reach
 // the disk and the copy. For runs of many reads, such as the start-up's.
 class ReadScope {
 public:
-    explicit ReadScope(const std::filesystem::path& file);
+    explicit ReadScope(const std::string& file);
     ~ReadScope();
     ReadScope(const ReadScope&) = delete;
     ReadScope& operator=(const ReadScope&) = delete;
@@ -87,6 +102,6 @@ private:
 };
 
 // Drops the parsed copy of the file, so that the next read parses it again.
-void forget(const std::filesystem::path& file);
+void forget(const std::string& file);
 
 } // namespace zam::profile
