@@ -16,9 +16,16 @@ struct DriverTable {
     std::array<std::mutex, kPortCount> slotMutex;
 };
 
+// Made on first use and kept past every static destructor; the library's
+// unload frees it once every port is released.
+std::atomic<DriverTable*> gTable{nullptr};
+std::mutex gTableMutex;
+
 DriverTable& table() {
-    static DriverTable* t = new DriverTable;  // outlives every static destructor
-    return *t;
+    if (DriverTable* t = gTable.load()) return *t;
+    std::lock_guard g(gTableMutex);
+    if (!gTable.load()) gTable = new DriverTable;
+    return *gTable.load();
 }
 
 bool allocate(std::vector<uint16_t>& buf, int words) {
@@ -233,9 +240,18 @@ void ReleasePort(int port) {
 }
 
 void ReleaseAllPorts() {
+    DriverTable* t = gTable.load();
+    if (!t) return;
+    bool allReleased = true;
     for (int p = 0; p < kPortCount; ++p) {
         std::lock_guard g(SlotMutex(p));
         ReleasePort(p);
+        allReleased = allReleased && !t->slots[p].load();
+    }
+    // A port whose thread did not stop keeps its object, and the table with it.
+    if (allReleased) {
+        gTable = nullptr;
+        delete t;
     }
 }
 

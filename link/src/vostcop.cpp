@@ -1,6 +1,7 @@
 // VostCop: the port API of libVostCom.so, built entirely on the register-block
 // call, with a few fields of the driver object read directly.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -34,9 +35,14 @@ struct ApiTable {
     std::array<TPellarObj*, kPortCount> slots{};
     std::array<std::mutex, kPortCount> mutexes;
 };
+std::atomic<ApiTable*> gApi{nullptr};
+std::mutex gApiMutex;
+
 ApiTable& api() {
-    static ApiTable* t = new ApiTable;
-    return *t;
+    if (ApiTable* t = gApi.load()) return *t;
+    std::lock_guard g(gApiMutex);
+    if (!gApi.load()) gApi = new ApiTable;
+    return *gApi.load();
 }
 
 int32_t tickCount() { return static_cast<int32_t>(steadyMs()); }
@@ -258,10 +264,14 @@ struct PortGuard {
 }  // namespace
 
 void CloseAllPorts() {
+    ApiTable* t = gApi.load();
+    if (!t) return;
     for (int p = 0; p < kPortCount; ++p) {
         PortGuard g(p);
         closePort(p);
     }
+    gApi = nullptr;
+    delete t;
 }
 
 }  // namespace PELLAR_BUILD_NS

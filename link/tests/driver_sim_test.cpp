@@ -56,6 +56,8 @@ TEST_F(DriverOnSim, CommandAndResponseInChecksumMode) {
 
 TEST_F(DriverOnSim, CommandAndResponseInCrcMode) {
     sim->setMode(Mode::Crc);
+    // A checksum poll still on its way would switch the port back.
+    ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 2, std::chrono::seconds(5)));
     ASSERT_EQ(d.mode(2), 2);
     const uint16_t st = d.exchange(kEcho);
     EXPECT_EQ(st & (stResponseReady | stFailureBits), stResponseReady) << std::hex << st;
