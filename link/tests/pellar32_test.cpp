@@ -164,9 +164,10 @@ TEST_F(Pellar32, IdlePacketsInModeTwoGoOutAtMostOncePerTick) {
     auto& s = sim(std::chrono::hours(1));
     toolOpen(true);
     d.call(0xFF17, 0x03FF, 0);  // tick counter from 0
+    const auto idleBefore = d.call(0xFF1A).BX;
     d.call(0xFF10, 0xFF02);
     ASSERT_TRUE(s.waitForCommands(3, std::chrono::seconds(5)));
-    const auto idle = d.call(0xFF1A).BX;
+    const auto idle = d.call(0xFF1A).BX - idleBefore;
     const auto ticks = d.call(0xFF17, 0x0300).AX;
     EXPECT_LE(idle, ticks + 1);
 }
