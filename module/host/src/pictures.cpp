@@ -55,47 +55,38 @@ private:
     std::map<std::string, std::string> files_;
 };
 
-void setStandardSet(SymbolPictures& p, const PictureFolder& f) {
-    p.acRight = f("OSymbol.bmp");
-    p.acLeft = f("XSymbol.bmp");
-    p.bcRight = f("kucuktur.bmp");
-    p.bcLeft = f("buyuktur.bmp");
-    p.uclRight = f("UpperLimitSym.GIF");
-    p.uclLeft = f("UpperLimitSym.GIF");
-    p.acNoResponseRight = f("NOhtlAR.bmp");
-    p.bcNoResponseRight = f("NOhtlBR.bmp");
-    p.acNoResponseLeft = f("NOhtlAL.bmp");
-    p.bcNoResponseLeft = f("NOhtlBL.bmp");
-    p.acMaskedNoResponseRight = f("NOMskAR.bmp");
-    p.bcMaskedNoResponseRight = f("NOMskBR.bmp");
-    p.acMaskedNoResponseLeft = f("NOMskAL.bmp");
-    p.bcMaskedNoResponseLeft = f("NOMskBL.bmp");
-    p.uclNoResponseLeft = f("NoRspUpperLimitSym.bmp");
-    p.uclNoResponseRight = f("NoRspUpperLimitSym.bmp");
-}
-
-void setBritishSet(SymbolPictures& p, const PictureFolder& f) {
-    p.acRight = f("British_AC_R.bmp");
-    p.acLeft = f("British_AC_L.bmp");
-    p.acMaskedRight = f("British_AC_R.bmp");
-    p.acMaskedLeft = f("British_AC_L.bmp");
-    p.bcRight = f("British_BC_R.bmp");
-    p.bcLeft = f("British_BC_L.bmp");
-    p.bcMaskedRight = f("British_BC_R.bmp");
-    p.bcMaskedLeft = f("British_BC_L.bmp");
-    p.uclRight = f("British_UL_R.bmp");
-    p.uclLeft = f("British_UL_L.bmp");
-    p.acNoResponseRight = f("British_NoRspAirR.bmp");
-    p.bcNoResponseRight = f("British_BC_NoRspR.bmp");
-    p.acNoResponseLeft = f("British_NoRspAirL.bmp");
-    p.bcNoResponseLeft = f("British_BC_NoRspL.bmp");
-    p.acMaskedNoResponseRight = f("British_NoRspAirMaskR.bmp");
-    p.bcMaskedNoResponseRight = f("British_NoRspBoneMaskR.bmp");
-    p.acMaskedNoResponseLeft = f("British_NoRspAirMaskL.bmp");
-    p.bcMaskedNoResponseLeft = f("British_NoRspBoneMaskL.bmp");
-    p.uclNoResponseLeft = f("British_ULNoRspL.bmp");
-    p.uclNoResponseRight = f("British_ULNoRspR.bmp");
-}
+// The entries that depend on the symbol standard: the standard set's file (none for the
+// masked symbols), the British set's file, and whether the start-up sets the standard file
+// before the standard is known.
+struct SymbolEntry {
+    std::string SymbolPictures::*entry;
+    const char* standard;
+    const char* british;
+    bool atLoad;
+};
+using P = SymbolPictures;
+constexpr SymbolEntry kSymbolSets[] = {
+    {&P::acRight, "OSymbol.bmp", "British_AC_R.bmp", false},
+    {&P::acLeft, "XSymbol.bmp", "British_AC_L.bmp", false},
+    {&P::acMaskedRight, nullptr, "British_AC_R.bmp", false},
+    {&P::acMaskedLeft, nullptr, "British_AC_L.bmp", false},
+    {&P::bcRight, "kucuktur.bmp", "British_BC_R.bmp", true},
+    {&P::bcLeft, "buyuktur.bmp", "British_BC_L.bmp", true},
+    {&P::bcMaskedRight, nullptr, "British_BC_R.bmp", false},
+    {&P::bcMaskedLeft, nullptr, "British_BC_L.bmp", false},
+    {&P::uclRight, "UpperLimitSym.GIF", "British_UL_R.bmp", false},
+    {&P::uclLeft, "UpperLimitSym.GIF", "British_UL_L.bmp", false},
+    {&P::acNoResponseRight, "NOhtlAR.bmp", "British_NoRspAirR.bmp", true},
+    {&P::bcNoResponseRight, "NOhtlBR.bmp", "British_BC_NoRspR.bmp", true},
+    {&P::acNoResponseLeft, "NOhtlAL.bmp", "British_NoRspAirL.bmp", true},
+    {&P::bcNoResponseLeft, "NOhtlBL.bmp", "British_BC_NoRspL.bmp", true},
+    {&P::acMaskedNoResponseRight, "NOMskAR.bmp", "British_NoRspAirMaskR.bmp", true},
+    {&P::bcMaskedNoResponseRight, "NOMskBR.bmp", "British_NoRspBoneMaskR.bmp", true},
+    {&P::acMaskedNoResponseLeft, "NOMskAL.bmp", "British_NoRspAirMaskL.bmp", true},
+    {&P::bcMaskedNoResponseLeft, "NOMskBL.bmp", "British_NoRspBoneMaskL.bmp", true},
+    {&P::uclNoResponseLeft, "NoRspUpperLimitSym.bmp", "British_ULNoRspL.bmp", false},
+    {&P::uclNoResponseRight, "NoRspUpperLimitSym.bmp", "British_ULNoRspR.bmp", false},
+};
 
 void setSharedEntries(SymbolPictures& p, const PictureFolder& f) {
     p.genericNoResponseRight = f("NoRespGenericR.bmp");
@@ -153,19 +144,11 @@ void ProjectLOAD() {
         p.reverseRed = f("reverse_red.bmp");
         p.reverseBlueIn = f("reverse_blue_in.bmp");
         p.reverseBlue = f("reverse_blue.bmp");
-        // Until the symbol standard is read: these entries of the standard set.
+        // Until the symbol standard is read: some of the standard set's entries.
+        for (const auto& e : kSymbolSets)
+            if (e.atLoad) p.*e.entry = f(e.standard);
         p.uclRight = p.uclLeft = f("U.gif");
         p.noResponse = f("NoResp.bmp");
-        p.bcRight = f("kucuktur.bmp");
-        p.bcLeft = f("buyuktur.bmp");
-        p.acNoResponseRight = f("NOhtlAR.bmp");
-        p.bcNoResponseRight = f("NOhtlBR.bmp");
-        p.acNoResponseLeft = f("NOhtlAL.bmp");
-        p.bcNoResponseLeft = f("NOhtlBL.bmp");
-        p.acMaskedNoResponseRight = f("NOMskAR.bmp");
-        p.bcMaskedNoResponseRight = f("NOMskBR.bmp");
-        p.acMaskedNoResponseLeft = f("NOMskAL.bmp");
-        p.bcMaskedNoResponseLeft = f("NOMskBL.bmp");
         p.genericNoResponseRight = f("NoRespGenericR.bmp");
         p.genericNoResponseLeft = f("NoRespGenericL.bmp");
         p.speechogramRight = f("SpeechogramRIGHTsym.bmp");
@@ -182,8 +165,11 @@ void ProjectLOAD() {
 void changeAudiometricSymbols(const AudiometricSettings& settings) {
     try {
         const PictureFolder f;
-        if (settings.symbolStandard == 1) setStandardSet(symbolPictures, f);
-        else setBritishSet(symbolPictures, f);
+        const bool standard = settings.symbolStandard == 1;
+        for (const auto& e : kSymbolSets) {
+            const char* file = standard ? e.standard : e.british;
+            if (file) symbolPictures.*e.entry = f(file); // the standard set leaves the masked entries alone
+        }
         setSharedEntries(symbolPictures, f);
     } catch (...) {
         showErrorMessage("changeAudiometricSymbols_ERR: ", false, 0);

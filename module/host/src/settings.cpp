@@ -7,7 +7,6 @@
 #include "profile/profile.h"
 #include "ui/message_box.h"
 
-#include <functional>
 
 namespace zam::host {
 

@@ -97,10 +97,6 @@ float iniSingle(const IniValue& v) {
 
 double iniDouble(const IniValue& v) { return std::visit(ToDouble{}, v); }
 
-} // namespace zam::host
-
-namespace zam::host {
-
 bool writeINIValues(const std::string& iniFile, const std::string& section,
                     const std::vector<std::pair<std::string, IniValue>>& entries) {
     try {

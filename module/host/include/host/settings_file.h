@@ -37,10 +37,6 @@ uint8_t iniByte(const IniValue& v);
 float iniSingle(const IniValue& v);
 double iniDouble(const IniValue& v);
 
-} // namespace zam::host
-
-namespace zam::host {
-
 // Several keys of one section written in one replacement of the file, in the given order,
 // each as writeINIValue would write it; true only when all of them reached the disk.
 bool writeINIValues(const std::string& iniFile, const std::string& section,
