@@ -192,7 +192,7 @@ private:
             return; // a frame we cannot trust gets no answer
         }
         // An idle packet carries the sum whatever the mode.
-        Command cmd{frame.code, std::move(frame.data), idle ? Mode::Checksum : m};
+        Command cmd{frame.code, std::move(frame.data), idle ? Mode::Checksum : m, rxClock_, lastPollEnd_};
         log(cmd);
         if (cmd.code == vipp::kSyncCode && cmd.data.empty() && cmd.mode == Mode::Checksum) {
             // Sync or idle packet: never answered; a sync may be acknowledged by the next poll.
@@ -276,6 +276,7 @@ private:
             out.insert(out.end(), vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
         }
         auto endTime = transmit(out, Clock::now());
+        lastPollEnd_ = endTime;
         {
             std::lock_guard lock(s_.m);
             ++s_.polls;
@@ -328,6 +329,7 @@ private:
     Clock::time_point rxClock_{};
     Clock::time_point lastRx_{};
     Clock::time_point nextPoll_{};
+    Clock::time_point lastPollEnd_{};
     bool ackPollDue_ = false;
 };
 

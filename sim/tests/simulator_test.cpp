@@ -147,6 +147,8 @@ TEST_P(SimulatorModeTest, AnswersEchoIdentifyAndUnknownCodes) {
     ASSERT_TRUE(logged);
     EXPECT_EQ(logged->data, (std::vector<uint16_t>{1, 2, 3}));
     EXPECT_EQ(logged->mode, mode);
+    EXPECT_GT(logged->lastPollAt, Clock::time_point{});
+    EXPECT_GE(logged->receivedAt, logged->lastPollAt);
     EXPECT_TRUE(sim.waitForCommands(3, 1s));
 }
 

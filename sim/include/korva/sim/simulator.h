@@ -24,6 +24,10 @@ struct Command {
     uint16_t code = 0;
     std::vector<uint16_t> data;
     Mode mode = Mode::Checksum; // the check word the frame carried
+    // For timing an exchange: when the last byte was in (with pacing, after its
+    // wire time), and when the poll before it had gone out.
+    std::chrono::steady_clock::time_point receivedAt{};
+    std::chrono::steady_clock::time_point lastPollAt{};
 };
 
 // A response to send: the response code (normally the command's code) and data.
