@@ -33,12 +33,13 @@ struct detail::TextBlocks {
         }
         return *this;
     }
-    // Text content: the markup characters as references.
+    // Text content: the markup characters as references, and carriage returns too, which a
+    // reader would otherwise fold into the line feed after them.
     void escaped(std::string_view text) {
         size_t start = 0;
         for (size_t i = 0; i < text.size(); ++i) {
             const char c = text[i];
-            const char* ref = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : nullptr;
+            const char* ref = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '\r' ? "&#13;" : nullptr;
             if (!ref) continue;
             *this << text.substr(start, i - start) << ref;
             start = i + 1;
@@ -65,10 +66,17 @@ bool isNullElement(pugi::xml_node node) {
     return null && std::string_view(null.value()) == "true";
 }
 
-void appendText(pugi::xml_node node, std::string& out) {
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
-        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) out += child.value();
-        else if (child.type() == pugi::node_element) appendText(child, out);
+// Walks the subtree without recursion: the depth of an imported document is the sender's.
+void appendText(pugi::xml_node root, std::string& out) {
+    for (pugi::xml_node node = root.first_child(); node;) {
+        if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata) out += node.value();
+        if (node.type() == pugi::node_element && node.first_child()) {
+            node = node.first_child();
+            continue;
+        }
+        while (node != root && !node.next_sibling()) node = node.parent();
+        if (node == root) break;
+        node = node.next_sibling();
     }
 }
 
@@ -260,9 +268,9 @@ std::shared_ptr<CStatus> DataNode::ExportXMLDocument(std::shared_ptr<pugi::xml_d
         if (!Document) {
             Document = std::make_shared<pugi::xml_document>();
             beginDocument(*Document);
-        }
-        else if (hasRootElement(*Document))
+        } else if (hasRootElement(*Document)) {
             detail::raiseXml("Only one top level element is allowed in an XML document.");
+        }
         appendElement(*Document);
         return success();
     } catch (...) {

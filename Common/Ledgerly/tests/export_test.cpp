@@ -156,6 +156,14 @@ TEST(FileFormatTest, IsUtf8UnderADeclarationSayingSoAndPassesXmllint) {
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text.substr(0, 80);
     EXPECT_NE(text.find("<FirstName>Zo\xC3\xAB</FirstName>"), std::string::npos);
     EXPECT_EQ(text.find("\r\n"), std::string::npos) << "layout text stays out of files";
+    // Line ends inside a text come back as they were.
+    CClient client;
+    client.Comment("one\r\ntwo\rthree");
+    ASSERT_EQ(client.ExportXMLPath(dir / "client.xml")->Number(), 0);
+    CClient read;
+    ASSERT_EQ(importFile(read, dir / "client.xml")->Number(), 0);
+    EXPECT_EQ(read.Comment(), "one\r\ntwo\rthree");
+
     if (std::system("command -v xmllint >/dev/null 2>&1") != 0) GTEST_SKIP() << "xmllint is not installed";
     const std::string check = "xmllint --noout '" + (dir / "clients.xml").string() + "'";
     EXPECT_EQ(std::system(check.c_str()), 0);

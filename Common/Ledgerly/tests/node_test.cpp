@@ -185,6 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"CClient", "<CellPhone>12345</CellPhone>", "PhoneCell", {}},
         ReadingCase{"CClient", "<PhoneCell>12345</PhoneCell>", "PhoneCell", std::string("12345")},
         ReadingCase{"CClient", "<FirstName><![CDATA[A&B]]></FirstName>", "FirstName", std::string("A&B")},
+        ReadingCase{"CClient", "<FirstName>A<b>B<i>C</i></b>D</FirstName>", "FirstName", std::string("ABCD")},
         ReadingCase{"CClient", "<BirthDate>31/31/2024</BirthDate>", "BirthDate", {}}));
 
 TEST(ReadingTest, LongBeyond32BitsEndsTheImportWithOverflow) {
