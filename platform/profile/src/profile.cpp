@@ -237,9 +237,11 @@ size_t Document::NameHash::operator()(std::string_view name) const {
         h = (h ^ (chunk | fold)) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }
+    const size_t rest = name.size() - i;
     uint64_t tail = 0;
-    std::memcpy(&tail, name.data() + i, name.size() - i);
-    h = (h ^ (tail | (fold >> (8 * (8 - (name.size() - i)))))) * 0xC4CEB9FE1A85EC53ull;
+    std::memcpy(&tail, name.data() + i, rest);
+    if (rest) tail |= fold >> (8 * (8 - rest)); // fold only the bytes that are there
+    h = (h ^ tail) * 0xC4CEB9FE1A85EC53ull;
     return static_cast<size_t>(h ^ (h >> 29));
 }
 
