@@ -236,7 +236,8 @@ private:
         // A poll in place of a response is always the six-byte form: the driver reads it as a frame.
         if (fault == Fault::PollInPlace || fault == Fault::TwoPolls) out.assign(vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
         if (fault == Fault::TwoPolls) out.insert(out.end(), vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
-        bool unanswered = !reply;
+        // Two polls end the driver's exchange by themselves; silence needs the quiet time.
+        bool unanswered = !reply && fault != Fault::TwoPolls;
         if (reply) {
             auto frame = vipp::encodeFrame(m, reply->code, reply->data);
             switch (fault.value_or(Fault::Nak)) {
@@ -342,7 +343,7 @@ std::vector<uint16_t> identityWords(const Identity& id) {
 
 } // namespace
 
-Simulator::Simulator(Config config) : state_(std::make_shared<State>(config)) {
+Simulator::Simulator(Config config) : state_(std::make_unique<State>(config)) {
     State* s = state_.get(); // the handlers live in the state they read
     state_->handlers[28] = [s](const Command&) {
         std::lock_guard lock(s->m);

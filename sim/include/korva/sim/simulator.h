@@ -69,7 +69,7 @@ enum class Fault {
     BadCheckWord, // the response's check word is wrong
     LostByte,     // one byte in the middle of the response never leaves
     PollInPlace,  // a poll, then the response
-    TwoPolls,     // two polls and no response
+    TwoPolls,     // two polls and no response, then polls as usual
     TooLongCount, // the count word claims tooLongCount() data words
     Truncated,    // only code and count go out, then the quiet time
     NoResponse,   // nothing at all, then the quiet time
@@ -140,7 +140,7 @@ public:
     struct State; // shared with the thread
 
 private:
-    std::shared_ptr<State> state_;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace korva::sim
