@@ -81,6 +81,7 @@ Identity identityOf(const std::string& path) {
 struct Cached {
     Identity identity;
     Document doc;
+    bool unreadable = false; // there but not readable: read as empty, never written over
 };
 
 std::mutex cacheMutex;
@@ -107,14 +108,16 @@ Pin* pinOf(const std::string& file) {
     return nullptr;
 }
 
-std::string readAll(const std::string& path) {
-    std::string text;
+std::optional<std::string> readAll(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return text;
+    if (!f) return std::nullopt;
+    std::string text;
     char buf[16384];
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    const bool ok = !std::ferror(f);
     std::fclose(f);
+    if (!ok) return std::nullopt;
     return text;
 }
 
@@ -135,7 +138,11 @@ Cached& load(const std::string& path, bool trusted = false) {
     if (trusted && it != cache().end()) return it->second;
     const Identity id = identityOf(path);
     if (it != cache().end() && it->second.identity == id) return it->second;
-    Cached fresh{id, id.exists ? Document::parse(readAll(path)) : Document{}};
+    Cached fresh{id, {}, false};
+    if (id.exists) {
+        if (auto text = readAll(path)) fresh.doc = Document::parse(*text);
+        else fresh.unreadable = true;
+    }
     auto& slot = cache()[path];
     slot = std::move(fresh);
     return slot;
@@ -207,6 +214,7 @@ bool commit(const std::string& file, std::string_view section, const Entries& en
     std::lock_guard lock(cacheMutex);
     std::string path;
     Cached& cached = loadFor(file, &path);
+    if (cached.unreadable) return false; // writing would lose what cannot be read
     for (const auto& [key, value] : entries) cached.doc.set(section, key, value);
     if (!replaceFile(path, cached.doc.serialize())) {
         drop(path); // the next access reads what the disk holds

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 namespace profile = zam::profile;
@@ -97,6 +98,13 @@ TEST_F(ProfileFile, FailedWritesReportFalseAndChangeNothing) {
     EXPECT_EQ(content(), "[S]\nK=1\n");
     EXPECT_EQ(profile::find(ini, "S", "K"), "1");
     ::chmod(ini.c_str(), 0644);
+    if (::geteuid() != 0) { // root reads anything
+        ::chmod(ini.c_str(), 0200);
+        profile::forget(ini);
+        EXPECT_EQ(profile::find(ini, "S", "K"), std::nullopt);
+        EXPECT_FALSE(profile::writeString(ini, "S", "J", "2")); // would lose the unread content
+        ::chmod(ini.c_str(), 0644);
+    }
     EXPECT_FALSE(profile::writeString((dir / "no-such-folder" / "x.ini").string(), "S", "K", "1"));
     EXPECT_FALSE(profile::writeString(ini, "S", "K", "two\nlines"));
     EXPECT_FALSE(profile::writeString(ini, "S", "A=B", "1"));
