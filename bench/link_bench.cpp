@@ -75,7 +75,10 @@ void BM_Exchange100Words(benchmark::State& state) {
     const Mode mode = state.range(0) ? Mode::Crc : Mode::Checksum;
     const int baud = static_cast<int>(state.range(1));
     Bench b;
-    korva::sim::Simulator sim(b.config(mode, baud));
+    korva::sim::Config c = b.config(mode, baud);
+    if (mode == Mode::Crc) c.pollInterval = std::chrono::hours(1);  // no poll crosses a frame sent unasked
+    korva::sim::Simulator sim(c);
+    sim.waitForPolls(1, std::chrono::seconds(2));  // the first poll is discarded by the open
     Api api;
     const int flags = mode == Mode::Crc ? VOSTCOM_CRC_MODE : VOSTCOM_WAIT_FOR_POLL;
     if (api.openPort(0, flags, baud, nullptr) != 0) {

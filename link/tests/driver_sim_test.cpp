@@ -56,8 +56,12 @@ TEST_F(DriverOnSim, CommandAndResponseInChecksumMode) {
 
 TEST_F(DriverOnSim, CommandAndResponseInCrcMode) {
     sim->setMode(Mode::Crc);
-    // A checksum poll still on its way would switch the port back.
+    // A checksum poll still on its way would switch the port back, and a poll
+    // crossing the frame (sent without waiting for one) would spoil it: the
+    // instrument goes quiet after the polls already due.
     ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 2, std::chrono::seconds(5)));
+    sim->setPollInterval(std::chrono::hours(1));
+    sim->waitForPolls(sim->pollsSent() + 1, std::chrono::milliseconds(200));
     ASSERT_EQ(d.mode(2), 2);
     const uint16_t st = d.exchange(kEcho);
     EXPECT_EQ(st & (stResponseReady | stFailureBits), stResponseReady) << std::hex << st;
