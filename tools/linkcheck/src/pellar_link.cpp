@@ -7,14 +7,16 @@ namespace linkcheck {
 
 namespace {
 
-// Busy waits poll the driver back to back; yielding lets its threads run.
+// The waits poll the driver. A millisecond between polls is far below the
+// driver's 55 ms tick and a poll's wire time, and leaves the processor to the
+// driver's own threads; the limit ends a wait on a driver that stopped.
 class WaitGuard {
 public:
     explicit WaitGuard(std::chrono::milliseconds limit)
         : end_(std::chrono::steady_clock::now() + limit) {}
     bool expired() const
     {
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return std::chrono::steady_clock::now() > end_;
     }
 

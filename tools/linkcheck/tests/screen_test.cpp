@@ -209,10 +209,12 @@ TEST_F(ScreenTest, InformationBoxValues)
     EXPECT_EQ(buffer.text(12, 8, 9), "0001:0000");
     EXPECT_EQ(buffer.text(12, 10, 9), "0A00:0001");
 
-    run.speedDivisor = 0;
-    buffer.advance(16);
-    screen.UpdateInfoBox();
-    EXPECT_EQ(buffer.text(12, 7, 9), "0      QA");
+    for (uint16_t divisor : {0, 57601}) {
+        run.speedDivisor = divisor;
+        buffer.advance(16);
+        screen.UpdateInfoBox();
+        EXPECT_EQ(buffer.text(12, 7, 9), "0      QA") << divisor;
+    }
 }
 
 TEST_F(ScreenTest, InformationBoxIsRewrittenOncePerSixteenMilliseconds)
