@@ -240,20 +240,17 @@ private:
         bool unanswered = !reply && fault != Fault::TwoPolls;
         if (reply) {
             auto frame = vipp::encodeFrame(m, reply->code, reply->data);
-            switch (fault.value_or(Fault::Nak)) {
-            case Fault::BadCheckWord: frame[frame.size() - 2] ^= 0x5A; break;
-            case Fault::LostByte: frame.erase(frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2)); break;
-            case Fault::TooLongCount: {
+            if (fault == Fault::BadCheckWord) {
+                frame[frame.size() - 2] ^= 0x5A;
+            } else if (fault == Fault::LostByte) {
+                frame.erase(frame.begin() + static_cast<std::ptrdiff_t>(frame.size() / 2));
+            } else if (fault == Fault::TooLongCount) {
                 uint16_t c = s_.tooLongCount.load();
                 frame[2] = static_cast<uint8_t>(c & 0xFF);
                 frame[3] = static_cast<uint8_t>(c >> 8);
-                break;
-            }
-            case Fault::Truncated:
+            } else if (fault == Fault::Truncated) {
                 frame.resize(4);
                 unanswered = true;
-                break;
-            default: break;
             }
             out.insert(out.end(), frame.begin(), frame.end());
         }
