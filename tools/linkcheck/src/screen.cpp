@@ -173,30 +173,30 @@ std::string InstrumentVersionText(uint16_t version)
     return digits.substr(0, digits.size() - 2) + "." + digits.substr(digits.size() - 2);
 }
 
-BannerParts ParseBanner(std::string_view banner, uint8_t driverLevel)
+BannerFields ParseBanner(std::string_view banner, uint8_t driverLevel)
 {
     // A blank here is any space or control character: the banner's first line
     // ends in a line break.
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    BannerParts parts;
+    BannerFields fields;
     size_t i = banner.find('V');
     if (i != std::string_view::npos) {
         for (; i < banner.size() && !blank(banner[i]); ++i)
-            parts.version += banner[i];
+            fields.version += banner[i];
         while (i < banner.size() && !std::isdigit(static_cast<unsigned char>(banner[i])))
             ++i;
         for (; i < banner.size() && !blank(banner[i]); ++i)
-            parts.date += banner[i];
+            fields.date += banner[i];
     }
-    if (parts.version.empty() && driverLevel != 0) {
+    if (fields.version.empty() && driverLevel != 0) {
         const std::string h = HexByte(driverLevel);
-        parts.version = h.substr(0, 1) + "." + h.substr(1, 1) + "?";
+        fields.version = h.substr(0, 1) + "." + h.substr(1, 1) + "?";
     }
     if (driverLevel == 0)
-        parts.version = "Unknown";
-    if (parts.date.empty())
-        parts.date = "Unknown";
-    return parts;
+        fields.version = "Unknown";
+    if (fields.date.empty())
+        fields.date = "Unknown";
+    return fields;
 }
 
 bool Screen::KeyPressed()
@@ -426,9 +426,9 @@ void Screen::QueryDriverInfo()
 
 void Screen::ParseBanner()
 {
-    BannerParts parts = linkcheck::ParseBanner(run_.bannerText, run_.driverLevel);
-    run_.versionText = parts.version;
-    run_.dateText = parts.date;
+    BannerFields fields = linkcheck::ParseBanner(run_.bannerText, run_.driverLevel);
+    run_.versionText = fields.version;
+    run_.dateText = fields.date;
 }
 
 bool Screen::Explain(uint16_t error)

@@ -162,9 +162,9 @@ class BannerTest : public ::testing::TestWithParam<BannerCase> {};
 
 TEST_P(BannerTest, VersionAndDate)
 {
-    const BannerParts parts = ParseBanner(GetParam().banner, GetParam().level);
-    EXPECT_EQ(parts.version, GetParam().version);
-    EXPECT_EQ(parts.date, GetParam().date);
+    const BannerFields fields = ParseBanner(GetParam().banner, GetParam().level);
+    EXPECT_EQ(fields.version, GetParam().version);
+    EXPECT_EQ(fields.date, GetParam().date);
 }
 
 INSTANTIATE_TEST_SUITE_P(

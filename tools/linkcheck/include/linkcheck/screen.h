@@ -19,13 +19,13 @@ std::string ModelName(uint16_t instrumentType);
 // 620 -> "6.20", 5 -> "0.05".
 std::string InstrumentVersionText(uint16_t version);
 
-struct BannerParts {
+struct BannerFields {
     std::string version;
     std::string date;
 };
 // Version and date from the driver banner, with the fallbacks for a banner
 // without them.
-BannerParts ParseBanner(std::string_view banner, uint8_t driverLevel);
+BannerFields ParseBanner(std::string_view banner, uint8_t driverLevel);
 
 // The fixed 80x25 screen: three framed boxes, the scrolling test messages and
 // explanation lines, the driver information, the status field and the
