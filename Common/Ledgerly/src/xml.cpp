@@ -18,14 +18,24 @@
 namespace ledgerly {
 namespace rt = zam::runtime;
 
-// Collects a file's text in blocks, so that a large document is never copied to grow.
+// Collects a file's text in blocks, so that a large document is never copied to grow. With a
+// file number to stream to, each full block goes to the file at once and is used again.
 struct detail::TextBlocks {
     static constexpr size_t kBlock = size_t{1} << 20;
+    int16_t streamTo = 0;
     std::vector<std::string> blocks;
 
     TextBlocks& operator<<(std::string_view text) {
         while (!text.empty()) {
-            if (blocks.empty() || blocks.back().size() == kBlock) blocks.emplace_back().reserve(kBlock);
+            if (blocks.empty()) blocks.emplace_back().reserve(kBlock);
+            if (blocks.back().size() == kBlock) {
+                if (streamTo) {
+                    rt::putText(streamTo, blocks.back());
+                    blocks.back().clear();
+                } else {
+                    blocks.emplace_back().reserve(kBlock);
+                }
+            }
             std::string& block = blocks.back();
             const size_t n = std::min(text.size(), kBlock - block.size());
             block.append(text.data(), n);
@@ -245,6 +255,14 @@ void DataNode::writeElement(detail::TextBlocks& out) const {
     out << "</" << desc_->nodeName << ">";
 }
 
+// What reaches a file is the text of the document that ExportXMLDocument builds, as a parser
+// that drops white-space-only text reads it back: written so directly, it needs no second
+// document.
+void DataNode::writeDocument(detail::TextBlocks& out) const {
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--document created " << rt::isoDateText(rt::now()) << "-->";
+    writeElement(out);
+}
+
 void DataNode::CreateXMLElement(pugi::xml_document* Document, pugi::xml_node& ThisNode) {
     if (!Document) detail::raiseRuntime(rt::err::ObjectNotSet);
     ThisNode = appendElement(*Document);
@@ -282,13 +300,9 @@ std::shared_ptr<CStatus> DataNode::ExportXMLFileHandle(int16_t iFileHandle) {
     try {
         if (iFileHandle < 1 || iFileHandle > rt::kMaxFileNumber) detail::raiseStatus(STATUS_BADHANDLE, "1");
         if (!rt::isFileOpen(iFileHandle)) detail::raiseRuntime(rt::err::BadFileNameOrNumber);
-        // What reaches the file is the text of the document that ExportXMLDocument builds, as
-        // a parser that drops white-space-only text reads it back: written so directly, it
-        // needs no second document. The whole text is made before any of it is written.
+        // A caller's file receives nothing unless the whole text could be made.
         detail::TextBlocks text;
-        text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><!--document created " << rt::isoDateText(rt::now())
-             << "-->";
-        writeElement(text);
+        writeDocument(text);
         for (const std::string& block : text.blocks) rt::putText(iFileHandle, block);
         return success();
     } catch (...) {
@@ -299,9 +313,11 @@ std::shared_ptr<CStatus> DataNode::ExportXMLFileHandle(int16_t iFileHandle) {
 std::shared_ptr<CStatus> DataNode::ExportXMLPath(const std::string& sFilePath) {
     try {
         if (sFilePath.empty()) detail::raiseStatus(STATUS_BADPATH, "1");
+        // The temporary file can take the text as it is made: a failure discards it.
         replaceFile(sFilePath, [this](int16_t number) {
-            CNode& node = *this;
-            if (const auto status = node.ExportXMLFileHandle(number); status->Number() != 0) status->RaiseError();
+            detail::TextBlocks text{.streamTo = number};
+            writeDocument(text);
+            for (const std::string& block : text.blocks) rt::putText(number, block);
         });
         return success();
     } catch (...) {

@@ -1,20 +1,72 @@
 #include "runtime/invariant.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <system_error>
 
 namespace zam::runtime {
 
+namespace {
+
+// %.15G through to_chars: correct for every value, but slow.
+std::string generalText(double value, char* buf, size_t size) {
+    auto [end, ec] = std::to_chars(buf, buf + size, value, std::chars_format::general, 15);
+    if (ec != std::errc{}) return {};
+    return std::string(buf, end);
+}
+
+// The same text from the shortest digits that read back as the value: for a normal value
+// whose shortest digits are 15 or fewer, rounding to 15 digits gives those digits, so only
+// the layout of %G is left to do.
+bool shortestGeneralText(double value, char* buf, size_t size, std::string& text) {
+    auto [end, ec] = std::to_chars(buf, buf + size, value, std::chars_format::scientific);
+    if (ec != std::errc{}) return false;
+    const char* p = buf;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    char digits[24];
+    size_t count = 0;
+    for (; p < end && *p != 'e'; ++p)
+        if (*p != '.') digits[count++] = *p;
+    if (count > 15 || p == end) return false;
+    int exponent = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), end, exponent);
+    text.clear();
+    if (negative) text += '-';
+    if (exponent < -4 || exponent >= 15) {
+        text += digits[0];
+        if (count > 1) text.append(".").append(digits + 1, count - 1);
+        text += exponent < 0 ? "e-" : "e+";
+        const int magnitude = exponent < 0 ? -exponent : exponent;
+        if (magnitude < 10) text += '0';
+        text += std::to_string(magnitude);
+    } else if (exponent < 0) {
+        text.append("0.").append(static_cast<size_t>(-exponent - 1), '0').append(digits, count);
+    } else if (count <= static_cast<size_t>(exponent) + 1) {
+        text.append(digits, count).append(static_cast<size_t>(exponent) + 1 - count, '0');
+    } else {
+        text.append(digits, static_cast<size_t>(exponent) + 1).append(".").append(digits + exponent + 1,
+                                                                                  count - static_cast<size_t>(exponent) - 1);
+    }
+    return true;
+}
+
+} // namespace
+
 std::string invariantNumberText(double value) {
     if (value == 0) return "0";
+    // Whole numbers below 1E+15 are their integer text.
+    if (std::trunc(value) == value && std::fabs(value) < 1e15) return invariantNumberText(static_cast<int64_t>(value));
     char buf[40];
-    // to_chars never looks at the locale; "general" is %G's choice of fixed or exponent form.
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
-    if (ec != std::errc{}) return {};
+    std::string general;
+    // Subnormal values carry too few bits for the shortest digits to be the rounded ones.
+    if (!std::isnormal(value) || !shortestGeneralText(value, buf, sizeof buf, general))
+        general = generalText(value, buf, sizeof buf);
     std::string text;
-    text.reserve(static_cast<size_t>(end - buf));
-    const char* p = buf;
+    text.reserve(general.size());
+    const char* p = general.data();
+    const char* end = p + general.size();
     if (*p == '-') text += *p++;
     if (p[0] == '0' && p + 1 < end && p[1] == '.') ++p; // ".5", not "0.5"
     for (; p < end; ++p) text += *p == 'e' ? 'E' : *p;

@@ -143,6 +143,8 @@ private:
     // Writes the element with its subtree as a file holds it: the text of appendElement's
     // element without the layout text nodes. Text that XML cannot carry is refused.
     void writeElement(detail::TextBlocks& out) const;
+    // The declaration, the creation comment and the element, as a file holds them.
+    void writeDocument(detail::TextBlocks& out) const;
     // The import without its own status: null on success, else the failure's status (a
     // member's own status object when a member failed).
     std::shared_ptr<CStatus> importNode(pugi::xml_node node);
