@@ -185,6 +185,22 @@ TEST_F(VostComOnSim, CrcModeAndModeSwitches) {
     EXPECT_EQ(api.setPortMode(0, 3), VOSTCOM_MISSING_RECORD);
 }
 
+TEST_F(VostComOnSim, RawModeMovesSingleBytes) {
+    sim();
+    ASSERT_EQ(api.openPort(0, VOSTCOM_RAW_MODE | VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
+    int32_t mode = -1;
+    api.getPortMode(0, &mode);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(api.sendReady(0, nullptr), 0);
+    ASSERT_TRUE(DriverCalls::waitFor([&] { return api.rspReady(0) == 0; })) << "the polls arrive as raw bytes";
+    std::vector<int16_t> rsp(VOSTCOM_RECORD_WORDS, 0);
+    ASSERT_EQ(api.getRspArray(0, rsp.data()), 0);
+    EXPECT_EQ(rsp[1], 1);
+    EXPECT_TRUE(rsp[2] == 0xFF || rsp[2] == 0x00) << rsp[2];
+    const auto byte = record({0, 1, 0x5A});
+    EXPECT_EQ(api.sendCmdArray(0, byte.data()), 0);
+}
+
 TEST_F(VostComOnSim, NakIsRetriedThenReportedAfterTheTenth) {
     auto& s = sim();
     ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
