@@ -93,6 +93,9 @@ public:
 
     A<uint16_t> badThreshold{6};
     A<int32_t> savedMode{0};
+    A<uint8_t> crcSwitched{0};
+    A<uint32_t> lastByteMs{0};   // when the last byte was taken from the line
+    A<uint8_t> answered{1};      // that byte ended a response: the instrument is done talking   // mode 1 was entered from CRC mode by a sixth poll byte
 
     // timestamps (ms)
     A<int32_t> pollStart{0}, prevPollStart{0}, backToHunt{0}, frameAnsweredPoll{0},

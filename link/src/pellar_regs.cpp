@@ -251,6 +251,7 @@ void fnPortMode(TPellarIO& io, Regs& g, Lock& lk) {
         return;
     }
     if (g.CH() != 0) {
+        io.crcSwitched = 0;
         const uint8_t cl = g.CL();
         const int want = cl == 0 ? 0 : cl == 2 ? 2 : 1;
         const int mode = io.portMode;

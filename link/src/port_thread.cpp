@@ -1,4 +1,5 @@
 // PortThrd: the port thread and the VIPP packet state machine.
+#include <algorithm>
 #include <pthread.h>
 #include <sched.h>
 
@@ -53,6 +54,8 @@ int ReadByte(TPellarIO& io, LinkIo& link) {
         io.readPos = 0;
     }
     io.lastValue = b;
+    io.lastByteMs = link.nowMs();
+    io.answered = 0;
     io.respCountdown = io.curRespTimeout.load();
     return b;
 }
@@ -86,7 +89,13 @@ void PollState(TPellarIO& io, LinkIo& link, int state) {
     io.pollPos = state;
     int b = ReadByte(io, link);
     if (b < 0) {
-        if (kCrcBuild && io.portMode == 2) SendWithoutPoll(io);
+        // Only on a quiet line: not in the middle of a poll, and no byte for
+        // three and a half character times, so the frame does not cross one.
+        if (kCrcBuild && io.portMode == 2 && state == 1) {
+            const int baud = io.baud > 0 ? io.baud.load() : 9600;
+            const uint32_t quiet = std::max<uint32_t>(2, static_cast<uint32_t>(35000 / baud + 1));
+            if (io.answered || link.nowMs() - io.lastByteMs >= quiet) SendWithoutPoll(io);
+        }
         return;
     }
     trace(io, state - 1, b);
@@ -135,14 +144,22 @@ void State6(TPellarIO& io, LinkIo& link) {
     }
     trace(io, 5, b);
     if (b == 0x00) {
+        if (kCrcBuild && io.portMode == 1) io.crcSwitched = 0;  // a whole checksum poll
         if (kCrcBuild && io.portMode == 2) {
             io.portMode = 1;
+            io.crcSwitched = 1;
             // The pending frame goes out in checksum mode: its check word follows.
             if (!anyBits(io.status, stReady)) ComputeCheckWord(io);
         }
         SendDecision(io, link);
-    } else if (kCrcBuild && io.portMode == 2 && b == 0xFF) {
-        // A CRC poll has five bytes: FF here opens the next poll.
+    } else if (kCrcBuild && b == 0xFF && (io.portMode == 2 || io.crcSwitched)) {
+        // A CRC poll has five bytes: FF here opens the next poll. Five-byte polls
+        // after a switch to checksum mode mean the switch was a stray byte: back to CRC.
+        if (io.portMode == 1) {
+            io.portMode = 2;
+            io.crcSwitched = 0;
+            if (!anyBits(io.status, stReady)) ComputeCheckWord(io);
+        }
         SendDecision(io, link);
         if (io.packetState == 1) {
             io.pollStart = static_cast<int32_t>(link.nowMs());
@@ -285,6 +302,7 @@ void State7(TPellarIO& io, LinkIo& link) {
 void ExchangeDone(TPellarIO& io, LinkIo& link) {
     io.exchangeEnd = static_cast<int32_t>(link.nowMs());
     if (!anyBits(io.status, stFailureBits)) {
+        io.answered = 1;
         setBits(io.status, stReady | stResponseReady);
     } else {
         bump(io.failedExchanges);
@@ -595,6 +613,7 @@ void InitPacketState(TPellarIO& io) {
     io.readPos = 0;
     io.ringWrite = io.ringRead = io.ringCount = 0;
     io.badThreshold = 6;
+    io.crcSwitched = 0;
     for (auto* c : {&io.polls, &io.badBytes, &io.failedExchanges, &io.readCalls, &io.readErrors, &io.reserved,
                     &io.syncSent, &io.ackPolls, &io.framesSent})
         *c = 0;

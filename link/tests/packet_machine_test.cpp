@@ -314,7 +314,10 @@ TEST_F(Machine, CrcModeChecksTheResponseByCrc) {
     run();
     EXPECT_EQ(io.failedExchanges, 1);
     EXPECT_EQ(io.failCount, 1);
-    EXPECT_EQ(link->written.size(), 2 * vipp::frameBytes(2)) << "sent again at once";
+    EXPECT_EQ(link->written.size(), vipp::frameBytes(2)) << "not while the line is busy";
+    link->clock += 5;
+    run();
+    EXPECT_EQ(link->written.size(), 2 * vipp::frameBytes(2)) << "sent again once it is quiet";
 }
 
 TEST_F(Machine, SixthCrcPollByteSwitchesToChecksumBeforeTheCommandGoesOut) {
@@ -338,6 +341,44 @@ TEST_F(Machine, FiveByteCrcPollsInARowAreNotBadBytes) {
     EXPECT_EQ(io.badBytes, 0);
     EXPECT_FALSE(anyBits(io.control, ctLinkBad));
     EXPECT_EQ(io.portMode, 2);
+}
+
+TEST_F(Machine, CrcModeDoesNotSendIntoAPollInProgress) {
+    packetMode(2);
+    run();
+    link->feed({0xFF, 0xFF, 0x00});
+    run();
+    load(kCmd);
+    step(3);
+    EXPECT_TRUE(link->written.empty());
+    EXPECT_EQ(io.packetState, 4);
+    link->feed({0x00, 0x00});
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd)) << "sent once the poll is complete";
+}
+
+TEST_F(Machine, FiveBytePollsAfterAStraySixthByteSwitchBackToCrc) {
+    packetMode(2);
+    run();
+    link->feed(vipp::kChecksumPoll);  // a stray 00 after a CRC poll
+    run();
+    EXPECT_EQ(io.portMode, 1);
+    for (int i = 0; i < 2; ++i) link->feed(vipp::kCrcPoll);
+    run();
+    EXPECT_EQ(io.portMode, 2);
+    EXPECT_EQ(io.badBytes, 0);
+    load(kCmd);
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd));
+}
+
+TEST_F(Machine, ChecksumPollsKeepTheSwitchToChecksum) {
+    packetMode(2);
+    run();
+    for (int i = 0; i < 3; ++i) poll();
+    link->feed({0xFF});
+    run();
+    EXPECT_EQ(io.portMode, 1);
 }
 
 TEST_F(Machine, NoPollTimeoutFiresAfterItsTicksPlusOneInChecksumModeOnly) {
