@@ -186,7 +186,9 @@ void LinkCheck::Cycle()
         ++run_.cycleCount;
     screen_.Delay(80);
 
-    if (run_.cycleCount == 25 && run_.currentError == 0 && run_.driverOk &&
+    // Judged only in the cycle that counted the 25th: seeking cycles leave the
+    // count where it is and must not report the success again.
+    if (!seeking && run_.cycleCount == 25 && run_.currentError == 0 && run_.driverOk &&
         link_.state.errorNumber == 0) {
         run_.seekCount = 0;
         run_.testComplete = true;

@@ -99,6 +99,33 @@ TEST_F(SequenceTest, ErrorInTheTwentyFifthCycleMeansNoSuccessInThatRun)
     EXPECT_EQ(buffer.bells(), 0);
 }
 
+// Cycles seeking the rate right after the 25th counted one leave the count at
+// 25: the success is judged only in the cycle that counted the 25th.
+struct SuccessCase {
+    int errorCycle;     // 0: none
+    int seekFrom, seekTo;
+    int successes;
+};
+
+class SuccessRuleTest : public SequenceTest, public ::testing::WithParamInterface<SuccessCase> {};
+
+TEST_P(SuccessRuleTest, JudgedOnlyInTheTwentyFifthCountedCycle)
+{
+    const SuccessCase c = GetParam();
+    driver.seeking = [c](int cycle) { return cycle >= c.seekFrom && cycle <= c.seekTo; };
+    driver.responseCode = [c](uint16_t command, int cycle) {
+        return cycle == c.errorCycle ? uint16_t(0xFFFB) : command;
+    };
+    quitAtCycle(45);
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(linesWith(successCom3), c.successes);
+    EXPECT_EQ(buffer.bells(), c.successes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cycles, SuccessRuleTest,
+                         ::testing::Values(SuccessCase{0, 26, 28, 1}, SuccessCase{25, 26, 28, 0},
+                                           SuccessCase{0, 3, 4, 1}));
+
 TEST_F(SequenceTest, PortKeyRestartsOnTheNewPort)
 {
     driver.onCycle = [this](int cycle) {
