@@ -344,24 +344,24 @@ void State8(TPellarIO& io, LinkIo& link) {
     io.firstRspByte = static_cast<int32_t>(link.nowMs());
 }
 
-void LowByteState(TPellarIO& io, LinkIo& link, int state) {
+// A byte of the response; -1 when there is none yet. Past the response code a
+// read failure is a receive error.
+int ResponseByte(TPellarIO& io, LinkIo& link, int state) {
     int b = ReadByte(io, link);
-    if (b == -2 && state >= 11) {
-        ReceiveError(io, link);
-        return;
-    }
+    if (b == -2 && state >= 11) ReceiveError(io, link);
+    if (b >= 0 && state <= 11) trace(io, state - 2, b);
+    return b < 0 ? -1 : b;
+}
+
+void LowByteState(TPellarIO& io, LinkIo& link, int state) {
+    int b = ResponseByte(io, link, state);
     if (b < 0) return;
-    if (state <= 11) trace(io, state - 2, b);
     io.lowByte = static_cast<uint8_t>(b);
     io.packetState = state + 1;
 }
 
 void WordState(TPellarIO& io, LinkIo& link, int state) {
-    int b = ReadByte(io, link);
-    if (b == -2 && state >= 11) {
-        ReceiveError(io, link);
-        return;
-    }
+    int b = ResponseByte(io, link, state);
     if (b < 0) return;
     const uint16_t word = static_cast<uint16_t>((b << 8) | io.lowByte);
     const int mode = io.portMode;
@@ -372,7 +372,6 @@ void WordState(TPellarIO& io, LinkIo& link, int state) {
             ExchangeDone(io, link);
             return;
         }
-        if (state <= 11) trace(io, state - 2, b);
         io.rspBuf[at] = word;
         io.wordsReceived = at + 1;
         io.rspCheck = (kCrcBuild && mode == 2) ? vipp::Crc16Word(io.rspCheck, word)

@@ -140,6 +140,50 @@ INSTANTIATE_TEST_SUITE_P(
                       Abandoned{"Truncated", Fault::Truncated, 11, stCharTimeout}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(DriverOnSim, BadCheckWordInCrcModeIsRetried) {
+    sim->setMode(Mode::Crc);
+    ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 2, std::chrono::seconds(5)));
+    sim->setPollInterval(std::chrono::hours(1));
+    sim->waitForPolls(sim->pollsSent() + 1, std::chrono::milliseconds(200));
+    ASSERT_EQ(d.mode(2), 2);
+    sim->addFault(Fault::BadCheckWord);
+    const uint16_t st = d.exchange(kEcho);
+    EXPECT_EQ(st & (stResponseReady | stFailureBits), stResponseReady) << std::hex << st;
+    EXPECT_EQ(d.failCount(), 1);
+    EXPECT_EQ(d.collect(), kEcho);
+}
+
+// Register calls whose answers do not depend on the line.
+TEST_F(DriverOnSim, CollectingIntoTooLittleRoomLeavesTheResponseReady) {
+    ASSERT_EQ(d.exchange(kEcho) & stResponseReady, stResponseReady);
+    std::vector<uint16_t> small(3);
+    auto r = d.call(0xFF12, 3, reinterpret_cast<intptr_t>(small.data()));
+    EXPECT_EQ(r.AX & (stOverrun | stError | stResponseReady), stOverrun | stError | stResponseReady);
+    EXPECT_EQ(d.collect(), kEcho);
+}
+
+TEST_F(DriverOnSim, WordWritesOutsideTheBufferChangeOnlyTheCheckWord) {
+    d.call(0xFF23, 5000, 0x1234);
+    EXPECT_EQ(DriverCalls::lo(d.call(0xFF25, 5000).DX), 0x1234);
+    EXPECT_EQ(DriverCalls::lo(d.call(0xFF25, -1).DX), 0x1234);
+    d.call(0xFF23, 2, 0xBEEF);
+    EXPECT_EQ(DriverCalls::lo(d.call(0xFF25, 2).DX), static_cast<int16_t>(0xBEEF)) << "sign-extended";
+}
+
+TEST_F(DriverOnSim, BufferSizeAndTimingRules) {
+    EXPECT_EQ(d.call(0xFF18, 0x0001, 100).AX, 2100) << "below 256 words";
+    EXPECT_EQ(d.call(0xFF18, 0x0101, 12000).AX, 2100) << "above 9999 words";
+    EXPECT_EQ(d.call(0xFF18, 0x0101, 4000).AX, 4000);
+    EXPECT_NE(d.call(0xFF18, 0x0100).DI, 0);
+    d.timing(4, 55);
+    auto t = d.call(0xFF17, 0x0001, 90);
+    EXPECT_EQ(t.AX, 90);
+    EXPECT_EQ(t.BX, 90 * 55);
+    EXPECT_EQ(d.call(0xFF17, 0x0401, 300).AX, 255) << "tick clamped to 255 ms";
+    EXPECT_EQ(d.call(0xFF17, 0x0201, -5).AX, 0) << "a negative value counts as 0";
+    EXPECT_EQ(d.call(0xFF17, 0x0900).AX, 0xFF17) << "an unknown selector changes nothing";
+}
+
 TEST_F(DriverOnSim, IllegalCommandIsAResponseNotAFailure) {
     const uint16_t st = d.exchange({0x0777, 0});
     EXPECT_EQ(st & (stResponseReady | stFailureBits), stResponseReady);
