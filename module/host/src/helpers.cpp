@@ -25,7 +25,11 @@ int16_t getFrequencyIndex(double freq) {
 }
 
 int16_t getFrequencyIndex(std::string_view freq) {
-    return getFrequencyIndex(runtime::isNumeric(freq) ? runtime::toDouble(freq) : 0.0);
+    try {
+        return getFrequencyIndex(runtime::isNumeric(freq) ? runtime::toDouble(freq) : 0.0);
+    } catch (...) {
+        return 0; // a numeric text out of range ("1E400") does not convert
+    }
 }
 
 int32_t monthsSinceDate(const runtime::DateTime& d) {

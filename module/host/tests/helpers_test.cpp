@@ -23,6 +23,7 @@ TEST(FrequencyIndex, RowsOfTheAudiogramFrequencies) {
         EXPECT_EQ(host::getFrequencyIndex(freq), index) << freq;
     EXPECT_EQ(host::getFrequencyIndex(" 750 "), 3);
     EXPECT_EQ(host::getFrequencyIndex("abc"), -1);
+    EXPECT_EQ(host::getFrequencyIndex("1E400"), 0); // numeric but out of range: the error result
 }
 
 TEST(SmallHelpers, LogMonthsAndTrailingSeparator) {

@@ -11,7 +11,7 @@ namespace zam::host {
 double Log10(double x);
 
 // Row of an audiogram frequency in audiometricFrequencies, -1 for any other value. Text
-// that is not numeric counts as 0.
+// that is not numeric counts as 0; a text that fails to convert gives 0.
 int16_t getFrequencyIndex(double freq);
 int16_t getFrequencyIndex(std::string_view freq);
 
