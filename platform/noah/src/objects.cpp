@@ -18,7 +18,7 @@ struct Core {
     Store store;
     FailureHooks hooks;
     ModuleServerEvents* events = nullptr;
-    // Every handed-out action by the stored row it stands for (a copy: the row it replaces).
+    // Every handed-out action by the stored row it stands for (a copy: the row it was made from).
     std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Action>>> liveActions;
     // The session-list filter of each client: (code, format) pairs.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int16_t, std::int16_t>>> filters;
@@ -44,7 +44,7 @@ struct Core {
 
     void markRemoved(std::int64_t row) {
         forEachLive(row, [&](Action& a) {
-            if (a.rowId_ == row || a.replacesRow_ == row) {
+            if (a.rowId_ == row || a.copyOfRow_ == row) {
                 a.removed_ = true;
                 a.number_ = 0;
             }
@@ -213,22 +213,32 @@ void Action::write(ActionProperty property, const std::function<void(ActionRecor
     ActionRecord next = record_;
     change(next);
     const bool fail = core_->hooks.failWrite && *core_->hooks.failWrite == property;
-    const std::int64_t row = rowId_ ? rowId_ : replacesRow_;
-    if (row == 0) {
+    if (rowId_ == 0 && copyOfRow_ != 0) {
+        // A copy in another format is stored by its first write, as a new action of the
+        // original's session: the original keeps its own format and data.
+        std::int64_t row = 0;
+        std::int32_t number = 0;
+        core_->store.transaction([&] {
+            number = detail::insertAction(core_->store.database(), sessionRow_, next, &row);
+            if (fail) throw Error("The property cannot be written");
+        });
+        record_ = std::move(next);
+        attach(row, sessionRow_, number);
+        if (core_->events && core_->events->ActionAdded)
+            core_->events->ActionAdded(core_->sessionNumber(sessionRow_), number);
+        return;
+    }
+    if (rowId_ == 0) {
         // Held until the action is added to a session.
         if (fail) throw Error("The property cannot be written");
         record_ = std::move(next);
         return;
     }
+    const std::int64_t row = rowId_;
     core_->store.transaction([&] {
         detail::updateActionRow(core_->store.database(), row, next);
         if (fail) throw Error("The property cannot be written");
     });
-    if (rowId_ == 0) {
-        // The first write stores a copy over the action it was made from.
-        rowId_ = replacesRow_;
-        replacesRow_ = 0;
-    }
     core_->forEachLive(row, [&](Action& a) {
         if (a.rowId_ == row) a.record_ = next;
     });
@@ -238,7 +248,7 @@ void Action::write(ActionProperty property, const std::function<void(ActionRecor
 
 void Action::attach(std::int64_t rowId, std::int64_t sessionRow, std::int32_t number) {
     rowId_ = rowId;
-    replacesRow_ = 0;
+    copyOfRow_ = 0;
     sessionRow_ = sessionRow;
     number_ = number;
     core_->track(rowId, shared_from_this());
@@ -259,7 +269,7 @@ std::shared_ptr<Action> Action::convertTo(std::int16_t format) const {
     auto action = std::shared_ptr<Action>(new Action());
     action->core_ = core_;
     action->record_ = std::move(copy);
-    action->replacesRow_ = rowId_;
+    action->copyOfRow_ = rowId_;
     action->sessionRow_ = sessionRow_;
     action->number_ = number_;
     action->removed_ = removed_;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace noah = zam::noah;
 
 namespace {
@@ -81,16 +84,51 @@ TEST_F(FormatCopy, BuildsFormat200FieldByFieldAndStoresNothing) {
     EXPECT_EQ(wordAt(data, 18063), 0);
 }
 
-TEST_F(FormatCopy, WritingTheCopyStoresItOverTheOriginal) {
+TEST_F(FormatCopy, WritingTheCopyStoresItAsANewActionAndLeavesTheOriginal) {
+    std::vector<std::string> events;
+    server.events.ActionAdded = [&](std::int32_t s, std::int32_t a) {
+        events.push_back("added " + std::to_string(s) + "/" + std::to_string(a));
+    };
+    server.events.ActionUpdated = [&](std::int32_t s, std::int32_t a) {
+        events.push_back("updated " + std::to_string(s) + "/" + std::to_string(a));
+    };
     auto copy = original->convertTo(200);
-    copy->setDescription("new");
-    const auto back = store().readAction(kClient, session, 2);
-    EXPECT_EQ(back.format, 200);
-    EXPECT_EQ(back.description, "new");
-    EXPECT_EQ(back.publicData->size(), 36128u);
-    EXPECT_EQ(original->DataType()->Format(), 200);
+
+    // A write that fails stores nothing, and the copy stays detached.
+    server.hooks().failWrite = noah::ActionProperty::ActionKind;
+    EXPECT_THROW(copy->setActionKind(52), noah::Error);
     EXPECT_EQ(store().listActions(kClient).size(), 2u);
-    EXPECT_EQ(store().readAction(kClient, session, 1).format, 100);
+    EXPECT_EQ(copy->number(), 2);
+    server.hooks().failWrite.reset();
+
+    // What the writer does when it overwrites the opened action.
+    copy->setActionKind(52);
+    copy->setDescription("new");
+    EXPECT_EQ(events, (std::vector<std::string>{"added " + std::to_string(session) + "/3",
+                                                "updated " + std::to_string(session) + "/3"}));
+    EXPECT_EQ(copy->number(), 3);
+
+    const auto kept = store().readAction(kClient, session, 2);
+    EXPECT_EQ(kept.format, 100);
+    EXPECT_EQ(kept.description, "old");
+    EXPECT_EQ(kept.publicData, numbered100());
+    EXPECT_EQ(original->DataType()->Format(), 100);
+    EXPECT_EQ(original->number(), 2);
+
+    const auto written = store().readAction(kClient, session, 3);
+    EXPECT_EQ(written.format, 200);
+    EXPECT_EQ(written.description, "new");
+    EXPECT_EQ(written.actionKind, 52);
+    EXPECT_EQ(written.creator, 99);
+    EXPECT_EQ(written.date, original->date());
+    EXPECT_EQ(written.publicData, copy->PublicData());
+    EXPECT_EQ(store().listActions(kClient).size(), 3u);
+
+    // Once stored, the copy no longer hangs on the original.
+    server.removeAction(original);
+    EXPECT_EQ(copy->number(), 3);
+    copy->setDescription("still writable");
+    EXPECT_EQ(store().readAction(kClient, session, 3).description, "still writable");
 }
 
 TEST_F(FormatCopy, RemovingTheOriginalAlsoZeroesTheCopysNumber) {

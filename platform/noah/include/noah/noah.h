@@ -90,8 +90,9 @@ public:
     void setActionKind(std::int32_t value);
     void setParentNumber(std::int32_t value);
 
-    // A copy of the action in another format. The copy belongs to no session and is
-    // stored, over this action, only when the module writes one of its properties.
+    // A copy of the action in another format, detached: it keeps this action's number,
+    // dates and creator, and is stored only by its first property write, as a new
+    // action of this action's session. This action itself is never changed by it.
     std::shared_ptr<Action> convertTo(std::int16_t format) const;
 
 private:
@@ -107,7 +108,7 @@ private:
     std::shared_ptr<detail::Core> core_;
     ActionRecord record_;
     std::int64_t rowId_ = 0;        // 0 while the action is stored nowhere
-    std::int64_t replacesRow_ = 0;  // a copy: the stored action it replaces once written
+    std::int64_t copyOfRow_ = 0;    // a detached copy: the stored action it was made from
     std::int64_t sessionRow_ = 0;
     std::int32_t number_ = 0;
     bool removed_ = false;
