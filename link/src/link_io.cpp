@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <thread>
 
 #include "platform/comm.h"
@@ -11,6 +13,18 @@ namespace pellar {
 uint32_t steadyMs() {
     using namespace std::chrono;
     return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+CommLinkIo::CommLinkIo(int handle) : handle_(handle), wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+CommLinkIo::~CommLinkIo() {
+    if (wakeFd_ >= 0) ::close(wakeFd_);
+}
+
+void CommLinkIo::wake() {
+    if (wakeFd_ < 0) return;
+    uint64_t one = 1;
+    [[maybe_unused]] auto r = ::write(wakeFd_, &one, sizeof one);
 }
 
 long CommLinkIo::read(uint8_t* buf, std::size_t n) { return comm::read(handle_, buf, n, 0); }
@@ -30,9 +44,15 @@ bool CommLinkIo::query(uint32_t& errors, int& outQueue) {
 uint32_t CommLinkIo::nowMs() { return steadyMs(); }
 
 void CommLinkIo::waitInput(int ms) {
-    struct pollfd p {handle_, POLLIN, 0};
+    struct pollfd p[2] = {{handle_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const auto start = std::chrono::steady_clock::now();
-    if (::poll(&p, 1, ms) > 0 && (p.revents & POLLIN) && !(p.revents & (POLLHUP | POLLERR | POLLNVAL))) return;
+    const int n = ::poll(p, wakeFd_ >= 0 ? 2 : 1, ms);
+    if (n > 0 && (p[1].revents & POLLIN)) {
+        uint64_t v;
+        [[maybe_unused]] auto r = ::read(wakeFd_, &v, sizeof v);
+        return;
+    }
+    if (n > 0 && (p[0].revents & POLLIN) && !(p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) return;
     // A hung-up line reports at once; keep the interval so the loop does not spin.
     auto rest = std::chrono::milliseconds(ms) - (std::chrono::steady_clock::now() - start);
     if (rest > std::chrono::milliseconds(0)) std::this_thread::sleep_for(rest);

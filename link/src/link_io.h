@@ -19,24 +19,29 @@ public:
     virtual bool query(uint32_t& errors, int& outQueue) = 0;
     // Milliseconds of a free-running 32-bit clock.
     virtual uint32_t nowMs() = 0;
-    // Waits up to ms for input; returns early when bytes arrive.
+    // Waits up to ms for input; returns early when bytes arrive or on wake().
     virtual void waitInput(int ms) = 0;
+    // Ends a waitInput in progress (a command was loaded).
+    virtual void wake() {}
 };
 
 // The serial port of comm as a LinkIo.
 class CommLinkIo final : public LinkIo {
 public:
-    explicit CommLinkIo(int handle) : handle_(handle) {}
+    explicit CommLinkIo(int handle);
+    ~CommLinkIo() override;
     long read(uint8_t* buf, std::size_t n) override;
     long write(const uint8_t* buf, std::size_t n) override;
     bool purge(bool receive, bool transmit) override;
     bool query(uint32_t& errors, int& outQueue) override;
     uint32_t nowMs() override;
     void waitInput(int ms) override;
+    void wake() override;
     void setWriteTimeout(int ms) { writeTimeoutMs_ = ms; }
 
 private:
     int handle_;
+    int wakeFd_;
     int writeTimeoutMs_ = 2000;
 };
 

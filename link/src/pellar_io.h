@@ -141,6 +141,11 @@ public:
     void SetCommandBufferSize(int words);
     void SetResponseBufferSize(int words);
     int sleepMs() const { int s = portSleep; return s > 0 ? s : 1; }   // a sleep of 0 counts as 1 ms
+    // Nothing but a byte from the line can move the state machine on.
+    bool waitingForLine() const {
+        const int st = packetState;
+        return portMode == 1 ? (st >= 1 && st <= 6) || st >= 8 : portMode == 2 && st >= 8;
+    }
     uint32_t now() { return link ? link->nowMs() : steadyMs(); }
 };
 

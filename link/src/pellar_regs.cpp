@@ -777,6 +777,8 @@ void DoCallPellar(TPellarRegs* regs) {
             case 3: fnStatus(*io, g); break;
             default: runExtended(*io, g, lk); break;
             }
+            // A command to send, or the port thread's state changed: do not let it sleep on.
+            if (io->link && (ax == 0xFF11 || ax == 0xFF14 || ax == 0xFF15 || ax == 0xFF10)) io->link->wake();
         } catch (...) {
             reportFault();
         }

@@ -484,7 +484,9 @@ void PortThreadProc(TPellarIO* io) {
             link = io->link.get();
             PortStep(*io, *link);
         }
-        if (io->bytesWaiting <= 0) link->waitInput(interval);
+        // Waiting only for the line, the thread may wait longer: a byte or a
+        // loaded command ends the wait at once.
+        if (io->bytesWaiting <= 0) link->waitInput(io->waitingForLine() ? std::max(interval, 10) : interval);
     }
     io->portThread.state = 3;
     io->portThread.exited = true;

@@ -170,6 +170,7 @@ bool TPellarIO::SetPortTimeouts() {
 bool TPellarIO::PausePortThread(std::unique_lock<std::mutex>& lk) {
     if (pauseRequest) return false;
     pauseRequest = 1;
+    if (link) link->wake();
     if (portThread.state == 2) {
         const int interval = sleepMs();
         lk.unlock();
