@@ -19,8 +19,9 @@ termios savedTermios;
 volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t cursorHidden = 0;
 
-// SIGABRT too: an exception that leaves main ends in abort.
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// SIGABRT too: an exception that leaves main ends in abort. SIGPIPE: the
+// output went to a pipe whose reader has gone, the keys still come from the terminal.
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGPIPE};
 struct sigaction previousActions[sizeof handledSignals / sizeof handledSignals[0]];
 
 void writeAll(const char* data, size_t size)

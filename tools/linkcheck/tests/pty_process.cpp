@@ -71,6 +71,7 @@ PtyProcess::PtyProcess(const std::string& program, const std::vector<std::string
         if (!workDir.empty() && chdir(workDir.c_str()) != 0)
             _exit(126);
         signal(SIGINT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
         execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }

@@ -98,6 +98,18 @@ TEST_F(TerminalTest, CtrlCEndsTheProgramAndRestoresTheTerminal)
     EXPECT_TRUE(p->screen().cursorVisible());
 }
 
+TEST_F(TerminalTest, OutputPipeClosedEndsTheProgramWithTheTerminalRestored)
+{
+    // Keys from the terminal, the screen into a pipe whose reader stops early.
+    auto p = std::make_unique<PtyProcess>(
+        "/bin/sh", std::vector<std::string>{"-c", "\"$0\" 3 Z | head -c 3000 >/dev/null", program},
+        std::map<std::string, std::string>{{"PELLAR32_PATH", fakeDriver}});
+    before = p->initialSettings();
+    const auto status = p->wait();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
+}
+
 TEST_F(TerminalTest, SilentInstrumentIsExplained)
 {
     auto p = start({"3"}, {{"FAKE_PELLAR_SILENT", "1"}});

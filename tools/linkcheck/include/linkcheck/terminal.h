@@ -7,8 +7,8 @@ namespace linkcheck {
 
 // The process's terminal through ANSI sequences. When standard input is a
 // terminal it is put in raw mode (no echo, no line editing; Ctrl+C still
-// raises SIGINT) until the object goes, and SIGINT, SIGTERM, SIGHUP, SIGQUIT
-// and SIGABRT restore it and the cursor before the signal takes its usual effect.
+// raises SIGINT) until the object goes, and SIGINT, SIGTERM, SIGHUP, SIGQUIT,
+// SIGABRT and SIGPIPE restore it and the cursor before the signal takes its usual effect.
 class TerminalConsole final : public Console {
 public:
     TerminalConsole();
