@@ -4,10 +4,7 @@
 
 namespace linkcheck {
 
-const char* const bannerLines[2] = {
-    "PCheck32  Pellar RS232 Link Check",
-    "Tests the serial link to a Korva instrument.",
-};
+const char* const bannerNotice = "Tests the serial link to a Korva instrument.";
 
 namespace {
 
@@ -123,10 +120,8 @@ void LinkCheck::TestRun()
 
     screen_.ClearLines();
     screen_.ClrScr();
-    screen_.GotoXY(28, 1);
-    screen_.Write(bannerLines[0]);
     screen_.GotoXY(28, 2);
-    screen_.Write(bannerLines[1]);
+    screen_.Write(bannerNotice);
     screen_.DrawInfoBox();
     screen_.DrawHelpBox();
     screen_.DrawMessageBox();

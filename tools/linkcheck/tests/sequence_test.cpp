@@ -70,7 +70,8 @@ TEST_F(SequenceTest, WorkingLinkSucceedsOnceAtTheTwentyFifthCycle)
     EXPECT_EQ(buffer.text(12, 4, 5), "V6.10");
     EXPECT_EQ(buffer.text(12, 6, 4), "COM3");
     EXPECT_EQ(buffer.text(12, 7, 9), "9600   QA");
-    EXPECT_EQ(buffer.text(28, 1, 33), bannerLines[0]);
+    EXPECT_EQ(buffer.text(28, 2, 44), bannerNotice);
+    EXPECT_EQ(buffer.text(23, 1, 58), std::string(58, ' '));  // nothing right of the box on row 1
 }
 
 TEST_F(SequenceTest, NoSoundWithZ)

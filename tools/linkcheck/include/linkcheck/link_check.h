@@ -47,7 +47,7 @@ private:
     Screen screen_;
 };
 
-// Banner lines shown right of the information box.
-extern const char* const bannerLines[2];
+// The notice line shown right of the information box, on row 2.
+extern const char* const bannerNotice;
 
 } // namespace linkcheck
