@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -110,22 +111,62 @@ void report(benchmark::State& state, double ours, double pugixml) {
     state.counters["file_MB"] = static_cast<double>(fs::file_size(fixture().dir / "clients.xml")) / 1e6;
 }
 
+// What pugixml alone does to write the same file: build the tree node by node (here from the
+// parsed file, so its texts come ready-made) and save it, then flush file and folder to the
+// disk as ExportXMLPath does.
+void buildCopy(pugi::xml_node from, pugi::xml_node to) {
+    for (pugi::xml_node node = from.first_child(); node;) {
+        pugi::xml_node made = to.append_child(node.type());
+        if (node.type() == pugi::node_element || node.type() == pugi::node_declaration) made.set_name(node.name());
+        else made.set_value(node.value());
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+            made.append_attribute(a.name()).set_value(a.value());
+        if (node.first_child()) {
+            node = node.first_child();
+            to = made;
+            continue;
+        }
+        while (node != from && !node.next_sibling()) {
+            node = node.parent();
+            to = to.parent();
+        }
+        if (node == from) break;
+        node = node.next_sibling();
+    }
+}
+
+bool syncToDisk(const fs::path& file) {
+    bool ok = true;
+    for (const fs::path& p : {file, file.parent_path()}) {
+        const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0 && ok;
+        if (fd >= 0) ::close(fd);
+    }
+    return ok;
+}
+
 void BM_ExportVersusPugixmlWrite(benchmark::State& state) {
     Fixture& f = fixture();
     pugi::xml_document loaded;
     loaded.load_file((f.dir / "clients.xml").c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
+    const fs::path plain = f.dir / "plain.xml";
     double ours = 0, alone = 0;
     for (auto _ : state) {
+        auto built = std::make_unique<pugi::xml_document>();
         auto t0 = Clock::now();
-        if (!loaded.save_file((f.dir / "plain.xml").c_str(), "", pugi::format_raw | pugi::format_no_declaration))
+        buildCopy(loaded, *built);
+        if (!built->save_file(plain.c_str(), "", pugi::format_raw | pugi::format_no_declaration) || !syncToDisk(plain))
             state.SkipWithError("pugixml write failed");
         auto t1 = Clock::now();
-        if (f.clients->ExportXMLPath(f.dir / "ours.xml")->Number() != 0) state.SkipWithError("export failed");
+        built.reset();
         auto t2 = Clock::now();
+        if (f.clients->ExportXMLPath(f.dir / "ours.xml")->Number() != 0) state.SkipWithError("export failed");
+        auto t3 = Clock::now();
         alone += seconds(t1 - t0);
-        ours += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        ours += seconds(t3 - t2);
+        state.SetIterationTime(seconds(t3 - t2));
     }
+    if (fs::file_size(plain) != fs::file_size(f.dir / "clients.xml")) state.SkipWithError("pugixml wrote another file");
     report(state, ours, alone);
 }
 
