@@ -5,7 +5,6 @@
 #include "runtime/invariant.h"
 #include "runtime/numbers.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace ledgerly::detail {
@@ -100,21 +99,35 @@ std::string valueText(PropType type, const Variant& value) {
 }
 
 // The run time's numeric test and leading-number read, with a shortcut for the plain
-// decimal text that files hold ("-12", "80.25"), which both would read the same way.
+// decimal text that files hold ("-12", "80.25"), which both would read the same way. With at
+// most 15 digits the digits are an exact whole number and the power of ten is exact, so one
+// division gives the correctly rounded value, the same that a full conversion gives.
 std::optional<double> readNumber(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-    size_t digits = 0, points = 0;
+    size_t digits = 0, point = std::string_view::npos;
+    uint64_t whole = 0;
+    bool plain = true;
     for (size_t i = sign; i < text.size(); ++i) {
-        if (text[i] >= '0' && text[i] <= '9') ++digits;
-        else if (text[i] == '.' && !points) ++points;
-        else {
-            digits = 0;
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            whole = whole * 10 + static_cast<uint64_t>(c - '0');
+            if (++digits > 15) {
+                plain = false;
+                break;
+            }
+        } else if (c == '.' && point == std::string_view::npos) {
+            point = i;
+        } else {
+            plain = false;
             break;
         }
     }
-    if (digits && digits <= 15) {
-        double value = 0;
-        if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc{}) return value;
+    if (plain && digits) {
+        const size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
+        const double value = static_cast<double>(whole) / kPowersOfTen[decimals];
+        return sign ? -value : value;
     }
     if (!rt::isNumeric(text)) return std::nullopt;
     return rt::val(text);

@@ -49,9 +49,11 @@ void NodeCollection::clear() {
 
 DataNode::DataNode(const detail::ClassDescriptor& descriptor)
     : desc_(&descriptor),
-      values_(descriptor.properties.size()),
+      values_(descriptor.emptyValues),
+      nulls_(descriptor.allNull),
       collections_(descriptor.collections.size()) {
-    Reset();
+    // The rest of what Reset leaves: ID 0 and a new, empty collection each.
+    for (size_t i = 0; i < collections_.size(); ++i) resetCollection(static_cast<int>(i));
 }
 
 std::string_view DataNode::ClassName() const { return desc_->className; }
@@ -91,7 +93,8 @@ void DataNode::PropertyByName(std::string_view sPropertyName, const Variant& vVa
 void DataNode::Reset() {
     id_ = 0;
     for (size_t i = 0; i < collections_.size(); ++i) resetCollection(static_cast<int>(i));
-    for (size_t i = 0; i < values_.size(); ++i) setNull(static_cast<int>(i));
+    values_ = desc_->emptyValues;
+    nulls_ = desc_->allNull;
 }
 
 void DataNode::addMember(int index, std::shared_ptr<CNode> member) {

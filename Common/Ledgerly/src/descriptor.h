@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace ledgerly::detail {
 
@@ -52,6 +53,8 @@ struct ClassDescriptor {
     std::string_view txtSource = "Function ExportTXT";
 
     // Built from the tables above when the descriptor is made.
+    std::vector<Variant> emptyValues; // what the null setters store, slot by slot
+    uint64_t allNull = 0;             // every property's null flag
     std::unordered_map<std::string_view, int> byName;
     std::unordered_map<std::string_view, ElementTarget> byElement;
 

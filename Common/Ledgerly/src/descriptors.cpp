@@ -1,3 +1,4 @@
+#include "convert.h"
 #include "descriptor.h"
 
 namespace ledgerly::detail {
@@ -65,6 +66,8 @@ ClassDescriptor finish(const Table& t) {
     d.idByName = t.idByName;
     d.txtSource = t.txtSource;
     for (size_t i = 0; i < d.properties.size(); ++i) {
+        d.emptyValues.push_back(emptyValue(d.properties[i].type));
+        d.allNull |= uint64_t{1} << i;
         d.byName.emplace(d.properties[i].element, static_cast<int>(i));
         d.byElement.emplace(d.properties[i].element, ElementTarget{ElementTarget::Property, static_cast<int>(i)});
     }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -71,7 +72,13 @@ std::string_view baseName(const char* name) {
     return colon == std::string_view::npos ? n : n.substr(colon + 1);
 }
 
+// Whether a node's name is exactly the given name, prefix and all.
+bool sameName(const char* name, std::string_view expected) {
+    return std::strncmp(name, expected.data(), expected.size()) == 0 && name[expected.size()] == '\0';
+}
+
 bool isNullElement(pugi::xml_node node) {
+    if (!node.first_attribute()) return false; // as value elements mostly are
     const pugi::xml_attribute null = node.attribute("null");
     return null && std::string_view(null.value()) == "true";
 }
@@ -333,9 +340,22 @@ std::shared_ptr<CStatus> DataNode::importNode(pugi::xml_node node) {
         if (const pugi::xml_attribute id = node.attribute("id"))
             if (auto value = detail::readValueText(detail::PropType::Long, id.value())) id_ = std::get<int32_t>(*value);
         std::string joined;
+        // Files hold the value elements in export order and the members one after another,
+        // so the element after the last one read is tried before the name is looked up.
+        size_t nextProperty = 0;
+        int lastMember = -1;
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
-            const detail::ElementTarget target = desc_->target(baseName(child.name()));
+            const char* name = child.name();
+            detail::ElementTarget target;
+            if (nextProperty < desc_->properties.size() && sameName(name, desc_->properties[nextProperty].element))
+                target = {detail::ElementTarget::Property, static_cast<int>(nextProperty)};
+            else if (lastMember >= 0 && sameName(name, desc_->collections[static_cast<size_t>(lastMember)].memberNodeName))
+                target = {detail::ElementTarget::Member, lastMember};
+            else
+                target = desc_->target(baseName(name));
+            if (target.kind == detail::ElementTarget::Property) nextProperty = static_cast<size_t>(target.index) + 1;
+            else if (target.kind == detail::ElementTarget::Member) lastMember = target.index;
             if (target.kind == detail::ElementTarget::Property) {
                 if (isNullElement(child)) {
                     setNull(target.index);

@@ -1,6 +1,8 @@
 #include "support.h"
 
+#include <charconv>
 #include <cmath>
+#include <random>
 #include <sstream>
 
 namespace ledgerly::test {
@@ -146,6 +148,11 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"CCurveDatum", "<Frequency Null=\"true\">5</Frequency>", "Frequency", int32_t{5}},
         ReadingCase{"CCurveDatum", "<Input>-.25</Input>", "Input", -0.25},
         ReadingCase{"CCurveDatum", "<Input>1E-05</Input>", "Input", 1e-05},
+        ReadingCase{"CCurveDatum", "<Input>5.</Input>", "Input", 5.0},
+        ReadingCase{"CCurveDatum", "<Input>-0.1</Input>", "Input", -0.1},
+        ReadingCase{"CCurveDatum", "<Input>123456789012345</Input>", "Input", 123456789012345.0},
+        ReadingCase{"CCurveDatum", "<Input>1234567890123456</Input>", "Input", 1234567890123456.0},
+        ReadingCase{"CCurveDatum", "<Input>.000000000000001</Input>", "Input", 1e-15},
         ReadingCase{"CCurveDatum", "<Distortion>3</Distortion>", "Input", {}},
         ReadingCase{"CCurve", "<KvSrcAmp>2.5</KvSrcAmp>", "KvSrcAmp", 2.5},
         ReadingCase{"CCurve", "<KvFlag0>2.5</KvFlag0>", "KvFlag0", int32_t{2}},
@@ -170,6 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"CTestDefinition", "<Comment></Comment>", "Comment", std::string()},
         ReadingCase{"CTestDefinition", "<TestDate>2024-03-15</TestDate>", "TestDate", Date{45366.0}},
         ReadingCase{"CTestDefinition", "<TestDate>2024-03-15T18:00:00</TestDate>", "TestDate", Date{45366.75}},
+        ReadingCase{"CTestDefinition", "<TestDate>2024-02-29</TestDate>", "TestDate", Date{45351.0}},
+        ReadingCase{"CTestDefinition", "<TestDate>2023-02-29</TestDate>", "TestDate", {}},
+        ReadingCase{"CTestDefinition", "<TestDate>2024-03-15T24:00:00</TestDate>", "TestDate", {}},
         // The regional form that older files carry.
         ReadingCase{"CTestDefinition", "<TestDate>3/15/2024</TestDate>", "TestDate", Date{45366.0}},
         ReadingCase{"CTestDefinition", "<TestDate>3/15/2024 6:00:00 PM</TestDate>", "TestDate", Date{45366.75}},
@@ -187,6 +197,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"CClient", "<FirstName><![CDATA[A&B]]></FirstName>", "FirstName", std::string("A&B")},
         ReadingCase{"CClient", "<FirstName>A<b>B<i>C</i></b>D</FirstName>", "FirstName", std::string("ABCD")},
         ReadingCase{"CClient", "<BirthDate>31/31/2024</BirthDate>", "BirthDate", {}}));
+
+// Plain decimals are read without the general parser; they must come out as the correctly
+// rounded value all the same.
+TEST(ReadingTest, PlainDecimalsReadAsTheNearestDouble) {
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        std::string digits = std::to_string(random() % 1000000000000000u);
+        const size_t point = random() % (digits.size() + 1);
+        std::string text = (random() & 1 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point);
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        CCurveDatum datum;
+        ASSERT_EQ(importXml(datum, "<CurveDatum><Input>" + text + "</Input></CurveDatum>")->Number(), 0);
+        ASSERT_EQ(datum.InputVal(), expected) << text;
+    }
+}
 
 TEST(ReadingTest, LongBeyond32BitsEndsTheImportWithOverflow) {
     CTestDefinition test;

@@ -94,9 +94,39 @@ std::string isoDateText(DateTime date) {
     return std::string(buf, static_cast<size_t>(n));
 }
 
+namespace {
+
+// The forms that isoDateText writes, read without the general parser when every field is
+// plainly in range (days up to 28, so that no month can refuse them); nullopt otherwise.
+std::optional<DateTime> readPlainIsoDate(std::string_view t) {
+    if (t.size() != 10 && t.size() != 19) return std::nullopt;
+    const auto field = [&](size_t at, size_t width) {
+        int v = 0;
+        for (size_t i = at; i < at + width; ++i) {
+            if (t[i] < '0' || t[i] > '9') return -1;
+            v = v * 10 + (t[i] - '0');
+        }
+        return v;
+    };
+    if (t[4] != '-' || t[7] != '-') return std::nullopt;
+    const int year = field(0, 4), month = field(5, 2), day = field(8, 2);
+    int hour = 0, minute = 0, second = 0;
+    if (t.size() == 19) {
+        if (t[10] != 'T' || t[13] != ':' || t[16] != ':') return std::nullopt;
+        hour = field(11, 2), minute = field(14, 2), second = field(17, 2);
+    }
+    if (year < 100 || month < 1 || month > 12 || day < 1 || day > 28 || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
+        return std::nullopt;
+    return makeDateTime(year, month, day, hour, minute, second);
+}
+
+} // namespace
+
 std::optional<DateTime> readDateText(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (const auto date = readPlainIsoDate(text)) return date;
     // A 12-hour clock: strip the suffix, read the 24-hour rest, then move the hour.
     int shift = -1; // -1 none, 0 AM, 12 PM
     if (text.size() > 3 && text[text.size() - 3] == ' ') {
