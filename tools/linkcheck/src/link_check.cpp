@@ -150,6 +150,7 @@ void LinkCheck::TestRun()
     run_.testFinished = true;
     run_.testComplete = false;
     screen_.UpdateInfoBox();
+    screen_.ForgetKey();
     if (run_.driverOk)
         link_.CloseDriverPort();
     screen_.ShowCursor(true);

@@ -215,6 +215,13 @@ int Screen::ReadKey()
     return key;
 }
 
+void Screen::ForgetKey()
+{
+    if (pendingKey_ == 0)
+        console_.pollKey();
+    pendingKey_ = -1;
+}
+
 void Screen::Delay(uint32_t ms)
 {
     const uint32_t start = console_.millis();

@@ -144,6 +144,28 @@ TEST_F(SequenceTest, PortKeyRestartsOnTheNewPort)
     EXPECT_EQ(buffer.text(12, 6, 5), "COM11");
 }
 
+// A key pressed in the delay after the port key is forgotten when the run
+// ends, a key without a character with its scan code.
+class ForgottenKeyTest : public SequenceTest, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(ForgottenKeyTest, KeyInTheRunsLastDelayIsForgotten)
+{
+    driver.onCycle = [this](int cycle) {
+        if (cycle == 3) {
+            buffer.queueKey(buffer.now(), 'B');
+            buffer.queueKeys(buffer.now() + 10, GetParam());
+        }
+        if (cycle == 40)
+            buffer.queueKey(buffer.now(), 'q');
+    };
+    check.RunLinkCheck({"3"});
+    EXPECT_EQ(driver.cycle, 40);
+    EXPECT_TRUE(buffer.contains("Success!   The Pellar RS232 communication link on COM B is operational."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, ForgottenKeyTest,
+                         ::testing::Values(std::string("q"), std::string("\0\x51", 2)));  // Q; Page Down
+
 TEST_F(SequenceTest, IrqKeyAndDigitRestartOnTheSamePort)
 {
     driver.onCycle = [this](int cycle) {

@@ -40,6 +40,8 @@ public:
 
     bool KeyPressed();
     int ReadKey();
+    // Drops the pending key; a key without a character goes with its scan code.
+    void ForgetKey();
     void Delay(uint32_t ms);
     uint32_t Millis() { return console_.millis(); }
     void GotoXY(int column, int row);
