@@ -147,6 +147,8 @@ TEST_F(Pellar32, ModeTwoSendsWithoutAPollWithTheSumCheckWord) {
     auto& s = sim(std::chrono::hours(1));
     ASSERT_TRUE(s.waitForPolls(1, std::chrono::seconds(2)) || true);
     toolOpen(false);
+    // From checksum mode the switch keeps the hunt for a poll; from raw mode it starts afresh.
+    d.call(0xFF10, 0xFF00);
     EXPECT_EQ(d.call(0xFF10, 0xFF02).AX & 0xFF, 2);
     const uint64_t polls = s.pollsSent();
     uint16_t st = 0;
@@ -163,9 +165,11 @@ TEST_F(Pellar32, ModeTwoSendsWithoutAPollWithTheSumCheckWord) {
 TEST_F(Pellar32, IdlePacketsInModeTwoGoOutAtMostOncePerTick) {
     auto& s = sim(std::chrono::hours(1));
     toolOpen(true);
+    d.call(0xFF10, 0xFF00);
+    d.call(0xFF10, 0xFF02);
+    d.call(0xFF1A, 0xFFFF);  // packet mode starts with idle answers off
     d.call(0xFF17, 0x03FF, 0);  // tick counter from 0
     const auto idleBefore = d.call(0xFF1A).BX;
-    d.call(0xFF10, 0xFF02);
     ASSERT_TRUE(s.waitForCommands(3, std::chrono::seconds(5)));
     const auto idle = d.call(0xFF1A).BX - idleBefore;
     const auto ticks = d.call(0xFF17, 0x0300).AX;
