@@ -14,37 +14,47 @@ std::shared_ptr<CNode> NodeCollection::NodeItem(int32_t index) const {
 }
 
 std::shared_ptr<CNode> NodeCollection::NodeItem(std::string_view key) const {
-    const auto it = byKey_.find(std::string(key));
-    if (it == byKey_.end()) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
-    return it->second;
+    const auto it = positionByKey_.find(std::string(key));
+    if (it == positionByKey_.end()) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
+    return members_[it->second];
 }
 
 void NodeCollection::AddNode(std::shared_ptr<CNode> member, std::string key) {
     if (!member) detail::raiseRuntime(zam::runtime::err::ObjectNotSet);
-    const auto [it, added] = byKey_.try_emplace(key, member);
+    const auto [it, added] = positionByKey_.try_emplace(std::move(key), members_.size());
     if (!added) detail::raiseRuntime(detail::err::DuplicateKey);
-    members_.push_back(std::move(member));
-    keys_.push_back(std::move(key));
+    try {
+        members_.push_back(std::move(member));
+    } catch (...) {
+        positionByKey_.erase(it);
+        throw;
+    }
 }
 
+// Removing is rare next to adding and finding, so it pays for the positions that move.
 void NodeCollection::Remove(int32_t index) {
     if (index < 1 || index > Count()) detail::raiseRuntime(zam::runtime::err::SubscriptOutOfRange);
     const auto at = static_cast<size_t>(index - 1);
-    byKey_.erase(keys_[at]);
+    for (auto it = positionByKey_.begin(); it != positionByKey_.end();) {
+        if (it->second == at) {
+            it = positionByKey_.erase(it);
+            continue;
+        }
+        if (it->second > at) --it->second;
+        ++it;
+    }
     members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(at));
-    keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void NodeCollection::Remove(std::string_view key) {
-    for (size_t i = 0; i < keys_.size(); ++i)
-        if (keys_[i] == key) return Remove(static_cast<int32_t>(i + 1));
-    detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
+    const auto it = positionByKey_.find(std::string(key));
+    if (it == positionByKey_.end()) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
+    Remove(static_cast<int32_t>(it->second + 1));
 }
 
 void NodeCollection::clear() {
     members_.clear();
-    keys_.clear();
-    byKey_.clear();
+    positionByKey_.clear();
 }
 
 DataNode::DataNode(const detail::ClassDescriptor& descriptor)

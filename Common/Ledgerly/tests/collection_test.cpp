@@ -89,6 +89,13 @@ TEST(CollectionTest, CountsFromOneInInsertionOrderWithKeys) {
     data->Remove("30");
     EXPECT_EQ(data->Item(1)->ID(), 10);
     EXPECT_EQ(data->Count(), 2);
+    EXPECT_EQ(data->Item("20")->ID(), 20) << "keys follow their members when positions move";
+    data->Remove(1);
+    EXPECT_EQ(data->Item("20")->ID(), 20);
+    auto again = std::make_shared<CCurveDatum>();
+    again->ID(10);
+    curve.AddCurveDatum(again); // a removed member's key is free again
+    EXPECT_EQ(data->Item("10"), again);
     for (int bad : {0, 3}) {
         try {
             data->Item(bad);

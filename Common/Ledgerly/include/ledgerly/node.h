@@ -60,8 +60,7 @@ private:
     void clear();
 
     std::vector<std::shared_ptr<CNode>> members_;
-    std::vector<std::string> keys_;
-    std::unordered_map<std::string, std::shared_ptr<CNode>> byKey_;
+    std::unordered_map<std::string, size_t> positionByKey_; // from 0, as members_ counts
 };
 
 // The same collection, handing out its members as their own class.
