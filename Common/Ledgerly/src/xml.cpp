@@ -322,7 +322,7 @@ std::shared_ptr<CStatus> DataNode::ExportXMLPath(const std::string& sFilePath) {
         if (sFilePath.empty()) detail::raiseStatus(STATUS_BADPATH, "1");
         // The temporary file can take the text as it is made: a failure discards it.
         replaceFile(sFilePath, [this](int16_t number) {
-            detail::TextBlocks text{.streamTo = number};
+            detail::TextBlocks text{.streamTo = number, .blocks = {}};
             writeDocument(text);
             for (const std::string& block : text.blocks) rt::putText(number, block);
         });
