@@ -29,11 +29,16 @@ struct TPellarObj {
     uint16_t lastStatus = 0;
     uint16_t lastControl = 0;
     int32_t lastByteTotal = 0;
+    // Waits that call the caller back and are still running on this port; a
+    // ClosePort from inside a callback leaves the freeing to the outermost one.
+    int32_t waits = 0;
+    bool closeDeferred = false;
 };
 
 struct ApiTable {
     std::array<TPellarObj*, kPortCount> slots{};
-    std::array<std::mutex, kPortCount> mutexes;
+    // Recursive: a wait callback may call the API on the port it waits for.
+    std::array<std::recursive_mutex, kPortCount> mutexes;
 };
 std::atomic<ApiTable*> gApi{nullptr};
 std::mutex gApiMutex;
@@ -156,6 +161,7 @@ int32_t SeekBaudrate(TPellarObj& obj, TWaitCallback cb) {
                 if (cb) {
                     obj.lastCallbackResult = cb(port);
                     if (obj.lastCallbackResult == -1) return VOSTCOM_WAIT_STOPPED;
+                    if (obj.openResult < 0) return VOSTCOM_NOT_OPEN;  // the callback closed the port
                 }
             }
         }
@@ -185,6 +191,7 @@ int32_t WaitForPoll(TPellarObj& obj, TWaitCallback cb) {
         if (cbTotal > 100) {
             cbTotal = 0;
             if (cb && cb(port) == -1) return VOSTCOM_WAIT_STOPPED;
+            if (obj.openResult < 0) return VOSTCOM_NOT_OPEN;  // the callback closed the port
         }
         if (obj.openFlags & VOSTCOM_BAUD_SEARCH) {
             if (int32_t r = SeekBaudrate(obj, cb)) return r;
@@ -244,18 +251,37 @@ int32_t InitPort(TPellarObj& obj, int32_t baud, int32_t flags) {
     return 0;
 }
 
+void freeObject(int32_t port) {
+    delete api().slots[port];
+    api().slots[port] = nullptr;
+}
+
 int32_t closePort(int32_t port) {
     if (!validPort(port) || !api().slots[port]) return 0;
     Call(port, 0xFF10, 0xFF00);
     Call(port, 0xFF00, 0xFF00);
-    delete api().slots[port];
-    api().slots[port] = nullptr;
+    TPellarObj* obj = api().slots[port];
+    obj->openResult = VOSTCOM_NOT_OPEN;
+    if (obj->waits > 0) obj->closeDeferred = true;
+    else freeObject(port);
     return 0;
 }
 
+// A wait that calls the caller back; the last one to end frees an object
+// that a callback closed.
+struct WaitScope {
+    TPellarObj& obj;
+    explicit WaitScope(TPellarObj& o) : obj(o) { ++obj.waits; }
+    ~WaitScope() {
+        if (--obj.waits == 0 && obj.closeDeferred) freeObject(obj.port);
+    }
+    WaitScope(const WaitScope&) = delete;
+    WaitScope& operator=(const WaitScope&) = delete;
+};
+
 // The per-port lock of the API table, for ports in range.
 struct PortGuard {
-    std::unique_lock<std::mutex> lk;
+    std::unique_lock<std::recursive_mutex> lk;
     explicit PortGuard(int32_t port) {
         if (validPort(port)) lk = std::unique_lock(api().mutexes[port]);
     }
@@ -290,8 +316,10 @@ __attribute__((visibility("default"))) int32_t OpenPort(int32_t port, int32_t fl
         if (!obj) return VOSTCOM_NO_API_OBJECT;
         obj->port = port;
     }
+    obj->closeDeferred = false;
     int32_t r = InitPort(*obj, baud, flags);
     if (r == 0 && (flags & 1) && !(flags & (VOSTCOM_CRC_MODE | VOSTCOM_RAW_MODE))) {
+        WaitScope wait(*obj);
         if (cb) r = cb(port);
         if (r == 0) r = WaitForPoll(*obj, cb);
         if (r != 0 && r != -1) r = VOSTCOM_NOT_OPEN;
@@ -354,6 +382,7 @@ __attribute__((visibility("default"))) int32_t SendReady(int32_t port, TWaitCall
     statusQuery(*obj, st);
     if (st.ax() & stNotPacket) return VOSTCOM_NOT_OPEN;
     if (mode == 1 && (obj->openFlags & VOSTCOM_BAUD_SEARCH)) {
+        WaitScope wait(*obj);
         if (int32_t r = SeekBaudrate(*obj, cb)) return r;
     }
     if (mode == 1 && (st.ax() & stNoPoll)) return VOSTCOM_NO_POLL;

@@ -300,6 +300,32 @@ TEST_F(VostComOnSim, WaitCallbackStopsTheWait) {
     EXPECT_EQ(calls.load(), 3);
 }
 
+TEST_F(VostComOnSim, WaitCallbackMayUseTheApiOnItsOwnPort) {
+    auto& s = sim();
+    s.setSilent(true);
+    static Api* a;
+    static std::atomic<int> calls, statusResult, state;
+    a = &api;
+    calls = 0;
+    statusResult = state = 99;
+    auto closeOnThird = +[](int32_t port) -> int32_t {
+        TPortStatus st;
+        statusResult = a->getPortStatus(port, &st);
+        state = st.state;
+        if (++calls == 3) a->closePort(port);
+        return 0;
+    };
+    EXPECT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, closeOnThird), VOSTCOM_NOT_OPEN);
+    EXPECT_EQ(calls.load(), 3) << "the wait ends at the close";
+    EXPECT_EQ(statusResult.load(), 0);
+    EXPECT_EQ(state.load(), 1) << "no poll yet";
+    int32_t mode;
+    EXPECT_EQ(api.getPortMode(0, &mode), VOSTCOM_NOT_OPEN);
+    comm::Handle h = comm::open(0);
+    EXPECT_NE(h, comm::kNoHandle) << "the device is free";
+    comm::close(h);
+}
+
 TEST_F(VostComOnSim, NoPollTimeoutInTicks) {
     sim();
     ASSERT_EQ(api.openPort(0, 0, 12345, nullptr), 0);
