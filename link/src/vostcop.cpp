@@ -497,6 +497,7 @@ __attribute__((visibility("default"))) int32_t GetDebugStatus(int32_t port, TDeb
     PortGuard g(port);
     TPellarObj* obj = api().slots[port];
     if (!obj) return VOSTCOM_NOT_OPEN;
+    out->openResult = 0;  // the checks passed; the driver object's open result follows when there is one
     TPellarRegs r{0xFF1E, 0, 0, port, 0, 0};
     DoCallPellar(&r);
     out->openStage = static_cast<int32_t>(r.AX);

@@ -326,6 +326,19 @@ TEST_F(VostComOnSim, WaitCallbackMayUseTheApiOnItsOwnPort) {
     comm::close(h);
 }
 
+TEST_F(VostComOnSim, StatusReadsAfterTheDriverObjectWasReleasedUnderneath) {
+    sim();
+    ASSERT_EQ(api.openPort(0, 0, 9600, nullptr), 0);
+    DriverCalls(api.callPellar, 0).call(0xFF0F, 1);  // release through the register call
+    TDebugStatus dbg;
+    ASSERT_EQ(api.getDebugStatus(0, &dbg), 0);
+    EXPECT_EQ(dbg.openResult, 0) << "the checks passed, and no driver object to report";
+    EXPECT_EQ(dbg.openStage, -1);
+    TPortStatus st;
+    ASSERT_EQ(api.getPortStatus(0, &st), 0);
+    EXPECT_EQ(st.state, 0);
+}
+
 TEST_F(VostComOnSim, NoPollTimeoutInTicks) {
     sim();
     ASSERT_EQ(api.openPort(0, 0, 12345, nullptr), 0);
