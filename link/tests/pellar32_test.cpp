@@ -176,6 +176,28 @@ TEST_F(Pellar32, IdlePacketsInModeTwoGoOutAtMostOncePerTick) {
     EXPECT_LE(idle, ticks + 1);
 }
 
+TEST_F(Pellar32, ToolRateSeekFindsTheInstrumentsRate) {
+    korva::sim::Config c;
+    c.pollInterval = std::chrono::milliseconds(20);
+    c.baud = 38400;
+    startSimulator(c);
+    toolOpen(false);
+    ASSERT_TRUE(DriverCalls::waitFor([&] { return d.call(0xFF13).CX & 0x20; })) << "seeking the rate";
+    // The tool's rate-seek wait: a step call, then a tick, until the seeking bit clears.
+    ASSERT_TRUE(DriverCalls::waitFor([&] {
+        auto step = d.call(0xFF1B);
+        EXPECT_EQ(step.AX == 3, step.BX != 0) << "a step names its rate";
+        if (!(step.CX & 0x20)) return true;
+        const auto tick = d.call(0xFF17, 0x0300).AX;
+        DriverCalls::waitFor([&] { return d.call(0xFF17, 0x0300).AX != tick; });
+        return false;
+    }));
+    EXPECT_EQ(d.call(0xFF13).SI, 38400);
+    uint16_t st = 0;
+    const std::vector<uint16_t> cmd{33, 1, 0x0101};
+    EXPECT_EQ(toolTransfer(cmd, st), cmd);
+}
+
 TEST_F(Pellar32, RefusedSendsAsTheToolReadsThem) {
     sim();
     ASSERT_TRUE(toolOpen(false));
