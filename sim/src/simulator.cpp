@@ -265,9 +265,12 @@ private:
             std::lock_guard lock(s_.m);
             out.swap(s_.noise);
         }
-        if (ackPollDue_) {
+        // The acknowledge poll exists only in checksum mode: a switch to CRC
+        // mode since the sync drops it.
+        const bool ack = ackPollDue_ && mode() == Mode::Checksum;
+        ackPollDue_ = false;
+        if (ack) {
             out.insert(out.end(), vipp::kAckPoll.begin(), vipp::kAckPoll.end());
-            ackPollDue_ = false;
         } else if (mode() == Mode::Crc) {
             out.insert(out.end(), vipp::kCrcPoll.begin(), vipp::kCrcPoll.end());
         } else {

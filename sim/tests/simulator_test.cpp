@@ -166,13 +166,37 @@ TEST_P(SimulatorModeTest, FrameWithTheOtherCheckWordIsIgnored) {
 INSTANTIATE_TEST_SUITE_P(BothModes, SimulatorModeTest, ::testing::Values(Mode::Checksum, Mode::Crc),
                          [](const auto& info) { return info.param == Mode::Crc ? "Crc" : "Checksum"; });
 
-TEST_F(SimulatorWireTest, SyncInChecksumModeGetsOnlyTheAcknowledgePoll) {
-    auto& sim = start(Mode::Checksum, 100ms);
+// A sync in checksum mode gets no response; the next poll is the acknowledge
+// poll when that is on, and never in CRC mode, even after a switch since the sync.
+struct SyncCase {
+    const char* name;
+    bool ackPoll;
+    Mode modeAfterSync;
+};
+
+void PrintTo(const SyncCase& c, std::ostream* os) { *os << c.name; }
+
+class SimulatorSyncTest : public SimulatorWireTest, public ::testing::WithParamInterface<SyncCase> {};
+
+TEST_P(SimulatorSyncTest, SyncInChecksumModeGetsNoResponse) {
+    const SyncCase& c = GetParam();
+    auto& sim = start(Mode::Checksum, 300ms);
+    sim.setAckPollAfterSync(c.ackPoll);
     client().send(frame(Mode::Checksum, 0x7FFF));
-    EXPECT_EQ(client().read(6), Bytes(vipp::kAckPoll.begin(), vipp::kAckPoll.end()));
-    EXPECT_EQ(client().read(6), pollOf(Mode::Checksum));
     ASSERT_TRUE(sim.waitForCommand(0x7FFF, 1s));
+    sim.setMode(c.modeAfterSync);
+    Bytes expected;
+    if (c.ackPoll && c.modeAfterSync == Mode::Checksum) expected.assign(vipp::kAckPoll.begin(), vipp::kAckPoll.end());
+    const Bytes poll = pollOf(c.modeAfterSync);
+    expected.insert(expected.end(), poll.begin(), poll.end());
+    EXPECT_EQ(client().read(expected.size()), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sync, SimulatorSyncTest,
+                         ::testing::Values(SyncCase{"AcknowledgePoll", true, Mode::Checksum},
+                                           SyncCase{"NoAcknowledgePoll", false, Mode::Checksum},
+                                           SyncCase{"SwitchToCrcDropsTheAcknowledgePoll", true, Mode::Crc}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(SimulatorWireTest, SyncInCrcModeIsAnswered) {
     start(Mode::Crc);
