@@ -99,7 +99,8 @@ public:
                 return;
             }
             auto now = Clock::now();
-            if (s_.silent.load()) {
+            const bool silent = s_.silent.load();
+            if (silent) {
                 rx_.clear();
             } else if (rx_.empty() && now >= nextPoll_) {
                 sendPoll();
@@ -109,7 +110,9 @@ public:
                 rx_.clear();
                 s_.badFrames.fetch_add(1);
             }
-            auto wait = std::min<Clock::duration>(milliseconds(20), std::max<Clock::duration>(nextPoll_ - now, {}));
+            // While silent no poll is due; the wake-up ends the wait when that changes.
+            auto wait = silent ? Clock::duration(milliseconds(20))
+                               : std::min<Clock::duration>(milliseconds(20), std::max<Clock::duration>(nextPoll_ - now, {}));
             waitAndRead(std::chrono::duration_cast<milliseconds>(wait) + milliseconds(1));
         }
     }
