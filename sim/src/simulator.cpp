@@ -18,7 +18,6 @@ namespace korva::sim {
 
 using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
-using std::chrono::microseconds;
 
 namespace {
 
@@ -119,7 +118,8 @@ public:
 
 private:
     Mode mode() const { return s_.mode.load(); }
-    microseconds charTime() const { return microseconds(10'000'000 / std::max(1, s_.baud.load())); }
+    // Ten bits a byte; in nanoseconds, since whole microseconds run fast at the higher rates.
+    Clock::duration charTime() const { return std::chrono::nanoseconds(10'000'000'000LL / std::max(1, s_.baud.load())); }
     Clock::duration partialTimeout() const { return std::max<Clock::duration>(milliseconds(100), charTime() * 20); }
     Clock::duration interval() const { return milliseconds(s_.pollIntervalMs.load()); }
 
@@ -300,7 +300,7 @@ private:
             return Clock::now();
         }
         auto start = std::max(Clock::now(), notBefore);
-        std::this_thread::sleep_until(start);
+        if (!sleepUntil(start)) return start;
         auto tc = charTime();
         size_t sent = 0;
         while (sent < bytes.size() && !s_.stop.load() && !s_.hangUpRequested.load()) {
@@ -315,6 +315,15 @@ private:
             }
         }
         return start + tc * static_cast<int64_t>(bytes.size());
+    }
+
+    // Waits for a long line backlog to clear, but not past a stop or a hang-up; false then.
+    bool sleepUntil(Clock::time_point t) const {
+        while (Clock::now() < t) {
+            if (s_.stop.load() || s_.hangUpRequested.load()) return false;
+            std::this_thread::sleep_until(std::min(t, Clock::now() + milliseconds(10)));
+        }
+        return true;
     }
 
     // False when the bytes cannot go (no reader, queue full): a line drops them.

@@ -23,6 +23,7 @@ namespace {
 
 speed_t speedCode(int baud) {
     switch (baud) {
+    case 300: return B300;
     case 9600: return B9600;
     case 19200: return B19200;
     case 38400: return B38400;
@@ -327,6 +328,16 @@ TEST_P(SimulatorHangUpTest, DeviceGoesAway) {
 
 INSTANTIATE_TEST_SUITE_P(Both, SimulatorHangUpTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "MidExchange" : "OnRequest"; });
+
+TEST_F(SimulatorWireTest, HangUpDoesNotWaitForTheLineBacklog) {
+    // At 300 baud a command of 1000 words is a minute on the wire before its answer may start.
+    auto& sim = startSimulator({.portIndex = 2, .baud = 300, .pollInterval = 1h});
+    RawClient client(sim.devicePath(), 300);
+    client.send(frame(Mode::Checksum, 33, std::vector<uint16_t>(1000, 0x1234)));
+    ASSERT_TRUE(sim.waitForCommand(33, 5s));
+    sim.hangUp();
+    EXPECT_TRUE(sim.hungUp()) << "the hang-up waited for the backlog";
+}
 
 TEST_F(SimulatorWireTest, OtherBaudGarblesBothWays) {
     auto& sim = start(Mode::Checksum, 20ms);
