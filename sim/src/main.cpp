@@ -121,8 +121,10 @@ int main(int argc, char** argv) {
         std::cout << "korva-sim: " << sim.devicePath().string() << " ("
                   << (config.mode == korva::sim::Mode::Crc ? "crc" : "checksum") << ", " << config.baud << " baud)"
                   << std::endl;
-        int sig = 0;
-        sigwait(&signals, &sig);
+        // Nobody reads the command log here: emptied every second, a long run
+        // does not grow it without end.
+        const timespec second{1, 0};
+        while (sigtimedwait(&signals, nullptr, &second) < 0) sim.clearCommands();
     } catch (const std::exception& e) {
         std::cerr << "korva-sim: " << e.what() << "\n";
         return 1;
