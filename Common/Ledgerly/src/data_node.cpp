@@ -14,56 +14,90 @@ std::shared_ptr<CNode> NodeCollection::NodeItem(int32_t index) const {
 }
 
 std::shared_ptr<CNode> NodeCollection::NodeItem(std::string_view key) const {
-    const auto it = positionByKey_.find(std::string(key));
-    if (it == positionByKey_.end()) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
-    return members_[it->second];
+    const std::ptrdiff_t at = find(key);
+    if (at < 0) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
+    return members_[static_cast<size_t>(at)];
+}
+
+std::ptrdiff_t NodeCollection::find(std::string_view key) const {
+    if (index_.empty()) return -1;
+    const size_t mask = index_.size() - 1;
+    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+        const uint32_t entry = index_[i];
+        if (entry == 0) return -1;
+        if (keys_[entry - 1] == key) return static_cast<std::ptrdiff_t>(entry - 1);
+    }
+}
+
+void NodeCollection::indexAt(size_t position) {
+    const size_t mask = index_.size() - 1;
+    size_t i = std::hash<std::string_view>{}(keys_[position]) & mask;
+    while (index_[i] != 0) i = (i + 1) & mask;
+    index_[i] = static_cast<uint32_t>(position + 1);
+}
+
+void NodeCollection::reindex() {
+    size_t size = 8;
+    while (size < keys_.size() * 2) size *= 2; // at most half full
+    index_.assign(size, 0);
+    for (size_t i = 0; i < keys_.size(); ++i) indexAt(i);
 }
 
 void NodeCollection::AddNode(std::shared_ptr<CNode> member, std::string key) {
     if (!member) detail::raiseRuntime(zam::runtime::err::ObjectNotSet);
-    const auto [it, added] = positionByKey_.try_emplace(std::move(key), members_.size());
-    if (!added) detail::raiseRuntime(detail::err::DuplicateKey);
+    if (find(key) >= 0) detail::raiseRuntime(detail::err::DuplicateKey);
+    // What can fail comes first and leaves the collection as it was.
+    std::vector<uint32_t> grown;
+    if ((keys_.size() + 1) * 2 > index_.size()) grown.assign(index_.empty() ? 8 : index_.size() * 2, 0);
+    members_.push_back(std::move(member));
     try {
-        members_.push_back(std::move(member));
+        keys_.push_back(std::move(key));
     } catch (...) {
-        positionByKey_.erase(it);
+        members_.pop_back();
         throw;
     }
+    if (grown.empty()) {
+        indexAt(keys_.size() - 1);
+        return;
+    }
+    index_.swap(grown);
+    for (size_t i = 0; i < keys_.size(); ++i) indexAt(i);
 }
 
-// Removing is rare next to adding and finding, so it pays for the positions that move.
+// Removing is rare next to adding and finding, so it pays for the index made anew.
 void NodeCollection::Remove(int32_t index) {
     if (index < 1 || index > Count()) detail::raiseRuntime(zam::runtime::err::SubscriptOutOfRange);
-    const auto at = static_cast<size_t>(index - 1);
-    for (auto it = positionByKey_.begin(); it != positionByKey_.end();) {
-        if (it->second == at) {
-            it = positionByKey_.erase(it);
-            continue;
-        }
-        if (it->second > at) --it->second;
-        ++it;
-    }
-    members_.erase(members_.begin() + static_cast<std::ptrdiff_t>(at));
+    const auto at = static_cast<std::ptrdiff_t>(index - 1);
+    members_.erase(members_.begin() + at);
+    keys_.erase(keys_.begin() + at);
+    reindex();
 }
 
 void NodeCollection::Remove(std::string_view key) {
-    const auto it = positionByKey_.find(std::string(key));
-    if (it == positionByKey_.end()) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
-    Remove(static_cast<int32_t>(it->second + 1));
+    const std::ptrdiff_t at = find(key);
+    if (at < 0) detail::raiseRuntime(zam::runtime::err::InvalidProcedureCall);
+    Remove(static_cast<int32_t>(at + 1));
 }
 
 void NodeCollection::clear() {
     members_.clear();
-    positionByKey_.clear();
+    keys_.clear();
+    index_.clear();
 }
 
 DataNode::DataNode(const detail::ClassDescriptor& descriptor)
-    : desc_(&descriptor),
-      values_(descriptor.emptyValues),
-      nulls_(descriptor.allNull),
-      collections_(descriptor.collections.size()) {
+    : desc_(&descriptor), collections_(descriptor.collections.size()) {
+    setEmpty();
     // The rest of what Reset leaves: ID 0 and a new, empty collection each.
     for (size_t i = 0; i < collections_.size(); ++i) resetCollection(static_cast<int>(i));
+}
+
+void DataNode::setEmpty() {
+    const std::vector<detail::Cell>& empty = desc_->emptyCells;
+    if (empty.size() <= kInlineCells) std::copy(empty.begin(), empty.end(), cells_.begin());
+    else moreCells_ = empty;
+    texts_.assign(desc_->textCount, std::string());
+    nulls_ = desc_->allNull;
 }
 
 std::string_view DataNode::ClassName() const { return desc_->className; }
@@ -71,23 +105,50 @@ std::string DataNode::NodeName() const { return std::string(desc_->nodeName); }
 
 void DataNode::put(int slot, Variant value) {
     const detail::PropertyDescriptor& p = desc_->properties[static_cast<size_t>(slot)];
-    if (p.type == detail::PropType::Long) {
+    detail::Cell& c = cell(slot);
+    switch (p.type) {
+    case detail::PropType::Long: {
         const int32_t v = std::get<int32_t>(value);
         if (v < p.rule.min || v > p.rule.max) return; // a put rule ignores a bad value silently
+        c.whole = v;
+        break;
     }
-    values_[static_cast<size_t>(slot)] = std::move(value);
+    case detail::PropType::Double: c.real = std::get<double>(value); break;
+    case detail::PropType::Date: c.real = std::get<Date>(value).serial; break;
+    case detail::PropType::Boolean: c.flag = std::get<bool>(value); break;
+    case detail::PropType::String: texts_[c.text] = std::move(std::get<std::string>(value)); break;
+    }
     nulls_ &= ~(uint64_t{1} << slot);
 }
 
 void DataNode::setNull(int slot) {
-    values_[static_cast<size_t>(slot)] = detail::emptyValue(desc_->properties[static_cast<size_t>(slot)].type);
+    detail::Cell& c = cell(slot);
+    switch (desc_->properties[static_cast<size_t>(slot)].type) {
+    case detail::PropType::Long: c.whole = 0; break;
+    case detail::PropType::Double:
+    case detail::PropType::Date: c.real = 0; break;
+    case detail::PropType::Boolean: c.flag = false; break;
+    case detail::PropType::String: texts_[c.text].clear(); break;
+    }
     nulls_ |= uint64_t{1} << slot;
+}
+
+Variant DataNode::value(size_t slot) const {
+    const detail::Cell& c = cell(static_cast<int>(slot));
+    switch (desc_->properties[slot].type) {
+    case detail::PropType::Long: return c.whole;
+    case detail::PropType::Double: return c.real;
+    case detail::PropType::Date: return Date{c.real};
+    case detail::PropType::Boolean: return c.flag;
+    case detail::PropType::String: return texts_[c.text];
+    }
+    return {};
 }
 
 Variant DataNode::PropertyByName(std::string_view sPropertyName) const {
     if (desc_->idByName && sPropertyName == "ID") return id_;
     const int slot = desc_->slotByName(sPropertyName);
-    return slot < 0 ? Variant{} : values_[static_cast<size_t>(slot)];
+    return slot < 0 ? Variant{} : value(static_cast<size_t>(slot));
 }
 
 void DataNode::PropertyByName(std::string_view sPropertyName, const Variant& vValue) {
@@ -103,8 +164,7 @@ void DataNode::PropertyByName(std::string_view sPropertyName, const Variant& vVa
 void DataNode::Reset() {
     id_ = 0;
     for (size_t i = 0; i < collections_.size(); ++i) resetCollection(static_cast<int>(i));
-    values_ = desc_->emptyValues;
-    nulls_ = desc_->allNull;
+    setEmpty();
 }
 
 void DataNode::addMember(int index, std::shared_ptr<CNode> member) {

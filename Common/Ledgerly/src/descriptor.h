@@ -53,7 +53,8 @@ struct ClassDescriptor {
     std::string_view txtSource = "Function ExportTXT";
 
     // Built from the tables above when the descriptor is made.
-    std::vector<Variant> emptyValues; // what the null setters store, slot by slot
+    std::vector<Cell> emptyCells; // what the null setters store, slot by slot; texts numbered
+    uint32_t textCount = 0;       // properties of type String
     uint64_t allNull = 0;             // every property's null flag
     std::unordered_map<std::string_view, int> byName;
     std::unordered_map<std::string_view, ElementTarget> byElement;

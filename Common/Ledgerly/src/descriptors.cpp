@@ -66,7 +66,15 @@ ClassDescriptor finish(const Table& t) {
     d.idByName = t.idByName;
     d.txtSource = t.txtSource;
     for (size_t i = 0; i < d.properties.size(); ++i) {
-        d.emptyValues.push_back(emptyValue(d.properties[i].type));
+        Cell empty;
+        switch (d.properties[i].type) {
+        case PropType::Long: empty.whole = 0; break;
+        case PropType::Double:
+        case PropType::Date: empty.real = 0; break;
+        case PropType::Boolean: empty.flag = false; break;
+        case PropType::String: empty.text = d.textCount++; break;
+        }
+        d.emptyCells.push_back(empty);
         d.allNull |= uint64_t{1} << i;
         d.byName.emplace(d.properties[i].element, static_cast<int>(i));
         d.byElement.emplace(d.properties[i].element, ElementTarget{ElementTarget::Property, static_cast<int>(i)});

@@ -209,7 +209,7 @@ pugi::xml_node DataNode::appendElement(pugi::xml_node parent) const {
     pugi::xml_node element = parent.append_child(desc_->nodeName.data());
     try {
         element.append_attribute("id").set_value(rt::invariantNumberText(static_cast<int64_t>(id_)).c_str());
-        for (size_t i = 0; i < values_.size(); ++i) {
+        for (size_t i = 0; i < desc_->properties.size(); ++i) {
             const detail::PropertyDescriptor& p = desc_->properties[i];
             appendLineBreak(element);
             pugi::xml_node value = element.append_child(p.element.data());
@@ -217,7 +217,8 @@ pugi::xml_node DataNode::appendElement(pugi::xml_node parent) const {
                 value.append_attribute("null").set_value("true");
                 continue;
             }
-            const std::string text = detail::valueText(p.type, values_[i]);
+            const std::string text =
+                p.type == detail::PropType::String ? texts_[cell(static_cast<int>(i)).text] : detail::valueText(p.type, this->value(i));
             if (!text.empty()) value.append_child(pugi::node_pcdata).set_value(text.c_str());
         }
         for (const auto& members : collections_) {
@@ -237,14 +238,14 @@ pugi::xml_node DataNode::appendElement(pugi::xml_node parent) const {
 
 void DataNode::writeElement(detail::TextBlocks& out) const {
     out << "<" << desc_->nodeName << " id=\"" << rt::invariantNumberText(static_cast<int64_t>(id_)) << "\">";
-    for (size_t i = 0; i < values_.size(); ++i) {
+    for (size_t i = 0; i < desc_->properties.size(); ++i) {
         const detail::PropertyDescriptor& p = desc_->properties[i];
         if (nulls_ >> i & 1) {
             out << "<" << p.element << " null=\"true\"/>";
             continue;
         }
         if (p.type == detail::PropType::String) {
-            const std::string& text = std::get<std::string>(values_[i]);
+            const std::string& text = texts_[cell(static_cast<int>(i)).text];
             checkXmlText(text, p.element);
             if (text.empty()) {
                 out << "<" << p.element << "/>";
@@ -253,7 +254,7 @@ void DataNode::writeElement(detail::TextBlocks& out) const {
             out << "<" << p.element << ">";
             out.escaped(text);
         } else {
-            out << "<" << p.element << ">" << detail::valueText(p.type, values_[i]);
+            out << "<" << p.element << ">" << detail::valueText(p.type, value(i));
         }
         out << "</" << p.element << ">";
     }

@@ -4,10 +4,11 @@
 
 #include <pugixml.hpp>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace ledgerly {
@@ -58,9 +59,16 @@ protected:
 private:
     friend class DataNode;
     void clear();
+    // Position (from 0) of the member under key, or -1.
+    std::ptrdiff_t find(std::string_view key) const;
+    void indexAt(size_t position);
+    void reindex();
 
     std::vector<std::shared_ptr<CNode>> members_;
-    std::unordered_map<std::string, size_t> positionByKey_; // from 0, as members_ counts
+    std::vector<std::string> keys_; // as members_ counts
+    // Open addressing over the keys, a power of two in size: 0 is free, else position + 1.
+    // Most keys are short numbers, so the index costs no allocation per member.
+    std::vector<uint32_t> index_;
 };
 
 // The same collection, handing out its members as their own class.
@@ -85,6 +93,15 @@ using DateGet = Date;
 using DatePut = Date;
 using BooleanGet = bool;
 using BooleanPut = bool;
+
+// One property's value as a node keeps it: its type is the slot's, so no tag is kept. A text
+// lives in the node's list of texts, and the cell holds its place there.
+union Cell {
+    int32_t whole;
+    double real; // a Double, or a Date's serial
+    bool flag;
+    uint32_t text;
+};
 } // namespace detail
 
 // The one implementation of the node interface: a class's descriptor (node name, properties
@@ -112,11 +129,11 @@ public:
 protected:
     explicit DataNode(const detail::ClassDescriptor& descriptor);
 
-    int32_t getLong(int slot) const { return std::get<int32_t>(values_[slot]); }
-    double getDouble(int slot) const { return std::get<double>(values_[slot]); }
-    const std::string& getString(int slot) const { return std::get<std::string>(values_[slot]); }
-    Date getDate(int slot) const { return std::get<Date>(values_[slot]); }
-    bool getBoolean(int slot) const { return std::get<bool>(values_[slot]); }
+    int32_t getLong(int slot) const { return cell(slot).whole; }
+    double getDouble(int slot) const { return cell(slot).real; }
+    const std::string& getString(int slot) const { return texts_[cell(slot).text]; }
+    Date getDate(int slot) const { return Date{cell(slot).real}; }
+    bool getBoolean(int slot) const { return cell(slot).flag; }
     void putLong(int slot, int32_t value) { put(slot, Variant(value)); }
     void putDouble(int slot, double value) { put(slot, Variant(value)); }
     void putString(int slot, std::string value) { put(slot, Variant(std::move(value))); }
@@ -136,6 +153,14 @@ private:
     // Stores a value of the slot's type through its put rule (a value that breaks it is ignored).
     void put(int slot, Variant value);
     void setNull(int slot);
+    // The state of a new object: every value empty and null.
+    void setEmpty();
+    // A slot's value as the automation interface passes it.
+    Variant value(size_t slot) const;
+    const detail::Cell& cell(int slot) const {
+        return moreCells_.empty() ? cells_[static_cast<size_t>(slot)] : moreCells_[static_cast<size_t>(slot)];
+    }
+    detail::Cell& cell(int slot) { return const_cast<detail::Cell&>(std::as_const(*this).cell(slot)); }
     // Appends this node's element with its subtree as the last child of parent; a failure
     // removes what was appended and passes on.
     pugi::xml_node appendElement(pugi::xml_node parent) const;
@@ -150,7 +175,12 @@ private:
 
     const detail::ClassDescriptor* desc_;
     int32_t id_ = 0;
-    std::vector<Variant> values_;
+    // The values, slot by slot: in cells_ for a class with few properties, as the data points
+    // are, so that the many small nodes of a list need no allocation for them; else in moreCells_.
+    static constexpr size_t kInlineCells = 6;
+    std::array<detail::Cell, kInlineCells> cells_{};
+    std::vector<detail::Cell> moreCells_;
+    std::vector<std::string> texts_;
     uint64_t nulls_ = 0; // one bit per property
 
     std::vector<std::shared_ptr<NodeCollection>> collections_;
