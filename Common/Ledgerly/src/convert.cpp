@@ -105,29 +105,23 @@ std::string valueText(PropType type, const Variant& value) {
 std::optional<double> readNumber(std::string_view text) {
     static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
-    size_t digits = 0, point = std::string_view::npos;
-    uint64_t whole = 0;
-    bool plain = true;
-    for (size_t i = sign; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            whole = whole * 10 + static_cast<uint64_t>(c - '0');
-            if (++digits > 15) {
-                plain = false;
-                break;
-            }
-        } else if (c == '.' && point == std::string_view::npos) {
-            point = i;
-        } else {
-            plain = false;
-            break;
-        }
+    const char* s = text.data();
+    const char* const end = s + text.size();
+    const bool negative = s != end && *s == '-';
+    s += negative;
+    uint64_t whole = 0; // wraps harmlessly for long texts, which take the general path
+    const char* const first = s;
+    while (s != end && static_cast<unsigned char>(*s - '0') < 10) whole = whole * 10 + static_cast<uint64_t>(*s++ - '0');
+    size_t digits = static_cast<size_t>(s - first), decimals = 0;
+    if (s != end && *s == '.') {
+        const char* const fraction = ++s;
+        while (s != end && static_cast<unsigned char>(*s - '0') < 10) whole = whole * 10 + static_cast<uint64_t>(*s++ - '0');
+        decimals = static_cast<size_t>(s - fraction);
+        digits += decimals;
     }
-    if (plain && digits) {
-        const size_t decimals = point == std::string_view::npos ? 0 : text.size() - point - 1;
+    if (s == end && digits && digits <= 15) {
         const double value = static_cast<double>(whole) / kPowersOfTen[decimals];
-        return sign ? -value : value;
+        return negative ? -value : value;
     }
     if (!rt::isNumeric(text)) return std::nullopt;
     return rt::val(text);

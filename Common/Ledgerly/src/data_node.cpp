@@ -19,10 +19,20 @@ std::shared_ptr<CNode> NodeCollection::NodeItem(std::string_view key) const {
     return members_[static_cast<size_t>(at)];
 }
 
+namespace {
+// Keys are mostly a few digits: FNV-1a spreads them well enough for the index and costs
+// little next to a general string hash.
+size_t keyHash(std::string_view key) {
+    uint64_t h = 14695981039346656037ull;
+    for (const char c : key) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<size_t>(h ^ h >> 29);
+}
+} // namespace
+
 std::ptrdiff_t NodeCollection::find(std::string_view key) const {
     if (index_.empty()) return -1;
     const size_t mask = index_.size() - 1;
-    for (size_t i = std::hash<std::string_view>{}(key) & mask;; i = (i + 1) & mask) {
+    for (size_t i = keyHash(key) & mask;; i = (i + 1) & mask) {
         const uint32_t entry = index_[i];
         if (entry == 0) return -1;
         if (keys_[entry - 1] == key) return static_cast<std::ptrdiff_t>(entry - 1);
@@ -31,7 +41,7 @@ std::ptrdiff_t NodeCollection::find(std::string_view key) const {
 
 void NodeCollection::indexAt(size_t position) {
     const size_t mask = index_.size() - 1;
-    size_t i = std::hash<std::string_view>{}(keys_[position]) & mask;
+    size_t i = keyHash(keys_[position]) & mask;
     while (index_[i] != 0) i = (i + 1) & mask;
     index_[i] = static_cast<uint32_t>(position + 1);
 }
@@ -118,6 +128,11 @@ void DataNode::put(int slot, Variant value) {
     case detail::PropType::Boolean: c.flag = std::get<bool>(value); break;
     case detail::PropType::String: texts_[c.text] = std::move(std::get<std::string>(value)); break;
     }
+    nulls_ &= ~(uint64_t{1} << slot);
+}
+
+void DataNode::putText(int slot, std::string_view text) {
+    texts_[cell(slot).text].assign(text);
     nulls_ &= ~(uint64_t{1} << slot);
 }
 

@@ -74,13 +74,16 @@ std::string_view baseName(const char* name) {
 
 // Whether a node's name is exactly the given name, prefix and all.
 bool sameName(const char* name, std::string_view expected) {
-    return std::strncmp(name, expected.data(), expected.size()) == 0 && name[expected.size()] == '\0';
+    for (const char c : expected)
+        if (*name++ != c) return false;
+    return *name == '\0';
 }
 
+// The first "null" attribute decides, as attribute("null") finds it.
 bool isNullElement(pugi::xml_node node) {
-    if (!node.first_attribute()) return false; // as value elements mostly are
-    const pugi::xml_attribute null = node.attribute("null");
-    return null && std::string_view(null.value()) == "true";
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        if (sameName(a.name(), "null")) return sameName(a.value(), "true");
+    return false;
 }
 
 // Walks the subtree without recursion: the depth of an imported document is the sender's.
@@ -362,14 +365,14 @@ std::shared_ptr<CStatus> DataNode::importNode(pugi::xml_node node) {
                     setNull(target.index);
                 } else {
                     const detail::PropertyDescriptor& p = desc_->properties[static_cast<size_t>(target.index)];
-                    if (auto value = detail::readValueText(p.type, elementText(child, joined)))
-                        put(target.index, std::move(*value));
+                    const std::string_view text = elementText(child, joined);
+                    if (p.type == detail::PropType::String) putText(target.index, text);
+                    else if (auto value = detail::readValueText(p.type, text)) put(target.index, std::move(*value));
                 }
             } else if (target.kind == detail::ElementTarget::Member && !isNullElement(child)) {
-                const std::shared_ptr<DataNode> member =
-                    desc_->collections[static_cast<size_t>(target.index)].newMember();
+                std::shared_ptr<DataNode> member = desc_->collections[static_cast<size_t>(target.index)].newMember();
                 if (auto failure = member->importNode(child)) return failure;
-                addMember(target.index, member);
+                addMember(target.index, std::move(member));
             }
         }
         return nullptr;

@@ -115,6 +115,32 @@ TEST(CollectionTest, CountsFromOneInInsertionOrderWithKeys) {
     EXPECT_EQ(curve.CurveData()->Count(), 3);
 }
 
+// Enough members for the key index to grow several times, and removals that move them all.
+TEST(CollectionTest, KeysFindTheirMembersAcrossGrowthAndRemovals) {
+    CCurve curve;
+    const auto data = curve.CurveData();
+    for (int id = 1; id <= 300; ++id) {
+        auto point = std::make_shared<CCurveDatum>();
+        point->ID(id);
+        curve.AddCurveDatum(point);
+    }
+    auto twin = std::make_shared<CCurveDatum>();
+    twin->ID(257);
+    EXPECT_THROW(curve.AddCurveDatum(twin), AutomationError);
+    data->Add(std::make_shared<CCurveDatum>(), "1000"); // text keys share the index
+    for (int i = 0; i < 100; ++i) data->Remove(std::to_string(i * 3 + 1));
+    ASSERT_EQ(data->Count(), 201);
+    for (int id = 1; id <= 300; ++id) {
+        if (id % 3 == 1) {
+            EXPECT_THROW(data->Item(std::to_string(id)), AutomationError) << id;
+            continue;
+        }
+        ASSERT_EQ(data->Item(std::to_string(id))->ID(), id);
+    }
+    EXPECT_EQ(data->Item(1)->ID(), 2);
+    EXPECT_EQ(data->Item("1000"), data->Item(201));
+}
+
 TEST(CollectionTest, ResetResetsEveryMemberDownTheTreeThatACallerStillHolds) {
     const auto clients = sampleTree();
     const auto client = clients->Clients()->Item(1);

@@ -153,6 +153,8 @@ private:
     // Stores a value of the slot's type through its put rule (a value that breaks it is ignored).
     void put(int slot, Variant value);
     void setNull(int slot);
+    // A String slot's put, without a text of its own first.
+    void putText(int slot, std::string_view text);
     // The state of a new object: every value empty and null.
     void setEmpty();
     // A slot's value as the automation interface passes it.
