@@ -1,5 +1,7 @@
 // PService: the driver table and the operations that open, close, reset and
 // release a port's driver object.
+#include <climits>
+#include <cstdint>
 #include <fcntl.h>
 #include <new>
 
@@ -55,6 +57,8 @@ TPellarIO::~TPellarIO() {
 
 bool NextBaudIndex(int32_t& index, int32_t& value) {
     if (index < 0 || index > 5) index = 0;
+    // The most negative value has no positive twin: it is a rate above the table.
+    if (value == INT32_MIN) return false;
     if (value < 0) value = -value;
     if (value <= 10) {
         value = 0;

@@ -431,6 +431,9 @@ TEST(BaudStepRule, StepsThroughTheTableAndSelectsRates) {
     value = 5;
     EXPECT_TRUE(NextBaudIndex(index, value));
     EXPECT_EQ(index, 1);
+    value = INT32_MIN;  // a register value with no positive twin
+    EXPECT_FALSE(NextBaudIndex(index, value));
+    EXPECT_EQ(index, 1);
 }
 
 }  // namespace
