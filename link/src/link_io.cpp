@@ -1,5 +1,6 @@
 #include "link_io.h"
 
+#include <algorithm>
 #include <chrono>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -29,7 +30,20 @@ void CommLinkIo::wake() {
 
 long CommLinkIo::read(uint8_t* buf, std::size_t n) { return comm::read(handle_, buf, n, 0); }
 
-long CommLinkIo::write(const uint8_t* buf, std::size_t n) { return comm::write(handle_, buf, n, writeTimeoutMs_); }
+long CommLinkIo::write(const uint8_t* buf, std::size_t n) {
+    // In short slices, looking at the cancel flag between them.
+    constexpr int kSliceMs = 10;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(writeTimeoutMs_);
+    std::size_t done = 0;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const int slice = static_cast<int>(std::clamp<long long>(left.count(), 0, kSliceMs));
+        const long w = comm::write(handle_, buf + done, n - done, slice);
+        if (w < 0) return done ? static_cast<long>(done) : -1;
+        done += static_cast<std::size_t>(w);
+        if (done >= n || slice == 0 || (cancel_ && cancel_->load())) return static_cast<long>(done);
+    }
+}
 
 bool CommLinkIo::purge(bool receive, bool transmit) { return comm::purge(handle_, receive, transmit); }
 

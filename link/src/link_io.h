@@ -2,6 +2,7 @@
 // The byte pipe and clock under the packet state machine. The port thread
 // passes the serial port; tests and the fuzz target pass a scripted pipe, so
 // the machine runs without threads or timing.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,11 +39,15 @@ public:
     void waitInput(int ms) override;
     void wake() override;
     void setWriteTimeout(int ms) { writeTimeoutMs_ = ms; }
+    // A set flag ends a write that the line holds up, so that stopping the
+    // port thread is not held up by its write timeout.
+    void setCancelFlag(const std::atomic<uint8_t>* flag) { cancel_ = flag; }
 
 private:
     int handle_;
     int wakeFd_;
     int writeTimeoutMs_ = 2000;
+    const std::atomic<uint8_t>* cancel_ = nullptr;
 };
 
 uint32_t steadyMs();

@@ -99,7 +99,9 @@ bool TPellarIO::OpenComm(std::unique_lock<std::mutex>& lk, int portNumber) {
         if (tickMs < timerPeriod) tickMs = static_cast<uint8_t>(timerPeriod.load());
         if (rawTickMs < timerPeriod) rawTickMs = static_cast<uint8_t>(timerPeriod.load());
         handle = fd;
-        link = std::make_unique<CommLinkIo>(fd);
+        auto commLink = std::make_unique<CommLinkIo>(fd);
+        commLink->setCancelFlag(&portThread.stop);
+        link = std::move(commLink);
         openStage = 3;  // queue sizes: the system's own are large enough
         openStage = 4;
         if (!SetPortTimeouts()) {

@@ -1,5 +1,12 @@
 // The packet state machine and the timer tick of the port-API build, fed bytes
 // and ticks by hand.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <thread>
+
 #include "machine_fixture.h"
 
 using namespace pellar;
@@ -434,6 +441,38 @@ TEST(BaudStepRule, StepsThroughTheTableAndSelectsRates) {
     value = INT32_MIN;  // a register value with no positive twin
     EXPECT_FALSE(NextBaudIndex(index, value));
     EXPECT_EQ(index, 1);
+}
+
+// A line that takes no more bytes (a pty whose other side reads nothing): a
+// stop request ends the port's write at once, whatever its timeout.
+TEST(CommLinkWrite, AStopRequestEndsAWriteTheLineHoldsUp) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(slave, 0);
+    termios t{};
+    ::tcgetattr(slave, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(slave, TCSANOW, &t);
+    const std::vector<uint8_t> chunk(4096, 0x55);
+    while (::write(slave, chunk.data(), chunk.size()) > 0) {
+    }
+
+    std::atomic<uint8_t> stop{0};
+    CommLinkIo line(slave);
+    line.setCancelFlag(&stop);
+    line.setWriteTimeout(24 * 3600 * 1000);  // far longer than any test runs
+    long written = -2;
+    std::thread writer([&] { written = line.write(chunk.data(), chunk.size()); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    stop = 1;
+    writer.join();
+    EXPECT_GE(written, 0);
+    EXPECT_LT(written, static_cast<long>(chunk.size()));
+    ::close(slave);
+    ::close(master);
 }
 
 }  // namespace
