@@ -99,6 +99,8 @@ bool TPellarIO::OpenComm(std::unique_lock<std::mutex>& lk, int portNumber) {
         if (tickMs < timerPeriod) tickMs = static_cast<uint8_t>(timerPeriod.load());
         if (rawTickMs < timerPeriod) rawTickMs = static_cast<uint8_t>(timerPeriod.load());
         handle = fd;
+        // A thread that did not stop may still be using the old pipe: it keeps it.
+        if (portThread.state == -1 || timerThread.state == -1) (void)link.release();
         auto commLink = std::make_unique<CommLinkIo>(fd);
         commLink->setCancelFlag(&portThread.stop);
         link = std::move(commLink);

@@ -475,4 +475,41 @@ TEST(CommLinkWrite, AStopRequestEndsAWriteTheLineHoldsUp) {
     ::close(master);
 }
 
+// A port thread that did not stop may still hold the old pipe: opening the
+// port again fails, and leaves that pipe alone.
+TEST(ReopenAfterAThreadDidNotStop, FailsAndKeepsTheOldPipe) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    char dir[] = "/tmp/reopen_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string device = std::string(dir) + "/COM1";
+    ASSERT_EQ(::symlink(::ptsname(master), device.c_str()), 0);
+    ::setenv("VOSTCOM_DEVICE_DIR", dir, 1);
+
+    struct Tracked : pellar::testing::ScriptedLink {
+        bool* gone;
+        explicit Tracked(bool* g) : gone(g) {}
+        ~Tracked() override { *gone = true; }
+    };
+    bool gone = false;
+    auto* old = new Tracked(&gone);
+    {
+        TPellarIO io(0);
+        io.link.reset(old);
+        io.portThread.state = -1;
+        std::unique_lock lk(io.lock);
+        EXPECT_FALSE(io.OpenComm(lk, 0));
+        EXPECT_EQ(io.openStage, 8);
+        io.CloseComm(lk);
+    }
+    EXPECT_FALSE(gone);
+    if (!gone) delete old;
+    ::unsetenv("VOSTCOM_DEVICE_DIR");
+    ::unlink(device.c_str());
+    ::rmdir(dir);
+    ::close(master);
+}
+
 }  // namespace
