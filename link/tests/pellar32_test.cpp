@@ -107,6 +107,45 @@ TEST_F(Pellar32, RefusedFunctionsCreateNothing) {
     EXPECT_EQ(d.call(0xFF30).AX, 96) << "an unlisted function answers like 0xFFFF";
 }
 
+// Extended functions on a port without a driver object: answered without making one.
+struct NoObjectRow {
+    const char* name;
+    int32_t ax, cx;
+    intptr_t expectedAX;
+};
+class Pellar32WithoutObject : public Pellar32, public ::testing::WithParamInterface<NoObjectRow> {};
+
+TEST_P(Pellar32WithoutObject, AnswersAndCreatesNothing) {
+    EXPECT_EQ(d.call(GetParam().ax, GetParam().cx).AX, GetParam().expectedAX);
+    EXPECT_EQ(d.call(0xFFFC).CX, 0) << "no driver object";
+}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, Pellar32WithoutObject,
+    ::testing::Values(NoObjectRow{"Query", 0xFF00, 0x0000, 0}, NoObjectRow{"Release", 0xFF0F, 0x0001, 0},
+                      NoObjectRow{"State", 0xFF0F, 0x0000, 0}, NoObjectRow{"Status", 0xFF13, 0, -1},
+                      NoObjectRow{"PortMode", 0xFF10, 0xFF01, -1}, NoObjectRow{"Refused08", 0xFF08, 0, -1},
+                      NoObjectRow{"Refused0E", 0xFF0E, 0, -1},
+                      // A close with another CL-0 selector goes on: the object is made, closed, released.
+                      NoObjectRow{"CloseOtherSelector", 0xFF00, 0x0100, 0xFF00}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Pellar32, ByteResultsKeepTheRestOfTheirRegister) {
+    d.call(0x0300);  // makes the object; the port is not open
+    TPellarRegs r{0x7A0300, 0x1111, 0x5A5A5A5A, 0x3C0000, 0, 0};
+    callPellar(&r);
+    EXPECT_EQ(r.AX, -1) << "not running";
+    EXPECT_EQ(r.BX, 0) << "handle";
+    EXPECT_EQ(r.CX >> 16, 0x5A5A) << "CH and CL only";
+    EXPECT_EQ(r.DX, 0x3C0000) << "DL and DH only: both thread states 0";
+    TPellarRegs q{0x12FF00, 0, 0, 0x3C0000, 0, 0};
+    callPellar(&q);
+    EXPECT_EQ(q.AX, 0x12FF00) << "AL = 0: not running; AH and the high half stay";
+    EXPECT_EQ(q.DX, 0) << "DX = the handle";
+    TPellarRegs st{0xFF13, 0, 0, 0x3C0000, 0, 0};
+    callPellar(&st);
+    EXPECT_EQ(st.DX & ~0xFFFF, 0x3C0000) << "DL and DH only";
+}
+
 TEST_F(Pellar32, ToolOpenSequenceAndWhatItReads) {
     sim();
     EXPECT_TRUE(toolOpen(true));
