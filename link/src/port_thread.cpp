@@ -160,7 +160,9 @@ void State6(TPellarIO& io, LinkIo& link) {
             io.crcSwitched = 0;
             if (!anyBits(io.status, stReady)) ComputeCheckWord(io);
         }
-        SendDecision(io, link);
+        // A pending frame waits for the poll now arriving rather than cross it.
+        if (anyBits(io.status, stReady)) SendDecision(io, link);
+        else GoIdle(io, link);
         if (io.packetState == 1) {
             io.pollStart = static_cast<int32_t>(link.nowMs());
             setBits(io.control, ctPollRx);

@@ -364,6 +364,23 @@ TEST_F(Machine, CrcModeDoesNotSendIntoAPollInProgress) {
     EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd)) << "sent once the poll is complete";
 }
 
+TEST_F(Machine, CrcModeDoesNotSendIntoThePollThatFollowsAFiveBytePoll) {
+    packetMode(2);
+    run();
+    link->feed(vipp::kCrcPoll);
+    run();
+    ASSERT_EQ(io.packetState, 6);
+    load(kCmd);
+    link->feed({0xFF});  // the next poll begins before the frame goes out
+    step();
+    EXPECT_TRUE(link->written.empty());
+    EXPECT_EQ(io.packetState, 2);
+    link->feed({0xFF, 0x00, 0x00, 0x00});
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd)) << "sent once that poll is complete";
+    EXPECT_EQ(io.packetState, 8);
+}
+
 TEST_F(Machine, FiveBytePollsAfterAStraySixthByteSwitchBackToCrc) {
     packetMode(2);
     run();
