@@ -3,6 +3,8 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <filesystem>
+#include <iterator>
 #include <poll.h>
 #include <termios.h>
 #include <thread>
@@ -328,6 +330,47 @@ TEST_P(SimulatorHangUpTest, DeviceGoesAway) {
 
 INSTANTIATE_TEST_SUITE_P(Both, SimulatorHangUpTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "MidExchange" : "OnRequest"; });
+
+// A new instrument on a port in use, or on one whose instrument hung up, takes
+// the link over; the old one leaves it alone when it goes.
+class SimulatorTakeOverTest : public SimulatorWireTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SimulatorTakeOverTest, ANewSimulatorTakesThePortOver) {
+    auto old = std::make_unique<korva::sim::Simulator>(Config{.portIndex = 2, .deviceDir = deviceDir(), .pacing = false});
+    if (GetParam()) old->hangUp();
+    auto& sim = start(Mode::Checksum);
+    old.reset();
+    EXPECT_TRUE(std::filesystem::is_symlink(deviceDir() / "COM3"));
+    client().send(kEcho);
+    EXPECT_EQ(client().read(kEcho.size()), kEcho);
+    EXPECT_EQ(sim.commands().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, SimulatorTakeOverTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "AfterAHangUp" : "WhileTheOldOneRuns"; });
+
+size_t entries(const std::filesystem::path& dir) {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+// Tests start simulators by the dozen: each must give back its pty, wake-up
+// descriptor, thread and link, whether it hung up or not.
+TEST_F(SimulatorWireTest, ManySimulatorsLeaveNothingBehind) {
+    const size_t fds = entries("/proc/self/fd");
+    const size_t threads = entries("/proc/self/task");
+    for (int round = 0; round < 2; ++round) {
+        std::vector<std::unique_ptr<korva::sim::Simulator>> sims;
+        for (int i = 0; i < 16; ++i)
+            sims.push_back(std::make_unique<korva::sim::Simulator>(Config{.portIndex = i, .deviceDir = deviceDir(), .pollInterval = 10ms}));
+        for (auto& s : sims) EXPECT_TRUE(s->waitForPolls(1, 2s));
+        EXPECT_EQ(entries(deviceDir()), 16u);
+        sims[3]->hangUp();
+        EXPECT_EQ(entries(deviceDir()), 15u);
+    }
+    EXPECT_EQ(entries(deviceDir()), 0u);
+    EXPECT_EQ(entries("/proc/self/fd"), fds);
+    EXPECT_EQ(entries("/proc/self/task"), threads);
+}
 
 TEST_F(SimulatorWireTest, HangUpDoesNotWaitForTheLineBacklog) {
     // At 300 baud a command of 1000 words is a minute on the wire before its answer may start.
