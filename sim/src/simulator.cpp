@@ -91,7 +91,8 @@ public:
     explicit Engine(Simulator::State& s) : s_(s) {}
 
     void run() {
-        nextPoll_ = Clock::now();
+        lineFreeAt_ = quietUntil_ = Clock::now();
+        lineUsed_ = false;
         while (!s_.stop.load()) {
             if (s_.hangUpRequested.load()) {
                 hangUp();
@@ -101,7 +102,7 @@ public:
             const bool silent = s_.silent.load();
             if (silent) {
                 rx_.clear();
-            } else if (rx_.empty() && now >= nextPoll_) {
+            } else if (rx_.empty() && now >= nextPoll()) {
                 sendPoll();
                 continue;
             }
@@ -111,7 +112,7 @@ public:
             }
             // While silent no poll is due; the wake-up ends the wait when that changes.
             auto wait = silent ? Clock::duration(milliseconds(20))
-                               : std::min<Clock::duration>(milliseconds(20), std::max<Clock::duration>(nextPoll_ - now, {}));
+                               : std::min<Clock::duration>(milliseconds(20), std::max<Clock::duration>(nextPoll() - now, {}));
             waitAndRead(std::chrono::duration_cast<milliseconds>(wait) + milliseconds(1));
         }
     }
@@ -258,8 +259,9 @@ private:
             out.insert(out.end(), frame.begin(), frame.end());
         }
         auto endTime = transmit(out, rxClock_);
-        nextPoll_ = endTime + interval();
-        if (unanswered) nextPoll_ = std::max(nextPoll_, endTime + milliseconds(s_.quietMs.load()));
+        lineFreeAt_ = endTime;
+        lineUsed_ = true;
+        quietUntil_ = unanswered ? endTime + milliseconds(s_.quietMs.load()) : endTime;
     }
 
     void sendPoll() {
@@ -286,7 +288,8 @@ private:
             ++s_.polls;
             s_.changed.notify_all();
         }
-        nextPoll_ = endTime + interval();
+        lineFreeAt_ = endTime;
+        lineUsed_ = true;
     }
 
     // Sends bytes as the line would carry them; returns when the last one is through.
@@ -341,7 +344,13 @@ private:
     std::vector<uint8_t> rx_;
     Clock::time_point rxClock_{};
     Clock::time_point lastRx_{};
-    Clock::time_point nextPoll_{};
+    // The first poll goes at once; each later one an interval after the last
+    // poll or answer, outside a quiet time. Worked out at each look, so that
+    // a new interval counts from the last one at once.
+    Clock::time_point nextPoll() const { return lineUsed_ ? std::max(lineFreeAt_ + interval(), quietUntil_) : quietUntil_; }
+    Clock::time_point lineFreeAt_{};
+    Clock::time_point quietUntil_{};
+    bool lineUsed_ = false;
     Clock::time_point lastPollEnd_{};
     bool ackPollDue_ = false;
 };

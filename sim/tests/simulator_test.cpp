@@ -132,6 +132,14 @@ TEST_P(SimulatorModeTest, PollsKeepTheirInterval) {
     EXPECT_GE(Clock::now() - first, interval * 4 - 50ms);
 }
 
+TEST_P(SimulatorModeTest, NewPollIntervalCountsFromTheLastPoll) {
+    auto& sim = startSimulator({.mode = GetParam(), .pollInterval = 1h, .pacing = false});
+    ASSERT_TRUE(sim.waitForPolls(1, 2s));
+    RawClient client(sim.devicePath(), 9600);
+    sim.setPollInterval(50ms);
+    EXPECT_TRUE(client.waitPoll(GetParam())) << "the hour set before is not waited out";
+}
+
 TEST_P(SimulatorModeTest, AnswersEchoIdentifyAndUnknownCodes) {
     Mode mode = GetParam();
     auto& sim = start(mode);
