@@ -211,26 +211,29 @@ TEST_F(Exchange, FrameStaysInTransmitQueueUntilItLeaves) {
     EXPECT_EQ(io.packetState, 8);
 }
 
-// One bad byte at each position of the poll.
-class BadPollByte : public Machine, public ::testing::WithParamInterface<int> {};
+// One bad byte at each position of the poll, in both modes (in CRC mode the
+// sixth byte may be 00 or the next poll's FF, but nothing else).
+class BadPollByte : public Machine, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(BadPollByte, DiscardsTheQueueAndHuntsAgain) {
-    packetMode(1);
+    const auto [mode, position] = GetParam();
+    packetMode(mode);
     run();
     auto bytes = std::vector<uint8_t>(vipp::kChecksumPoll.begin(), vipp::kChecksumPoll.end());
-    bytes[GetParam() - 1] = 0x01;
-    link->feed(std::vector<uint8_t>(bytes.begin(), bytes.begin() + GetParam()));
+    bytes[position - 1] = 0x01;
+    link->feed(std::vector<uint8_t>(bytes.begin(), bytes.begin() + position));
     const int purgesBefore = link->purges;
     run();
     EXPECT_EQ(io.badBytes, 1);
     EXPECT_EQ(io.badRun, 1);
     EXPECT_EQ(io.lastBad, 0x01);
-    EXPECT_EQ(io.lastBadPos, GetParam());
+    EXPECT_EQ(io.lastBadPos, position);
     EXPECT_EQ(link->purges, purgesBefore + 1);
     EXPECT_EQ(io.packetState, 1);
     EXPECT_EQ(io.polls, 0);
+    EXPECT_EQ(io.portMode, mode);
 }
-INSTANTIATE_TEST_SUITE_P(Positions, BadPollByte, ::testing::Range(1, 7));
+INSTANTIATE_TEST_SUITE_P(Positions, BadPollByte, ::testing::Combine(::testing::Values(1, 2), ::testing::Range(1, 7)));
 
 TEST_F(Machine, BadByteRunsMarkTheLinkBadAndAPollClearsIt) {
     packetMode(1);
