@@ -364,6 +364,8 @@ size_t entries(const std::filesystem::path& dir) {
 // Tests start simulators by the dozen: each must give back its pty, wake-up
 // descriptor, thread and link, whether it hung up or not.
 TEST_F(SimulatorWireTest, ManySimulatorsLeaveNothingBehind) {
+    // A first one, so that a sanitizer's helper thread, started with the first thread, is counted.
+    korva::sim::Simulator({.portIndex = 20, .deviceDir = deviceDir()});
     const size_t fds = entries("/proc/self/fd");
     const size_t threads = entries("/proc/self/task");
     for (int round = 0; round < 2; ++round) {
