@@ -32,6 +32,8 @@ int16_t getFrequencyIndex(std::string_view freq) {
     }
 }
 
+bool isDigitChar(std::string_view text) { return text.size() == 1 && text[0] >= '0' && text[0] <= '9'; }
+
 int32_t monthsSinceDate(const runtime::DateTime& d) {
     if (runtime::wholeDayNumber(d) == 0) return 100;
     return static_cast<int32_t>(std::llabs(runtime::monthsBetween(d, runtime::today())));

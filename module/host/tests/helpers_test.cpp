@@ -26,6 +26,11 @@ TEST(FrequencyIndex, RowsOfTheAudiogramFrequencies) {
     EXPECT_EQ(host::getFrequencyIndex("1E400"), 0); // numeric but out of range: the error result
 }
 
+TEST(SmallHelpers, DigitCharIsOneDecimalDigit) {
+    for (const char* t : {"0", "7", "9"}) EXPECT_TRUE(host::isDigitChar(t)) << t;
+    for (const char* t : {"", "77", "a", " 7", "7 ", "-", "/", ":", "\xd9"}) EXPECT_FALSE(host::isDigitChar(t)) << t;
+}
+
 TEST(SmallHelpers, LogMonthsAndTrailingSeparator) {
     EXPECT_NEAR(host::Log10(1000), 3.0, 1e-12);
     EXPECT_THROW(host::Log10(0), rt::Error);

@@ -15,6 +15,9 @@ double Log10(double x);
 int16_t getFrequencyIndex(double freq);
 int16_t getFrequencyIndex(std::string_view freq);
 
+// True only for a text of exactly one decimal digit, "0" to "9".
+bool isDigitChar(std::string_view text);
+
 // Month boundaries between the date and today (absolute), 100 for the empty date.
 int32_t monthsSinceDate(const runtime::DateTime& d);
 
