@@ -12,8 +12,7 @@ std::string iniFilePath;
 std::string moduleVersionText;
 std::string moduleTitle;
 
-std::shared_ptr<noah::ModuleServer> noahModuleServer;
-std::shared_ptr<noah::Action> currentAudiogramAction;
+NoahSessionState noahSession;
 
 std::string programFolder() {
     std::string folder = runtime::appPath().string();

@@ -14,6 +14,8 @@ extern std::string moduleTitle;       // caption of the error reports
 inline constexpr const char* kIniFileName = "KorvaNoahLinkREG_Std.ini";
 inline constexpr const char* kHelpFileName = "KORVA_Audiometer_Module.chm";
 inline constexpr const char* kModuleTitle = "KORVA NOAH Audiometer Module";
+// Caption of the message boxes that name no caption of their own.
+inline constexpr const char* kApplicationTitle = "KORVA Audiometer Module";
 inline constexpr const char* kModuleVersionText = "KORVA NOAH Audiometer Module ver: 2.20  (Created: Mar 27, 2013) ";
 
 // The program folder (ZAM_HOME when set, else the executable's folder), ending in "/".

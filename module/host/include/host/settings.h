@@ -76,6 +76,18 @@ extern std::array<int32_t, 255> analyzerBaudRates;
 extern std::array<int32_t, 255> audiometerBaudRates;
 extern bool autoBaudSearch;
 
+// The instrument ports (0-based indexes, COM1 = 0, never equal after start-up) and what the
+// instrument link found on the audiometer port.
+struct InstrumentPorts {
+    int16_t analyzerPort = 0;
+    int16_t audiometerPort = 0;
+    // The instrument on the audiometer port (100, 102, 108 TAX, 135 VORP, ...; -1 none).
+    int16_t audiometerType = 0;
+    // The analyzer's built-in audiometer was made ready for audiometry.
+    bool mq7PreparedForAudiometry = false;
+};
+extern InstrumentPorts instrumentPorts;
+
 // Reads the report header settings. A value that does not convert takes its default and the
 // rest is still read; the first such error is returned for the start-up to report
 // ("initializePROGRAM_ERR: ").

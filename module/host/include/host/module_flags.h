@@ -1,0 +1,26 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+// The module-wide flags of the main window and the listening loop. Atomic so that a loop on
+// another thread may read them without a data race.
+namespace zam::host {
+
+struct ModuleFlags {
+    // True while the main window is loaded (set by its load, cleared at the end of its unload).
+    std::atomic<bool> mainFormLoaded{false};
+    // -1 while code refills lists or combo boxes: change and click handlers return at once.
+    std::atomic<int16_t> suppressControlEvents{0};
+    // True while the module follows the audiometer.
+    std::atomic<bool> listeningLoopActive{false};
+
+    void reset() {
+        mainFormLoaded = false;
+        suppressControlEvents = 0;
+        listeningLoopActive = false;
+    }
+};
+
+extern ModuleFlags moduleFlags;
+
+} // namespace zam::host
