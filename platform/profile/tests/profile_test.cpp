@@ -3,15 +3,84 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <fstream>
+#include <optional>
+#include <grp.h>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 namespace profile = zam::profile;
 
+// The layer's flushes pass through here (this definition comes before the C library's), so a
+// test sees which files were flushed and can make a flush fail.
 namespace {
+std::atomic<bool> watchFlushes{false};
+std::atomic<int> flushFailures{0}; // how many of the next flushes fail
+std::vector<ino_t> flushedFiles;   // regular files flushed while watched
+} // namespace
+
+extern "C" int fsync(int fd) {
+    if (watchFlushes) {
+        struct stat st{};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) flushedFiles.push_back(st.st_ino);
+        if (flushFailures > 0) {
+            --flushFailures;
+            errno = EIO;
+            return -1;
+        }
+    }
+    return static_cast<int>(::syscall(SYS_fsync, fd));
+}
+
+namespace {
+
+struct WatchedFlushes {
+    explicit WatchedFlushes(int failures = 0) {
+        flushedFiles.clear();
+        flushFailures = failures;
+        watchFlushes = true;
+    }
+    ~WatchedFlushes() {
+        watchFlushes = false;
+        flushFailures = 0;
+    }
+};
+
+// Files may grow to `bytes` at most while it lives; a write past that fails (EFBIG) instead of
+// ending the process. Root is held to it too.
+struct FileSizeLimit {
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &old);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim = old;
+        lim.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lim);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previous);
+    }
+    rlimit old{};
+    void (*previous)(int) = nullptr;
+};
+
+size_t entriesIn(const fs::path& dir) {
+    return static_cast<size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 class ProfileFile : public ::testing::Test {
 protected:
@@ -98,13 +167,6 @@ TEST_F(ProfileFile, FailedWritesReportFalseAndChangeNothing) {
     EXPECT_EQ(content(), "[S]\nK=1\n");
     EXPECT_EQ(profile::find(ini, "S", "K"), "1");
     ::chmod(ini.c_str(), 0644);
-    if (::geteuid() != 0) { // root reads anything
-        ::chmod(ini.c_str(), 0200);
-        profile::forget(ini);
-        EXPECT_EQ(profile::find(ini, "S", "K"), std::nullopt);
-        EXPECT_FALSE(profile::writeString(ini, "S", "J", "2")); // would lose the unread content
-        ::chmod(ini.c_str(), 0644);
-    }
     EXPECT_FALSE(profile::writeString((dir / "no-such-folder" / "x.ini").string(), "S", "K", "1"));
     EXPECT_FALSE(profile::writeString(ini, "S", "K", "two\nlines"));
     EXPECT_FALSE(profile::writeString(ini, "S", "A=B", "1"));
@@ -117,14 +179,96 @@ TEST_F(ProfileFile, FailedWritesReportFalseAndChangeNothing) {
 TEST_F(ProfileFile, WritesKeepModeAndFollowLinks) {
     const fs::path real = dir / "real.ini";
     std::ofstream(real) << "[S]\nK=1\n";
-    ::chmod(real.c_str(), 0600);
+    ::chmod(real.c_str(), 0640); // not 0600: that is what a fresh temporary file has anyway
     fs::create_symlink(real, ini);
     ASSERT_TRUE(profile::writeString(ini, "S", "K", "2"));
     EXPECT_TRUE(fs::is_symlink(ini));
     EXPECT_EQ(profile::find(real.string(), "S", "K"), "2");
     struct stat st{};
     ::stat(real.c_str(), &st);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+// A write that cannot finish: the old file stays byte for byte, no temporary file is left, and
+// the next read sees the old value.
+struct FailingWrite {
+    const char* name;
+    bool sizeLimit; // else the flush of the new file fails
+};
+
+void PrintTo(const FailingWrite& c, std::ostream* os) { *os << c.name; }
+
+class FailedReplacement : public ProfileFile, public ::testing::WithParamInterface<FailingWrite> {};
+
+TEST_P(FailedReplacement, LeavesTheOldFileAndNoTemporaryFile) {
+    const std::string old = "; the clinic's own comment, long enough to be cut by a small limit\n[S]\nK=1\n";
+    put(old);
+    bool written = true;
+    {
+        std::optional<FileSizeLimit> limit;
+        std::optional<WatchedFlushes> flushes;
+        if (GetParam().sizeLimit) limit.emplace(old.size() + 8); // the write stops part-way
+        else flushes.emplace(1);
+        written = profile::writeString(ini, "S", "Audiometer Port", "A value that makes the file grow past the limit");
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(content(), old);
+    EXPECT_EQ(entriesIn(dir.path()), 1u) << "no temporary file is left behind";
+    EXPECT_EQ(profile::find(ini, "S", "Audiometer Port"), std::nullopt);
+    EXPECT_EQ(profile::find(ini, "S", "K"), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedReplacement,
+                         ::testing::Values(FailingWrite{"FileSizeLimit", true}, FailingWrite{"FlushFails", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProfileFile, WriteIsANewFileFlushedBeforeItTakesTheName) {
+    put("[S]\nK=1\n");
+    const ino_t before = inodeOf(ini);
+    std::ifstream held(ini, std::ios::binary); // a reader that opened the old file
+    {
+        WatchedFlushes flushes;
+        ASSERT_TRUE(profile::writeString(ini, "S", "K", "2"));
+        const ino_t now = inodeOf(ini);
+        EXPECT_NE(now, before) << "written in place";
+        EXPECT_NE(std::find(flushedFiles.begin(), flushedFiles.end(), now), flushedFiles.end())
+            << "the new file was not flushed";
+    }
+    std::stringstream s;
+    s << held.rdbuf();
+    EXPECT_EQ(s.str(), "[S]\nK=1\n") << "the old file must stay whole for whoever holds it";
+    EXPECT_EQ(content(), "[S]\nK=2\n");
+}
+
+// As root the permission bits do not stop a read, so the check runs in a child that has become
+// an unprivileged user (or stays the unprivileged user the suite runs as).
+TEST_F(ProfileFile, UnreadableFileIsNeverWrittenOver) {
+    const std::string old = "[S]\nK=1\n";
+    put(old);
+    ::chmod(ini.c_str(), 0200);
+    constexpr uid_t kNobody = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(dir.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(::chown(ini.c_str(), kNobody, kNobody), 0);
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(10);
+        if (::access(ini.c_str(), R_OK) == 0) ::_exit(11); // the permission bits would not hold
+        profile::forget(ini);
+        if (profile::find(ini, "S", "K")) ::_exit(1);
+        if (profile::writeString(ini, "S", "J", "2")) ::_exit(2); // would lose the unread content
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: read, 2: written over, 10/11: could not drop privileges";
+    ::chmod(ini.c_str(), 0644);
+    EXPECT_EQ(content(), old);
+    EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
 } // namespace
