@@ -110,12 +110,19 @@ bool purge(Handle h, bool receive, bool transmit) {
 
 bool queryStatus(Handle h, Status& out) {
     out = Status{};
-    if (::ioctl(h, FIONREAD, &out.inQueue) != 0) return false;
+    struct pollfd p {h, POLLIN, 0};
+    const bool hungUp = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLNVAL);
+    if (::ioctl(h, FIONREAD, &out.inQueue) != 0) {
+        // A line that hung up refuses the queue query; it still answers, with the I/O error, so
+        // that the caller records a line error instead of taking the port for unusable.
+        if (!hungUp) return false;
+        out.inQueue = 0;
+        out.errors = detail::takeLineErrors(h) | kErrIo;
+        return true;
+    }
     if (::ioctl(h, TIOCOUTQ, &out.outQueue) != 0) out.outQueue = 0;
     out.errors = detail::takeLineErrors(h);
-    struct pollfd p {h, POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && out.inQueue == 0)
-        out.errors |= kErrIo;
+    if ((hungUp || (p.revents & POLLNVAL)) && out.inQueue == 0) out.errors |= kErrIo;
     return true;
 }
 

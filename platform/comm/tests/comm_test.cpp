@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -99,11 +100,13 @@ TEST_F(PtyPort, ReadsWritesQueueStatusAndPurge) {
 
     const uint8_t out[] = {0xFF, 0xFF, 0, 0, 0, 0};
     ASSERT_EQ(::write(master_, out, sizeof out), 6);
+    // The bytes cross the pseudo-terminal when the machine gets to it: wait for them, generously.
     comm::Status st;
-    for (int i = 0; i < 100 && st.inQueue < 6; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
         ASSERT_TRUE(comm::queryStatus(h, st));
         if (st.inQueue < 6) ::usleep(1000);
-    }
+    } while (st.inQueue < 6 && std::chrono::steady_clock::now() < deadline);
     EXPECT_EQ(st.inQueue, 6);
     EXPECT_EQ(st.errors, 0u);
     EXPECT_EQ(comm::read(h, buf, 4, 100), 4);
@@ -124,10 +127,11 @@ TEST_F(PtyPort, HangUpIsAReadFailure) {
     closeMaster();
     uint8_t buf[4];
     EXPECT_EQ(comm::read(h, buf, sizeof buf, 50), -1);
+    // The status still answers after a hang-up and names the I/O error: the driver takes a
+    // failing query for a line it cannot use at all.
     comm::Status st;
-    if (comm::queryStatus(h, st)) {
-        EXPECT_NE(st.errors & comm::kErrIo, 0u);
-    }
+    ASSERT_TRUE(comm::queryStatus(h, st));
+    EXPECT_NE(st.errors & comm::kErrIo, 0u);
     comm::close(h);
 }
 
