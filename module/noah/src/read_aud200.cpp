@@ -1,6 +1,7 @@
 #include "readers.h"
 
 #include "noahdata/layout.h"
+#include "noahdata/private_map.h"
 #include "noahdata/session_records.h"
 
 #include "bytes/bytes.h"
@@ -16,7 +17,7 @@ namespace {
 
 using Words = std::vector<std::int16_t>;
 constexpr std::size_t kPublicWords = kPublicBytes200 / 2;
-constexpr std::size_t kPrivateWords = kPrivateBytes200 / 2;
+static_assert(kPrivateWords == kPrivateBytes200 / 2);
 
 // A format-200 group: every slot is carried, every condition traced on both sides.
 template <class A, std::size_t N>
@@ -92,86 +93,41 @@ void readPublic(TAudioSession200& s, const Words& data, TraceLog& log) {
     log.line("ind3 =", ind3);
 }
 
-// The private words in the module's own order; the version says how far they carry data.
+// The private words through the word map; the version says how far they carry data.
 void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivateWords>& w,
                  const std::shared_ptr<noah::Action>& act, TraceLog& log) {
-    auto& g = p.generalSettings;
+    using Kind = PrivateSegment::Kind;
+    const std::size_t carried = privateWordsCarried(act->DataType()->privateVersion());
     log.line("ind1 =", 0);
     log.line("ind2 =", 0);
-    struct Single {
-        const char* line;
-        Integer* field;
-    };
-    const Single singles[] = {
-        {".audiometerInputL =", &g.audiometerInputL},
-        {".audiometerInputR =", &g.audiometerInputR},
-        {".audiometerOutputL =", &g.audiometerOutputL},
-        {".audiometerOutputR =", &g.audiometerOutputR},
-        {".HASimL =", &g.HASimL},
-        {".HASimR =", &g.HASimR},
-        {".outputReverse =", &g.outputReverse},
-        {".patientResponseBtn =", &g.patientResponseBtn},
-        {".pulseTone =", &g.pulseTone},
-        {".warbleTone =", &g.warbleTone},
-        {".ptAvgVal2FreqL =", &g.ptAvgVal2FreqL},
-        {".ptAvgVal2FreqR =", &g.ptAvgVal2FreqR},
-        {".ptAvgVal3FreqL =", &g.ptAvgVal3FreqL},
-        {".ptAvgVal3FreqR =", &g.ptAvgVal3FreqR},
-        {".selAnalyzer =", &g.selAnalyzer},
-        {".selOperator =", &g.selOperator},
-    };
-    std::size_t word = 0;
-    for (const Single& s : singles) {
-        *s.field = w[word++];
-        log.line(s.line, *s.field);
-    }
-    auto readArray = [&](auto& array) {
-        log.line("ind2 =", static_cast<std::int32_t>(word));
-        for (auto& v : array)
-            v = w[word++];
-    };
-    readArray(g.notesL);
-    readArray(g.notesR);
-    readArray(g.reliabilityL);
-    readArray(g.reliabilityR);
-    readArray(g.SpecialTest1);
-    readArray(g.SpecialTest2);
-    log.line("end: with session.KORVAPrivateDATA.generalSettings");
-
-    log.line("ind1 =", 456);
-    log.line("ind2 =", 456);
-    auto& sp = p.speechSettings;
-    for (std::size_t ear = 0; ear < 2; ++ear) {
-        log.line("ind2 =", static_cast<std::int32_t>(word));
-        for (auto* f : {&sp.SRTWL, &sp.SRTOutput, &sp.SRTAidCond, &sp.SRTNoise, &sp.UCLWL, &sp.UCLOutput,
-                        &sp.UCLAidCond, &sp.UCLNoise, &sp.MCLWL, &sp.MCLOutput, &sp.MCLAidCond, &sp.MCLNoise,
-                        &sp.DiscrWL, &sp.DiscrOutput, &sp.DiscrAidCond, &sp.DiscrNoise})
-            (*f)[ear] = w[word++];
-    }
-    log.line("end: with session.KORVAPrivateDATA.speechSettings");
-
-    if (act->DataType()->privateVersion() >= 2) {
-        log.line("ind1 =", 488);
-        for (std::int32_t i = 0; i < 4; ++i) {
-            log.line("ind2 =", 488 + 40 * i);
-            for (std::int32_t j = 0; j < 8; ++j) {
-                const std::int32_t ind3 = 488 + 40 * i + 5 * j;
-                log.line("ind3 =", ind3);
-                auto& pt = p.speechogram[i].speechData[j];
-                pt.correctWords = w[ind3];
-                pt.Intensity1 = w[ind3 + 1];
-                pt.Intensity2 = w[ind3 + 2];
-                pt.ScorePct = w[ind3 + 3];
-                pt.Words = w[ind3 + 4];
-            }
+    Kind previous = Kind::Single;
+    for (const PrivateSegment& s : kPrivateWordMap) {
+        if (s.first >= carried) break;
+        const auto first = static_cast<std::int32_t>(s.first);
+        // The log marks the end of the general and the speech settings and each run's first word.
+        if (s.kind != previous && s.kind == Kind::SpeechSettings) {
+            log.line("end: with session.KORVAPrivateDATA.generalSettings");
+            log.line("ind1 =", first);
+            log.line("ind2 =", first);
+        }
+        if (s.kind != previous && s.kind == Kind::Speechogram) {
+            log.line("end: with session.KORVAPrivateDATA.speechSettings");
+            log.line("ind1 =", first);
+        }
+        if (s.kind == Kind::GeneralArray || s.kind == Kind::SpeechSettings || s.kind == Kind::Speechogram)
+            log.line("ind2 =", first);
+        previous = s.kind;
+        for (std::size_t i = 0; i < s.count; ++i) {
+            if (s.kind == Kind::Speechogram && i % 5 == 0)
+                log.line("ind3 =", static_cast<std::int32_t>(s.first + i));
+            Integer& field = s.field(p, i);
+            field = w[s.first + i];
+            if (s.kind == Kind::Single)
+                log.line(std::string(".") + s.name + " =", field);
         }
     }
-    if (act->DataType()->privateVersion() == 3) {
-        word = 648;
-        for (auto* values : {&p.RECD[0], &p.RECD[1], &p.REDD[0], &p.REDD[1]})
-            for (auto& v : values->vals)
-                v = w[word++];
-    }
+    if (previous == Kind::SpeechSettings)
+        log.line("end: with session.KORVAPrivateDATA.speechSettings");
     log.line("end: with session.KORVAPrivateDATA.speechograms");
 }
 
