@@ -7,11 +7,13 @@
 #include "noahdata/converters.h"
 #include "noahdata/module_session.h"
 
+#include "host/error_report.h"
 #include "host/pictures.h"
 #include "host/settings.h"
 #include "runtime/error.h"
 
 #include <memory>
+#include <span>
 #include <optional>
 #include <string>
 #include <vector>
@@ -254,6 +256,7 @@ public:
         host::setModulePaths();
         host::SetGlobalVariables();
         host::readInitializationFile();  // the default settings
+        host::ResetPointer();
         moduleIdentifier = kModule;
         createInitConditions();
         reopen();
