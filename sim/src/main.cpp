@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -10,8 +11,8 @@
 
 namespace {
 
-void usage() {
-    std::cerr << "usage: korva-sim [options]\n"
+void usage(std::ostream& out) {
+    out << "usage: korva-sim [options]\n"
                  "  --port N        COM number to link (default 1: COM1)\n"
                  "  --dir DIR       folder of the link (default $VOSTCOM_DEVICE_DIR)\n"
                  "  --mode M        checksum or crc (default checksum)\n"
@@ -54,11 +55,11 @@ int main(int argc, char** argv) {
             continue;
         }
         if (arg == "-h" || arg == "--help") {
-            usage();
+            usage(std::cout);
             return 0;
         }
         if (!value) {
-            usage();
+            usage(std::cerr);
             return 2;
         }
         ++i;
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
         }
         if (!ok) {
             std::cerr << "korva-sim: bad argument " << arg << " " << value << "\n";
-            usage();
+            usage(std::cerr);
             return 2;
         }
     }
@@ -107,6 +108,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     config.portIndex = static_cast<int>(comNumber - 1);
+    // A missing folder is made, but not its parents: a mistyped path stays an error.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(config.deviceDir, ec) && !std::filesystem::create_directory(config.deviceDir, ec)) {
+        std::cerr << "korva-sim: cannot make the folder " << config.deviceDir.string() << ": "
+                  << (ec ? ec.message() : "it exists and is not a folder") << "\n";
+        return 1;
+    }
 
     // The simulator's thread inherits the mask, so only sigwait sees the signals.
     sigset_t signals;

@@ -4,11 +4,14 @@
 // with <termios.h>.
 #include <asm/termbits.h>
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -30,9 +33,39 @@ void makeRaw(termios2& t, int baud) {
     t.c_cc[VTIME] = 0;
 }
 
+// A simulator holds its pty's claim while it runs: an abstract socket named
+// after the slave device. The kernel drops it with the process, so a killed
+// simulator leaves no claim behind, and no file is left in any folder.
+int bindClaim(const std::string& slave) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = "korva-sim:" + slave;
+    if (name.size() + 1 > sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path + 1, name.data(), name.size());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&addr), size) != 0) {
+        const int e = errno;
+        ::close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+bool heldBySimulator(const std::string& slave) {
+    const int probe = bindClaim(slave);
+    if (probe >= 0) {
+        ::close(probe);
+        return false;
+    }
+    return errno == EADDRINUSE;
+}
+
 } // namespace
 
-Pty::Pty(const std::filesystem::path& link, int baud) {
+Pty::Pty(const std::filesystem::path& link, int baud, bool takeOver) {
     fd_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd_ < 0) fail("posix_openpt");
     char name[128];
@@ -50,15 +83,34 @@ Pty::Pty(const std::filesystem::path& link, int baud) {
         makeRaw(t, baud);
         ::ioctl(fd_, TCSETS2, &t);
     }
-    std::error_code ec;
-    if (std::filesystem::is_symlink(link, ec) || std::filesystem::exists(link, ec)) std::filesystem::remove(link, ec);
-    std::filesystem::create_symlink(slaveName_, link, ec);
-    if (ec) {
-        ::close(fd_);
-        fd_ = -1;
-        throw std::system_error(ec, "link " + link.string());
+    claim_ = bindClaim(slaveName_);
+    try {
+        placeLink(link, takeOver);
+    } catch (...) {
+        close();
+        throw;
     }
     link_ = link;
+}
+
+void Pty::placeLink(const std::filesystem::path& link, bool takeOver) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::symlink_status(link, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) throw std::system_error(ec, link.string());
+    if (fs::exists(status)) {
+        // A user's file, a folder or a device: never ours to delete.
+        if (!fs::is_symlink(status))
+            throw std::runtime_error(link.string() + " exists and is not a link made by a simulator; it is left as it is");
+        const fs::path target = fs::read_symlink(link, ec);
+        if (!ec && !takeOver && target != slaveName_ && heldBySimulator(target.string()))
+            throw std::runtime_error(link.string() + " is the port of a running simulator (" + target.string() + ")");
+        fs::remove(link, ec);
+        if (ec) throw std::system_error(ec, "cannot replace " + link.string());
+    }
+    // Fails if another simulator placed its link in between.
+    fs::create_symlink(slaveName_, link, ec);
+    if (ec) throw std::system_error(ec, "link " + link.string());
 }
 
 Pty::~Pty() { close(); }
@@ -79,6 +131,10 @@ void Pty::close() {
     if (fd_ >= 0) {
         ::close(fd_);
         fd_ = -1;
+    }
+    if (claim_ >= 0) {
+        ::close(claim_);
+        claim_ = -1;
     }
 }
 

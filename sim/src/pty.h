@@ -8,7 +8,9 @@ namespace korva::sim {
 class Pty {
 public:
     // Opens a pty whose slave starts raw at `baud`, and links it as `link`.
-    Pty(const std::filesystem::path& link, int baud);
+    // Only a symbolic link is replaced, and one whose pty a running simulator
+    // holds only with takeOver; otherwise it throws and leaves `link` alone.
+    Pty(const std::filesystem::path& link, int baud, bool takeOver = false);
     ~Pty();
     Pty(const Pty&) = delete;
     Pty& operator=(const Pty&) = delete;
@@ -26,7 +28,10 @@ public:
     void close();
 
 private:
+    void placeLink(const std::filesystem::path& link, bool takeOver) const;
+
     int fd_ = -1;
+    int claim_ = -1; // tells other simulators that this pty is a simulator's
     std::string slaveName_;
     std::filesystem::path link_;
 };

@@ -37,7 +37,7 @@ uint8_t garble(uint8_t b, size_t i) {
 struct Simulator::State {
     explicit State(const Config& c)
         : portIndex(c.portIndex),
-          pty(c.deviceDir / ("COM" + std::to_string(c.portIndex + 1)), c.baud),
+          pty(c.deviceDir / ("COM" + std::to_string(c.portIndex + 1)), c.baud, c.takeOver),
           mode(c.mode), baud(c.baud), pollIntervalMs(c.pollInterval.count()), pacing(c.pacing),
           ackPollAfterSync(c.ackPollAfterSync), silent(c.silent), identity(c.identity) {
         wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <poll.h>
 #include <termios.h>
@@ -107,8 +109,8 @@ private:
 class SimulatorWireTest : public zam::testing::SimulatorTest {
 protected:
     // A simulator on COM3 and a client on it, right after a poll.
-    korva::sim::Simulator& start(Mode mode, std::chrono::milliseconds interval = 500ms) {
-        auto& sim = startSimulator({.portIndex = 2, .mode = mode, .pollInterval = interval, .pacing = false});
+    korva::sim::Simulator& start(Mode mode, std::chrono::milliseconds interval = 500ms, bool takeOver = false) {
+        auto& sim = startSimulator({.portIndex = 2, .mode = mode, .pollInterval = interval, .pacing = false, .takeOver = takeOver});
         client_ = std::make_unique<RawClient>(deviceDir() / "COM3", 9600);
         EXPECT_TRUE(client_->waitPoll(mode));
         return sim;
@@ -339,14 +341,14 @@ TEST_P(SimulatorHangUpTest, DeviceGoesAway) {
 INSTANTIATE_TEST_SUITE_P(Both, SimulatorHangUpTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "MidExchange" : "OnRequest"; });
 
-// A new instrument on a port in use, or on one whose instrument hung up, takes
-// the link over; the old one leaves it alone when it goes.
+// A new instrument asked to take a port over, or on one whose instrument hung
+// up, takes the link; the old one leaves it alone when it goes.
 class SimulatorTakeOverTest : public SimulatorWireTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SimulatorTakeOverTest, ANewSimulatorTakesThePortOver) {
     auto old = std::make_unique<korva::sim::Simulator>(Config{.portIndex = 2, .deviceDir = deviceDir(), .pacing = false});
     if (GetParam()) old->hangUp();
-    auto& sim = start(Mode::Checksum);
+    auto& sim = start(Mode::Checksum, 500ms, true);
     old.reset();
     EXPECT_TRUE(std::filesystem::is_symlink(deviceDir() / "COM3"));
     client().send(kEcho);
@@ -356,6 +358,57 @@ TEST_P(SimulatorTakeOverTest, ANewSimulatorTakesThePortOver) {
 
 INSTANTIATE_TEST_SUITE_P(Both, SimulatorTakeOverTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "AfterAHangUp" : "WhileTheOldOneRuns"; });
+
+// Unasked, a simulator replaces only a link that no running simulator holds,
+// and never anything else at the name.
+TEST_F(SimulatorWireTest, ASecondSimulatorLeavesARunningOnesPortAlone) {
+    auto& first = startSimulator({.portIndex = 2, .pacing = false});
+    const auto link = std::filesystem::read_symlink(deviceDir() / "COM3");
+    try {
+        korva::sim::Simulator second({.portIndex = 2, .deviceDir = deviceDir()});
+        FAIL() << "a second simulator took a running one's port";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find((deviceDir() / "COM3").string()), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(std::filesystem::read_symlink(deviceDir() / "COM3"), link);
+    RawClient client(deviceDir() / "COM3", 9600);
+    client.send(kEcho);
+    EXPECT_EQ(client.read(kEcho.size()), kEcho);
+    EXPECT_EQ(first.commands().size(), 1u);
+}
+
+TEST_F(SimulatorWireTest, WhatIsNotALinkIsNeverReplaced) {
+    const auto com3 = deviceDir() / "COM3";
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"a user's file", [&] { std::ofstream(com3) << "patient notes\n"; },
+         [&] {
+             std::ifstream in(com3);
+             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "patient notes\n");
+         }},
+        {"an empty file", [&] { std::ofstream{com3}; }, [&] { EXPECT_TRUE(std::filesystem::is_regular_file(com3)); }},
+        {"a folder", [&] { std::filesystem::create_directory(com3); std::ofstream(com3 / "x") << "x"; },
+         [&] { EXPECT_TRUE(std::filesystem::exists(com3 / "x")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        EXPECT_THROW(korva::sim::Simulator({.portIndex = 2, .deviceDir = deviceDir(), .takeOver = true}), std::exception);
+        EXPECT_FALSE(std::filesystem::is_symlink(com3));
+        c.check();
+        std::filesystem::remove_all(com3);
+    }
+    // A dangling link, or one to a pty no simulator holds, is a left-over: replaced.
+    for (const char* target : {"/dev/pts/nonexistent", "/dev/null"}) {
+        std::filesystem::create_symlink(target, com3);
+        korva::sim::Simulator sim({.portIndex = 2, .deviceDir = deviceDir()});
+        EXPECT_NE(std::filesystem::read_symlink(com3), target);
+    }
+}
 
 size_t entries(const std::filesystem::path& dir) {
     return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));

@@ -60,6 +60,9 @@ struct Config {
     bool ackPollAfterSync = true;         // FA FF 00 00 05 00 after a sync (checksum mode)
     bool silent = false;                  // no polls, no answers
     Identity identity{};
+    // A running simulator's link to its port is kept unless this is set: then
+    // the new one takes the port over. Anything but a symbolic link is never replaced.
+    bool takeOver = false;
 };
 
 // Faults, each spent on the next command answered (queued in order).
@@ -79,6 +82,8 @@ enum class Fault {
 class Simulator {
 public:
     // Opens the pty, links it as COM<portIndex+1> in deviceDir and starts polling.
+    // Throws when that name is not a symbolic link, or is the link of a running
+    // simulator and takeOver is not set; the name is left as it was.
     explicit Simulator(Config config);
     // Stops the thread and removes the link.
     ~Simulator();
