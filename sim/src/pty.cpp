@@ -5,6 +5,7 @@
 #include <asm/termbits.h>
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -33,14 +34,28 @@ void makeRaw(termios2& t, int baud) {
     t.c_cc[VTIME] = 0;
 }
 
-// A simulator holds its pty's claim while it runs: an abstract socket named
-// after the slave device. The kernel drops it with the process, so a killed
-// simulator leaves no claim behind, and no file is left in any folder.
-int bindClaim(const std::string& slave) {
+// A simulator holds a claim on its link while it runs: an abstract socket
+// named after the link's path and the pty it points to. The kernel drops it
+// with the process, so a killed simulator leaves no claim behind, a pty number
+// reused elsewhere carries no claim for this link, and no file is left anywhere.
+std::string claimName(const std::filesystem::path& link, const std::string& slave) {
+    std::error_code ec;
+    auto folder = std::filesystem::weakly_canonical(std::filesystem::absolute(link, ec).parent_path(), ec);
+    const std::string path = (folder / link.filename()).string();
+    uint64_t hash = 0xcbf29ce484222325ULL; // FNV-1a: the same in every process
+    for (unsigned char c : path) hash = (hash ^ c) * 0x100000001b3ULL;
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("korva-sim:") + text + ":" + slave;
+}
+
+int bindClaim(const std::string& name) {
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    const std::string name = "korva-sim:" + slave;
-    if (name.size() + 1 > sizeof addr.sun_path) return -1;
+    if (name.size() + 1 > sizeof addr.sun_path) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
     std::memcpy(addr.sun_path + 1, name.data(), name.size());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
@@ -54,8 +69,8 @@ int bindClaim(const std::string& slave) {
     return fd;
 }
 
-bool heldBySimulator(const std::string& slave) {
-    const int probe = bindClaim(slave);
+bool claimed(const std::string& name) {
+    const int probe = bindClaim(name);
     if (probe >= 0) {
         ::close(probe);
         return false;
@@ -83,7 +98,7 @@ Pty::Pty(const std::filesystem::path& link, int baud, bool takeOver) {
         makeRaw(t, baud);
         ::ioctl(fd_, TCSETS2, &t);
     }
-    claim_ = bindClaim(slaveName_);
+    claim_ = bindClaim(claimName(link, slaveName_));
     try {
         placeLink(link, takeOver);
     } catch (...) {
@@ -103,7 +118,7 @@ void Pty::placeLink(const std::filesystem::path& link, bool takeOver) const {
         if (!fs::is_symlink(status))
             throw std::runtime_error(link.string() + " exists and is not a link made by a simulator; it is left as it is");
         const fs::path target = fs::read_symlink(link, ec);
-        if (!ec && !takeOver && target != slaveName_ && heldBySimulator(target.string()))
+        if (!ec && !takeOver && target != slaveName_ && claimed(claimName(link, target.string())))
             throw std::runtime_error(link.string() + " is the port of a running simulator (" + target.string() + ")");
         fs::remove(link, ec);
         if (ec) throw std::system_error(ec, "cannot replace " + link.string());

@@ -31,7 +31,7 @@ private:
     void placeLink(const std::filesystem::path& link, bool takeOver) const;
 
     int fd_ = -1;
-    int claim_ = -1; // tells other simulators that this pty is a simulator's
+    int claim_ = -1; // tells other simulators that the link is in use
     std::string slaveName_;
     std::filesystem::path link_;
 };

@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Both, SimulatorTakeOverTest, ::testing::Bool(),
 // Unasked, a simulator replaces only a link that no running simulator holds,
 // and never anything else at the name.
 TEST_F(SimulatorWireTest, ASecondSimulatorLeavesARunningOnesPortAlone) {
-    auto& first = startSimulator({.portIndex = 2, .pacing = false});
+    auto& first = start(Mode::Checksum);
     const auto link = std::filesystem::read_symlink(deviceDir() / "COM3");
     try {
         korva::sim::Simulator second({.portIndex = 2, .deviceDir = deviceDir()});
@@ -371,9 +371,8 @@ TEST_F(SimulatorWireTest, ASecondSimulatorLeavesARunningOnesPortAlone) {
         EXPECT_NE(std::string(e.what()).find((deviceDir() / "COM3").string()), std::string::npos) << e.what();
     }
     EXPECT_EQ(std::filesystem::read_symlink(deviceDir() / "COM3"), link);
-    RawClient client(deviceDir() / "COM3", 9600);
-    client.send(kEcho);
-    EXPECT_EQ(client.read(kEcho.size()), kEcho);
+    client().send(kEcho);
+    EXPECT_EQ(client().read(kEcho.size()), kEcho);
     EXPECT_EQ(first.commands().size(), 1u);
 }
 
