@@ -11,17 +11,17 @@ std::string audiogramText(const AudiogramDataGrids& grids, int16_t activeDataGri
     const FlexGridModel* data = nullptr;
     std::string text;
     switch (activeDataGrid) {
-    case 1:
+    case datagrid::CrvGrid1:
         text = "LEFT Ear\n";
         header = &grids.CrvGridHdr1;
         data = &grids.CrvGrid1;
         break;
-    case 2:
+    case datagrid::CrvGrid2:
         text = "RIGHT Ear\n";
         header = &grids.CrvGridHdr2;
         data = &grids.CrvGrid2;
         break;
-    case 3:
+    case datagrid::Grid3:
         // The group line stands in for the heading's row 0, which is not copied.
         text = "Sound Field\n\t\tAided\t\tUnaided\t\t\tOther\n";
         header = &grids.GridHdr3;
@@ -53,13 +53,15 @@ void copySelectionToClipboard(const AudiogramDataGrids& grids, int16_t activeDat
     try {
         const FlexGridModel* grid = nullptr;
         switch (activeDataGrid) {
-        case 1: grid = &grids.CrvGrid1; break;
-        case 2: grid = &grids.CrvGrid2; break;
-        case 3: grid = &grids.Grid3; break;
+        case datagrid::CrvGrid1: grid = &grids.CrvGrid1; break;
+        case datagrid::CrvGrid2: grid = &grids.CrvGrid2; break;
+        case datagrid::Grid3: grid = &grids.Grid3; break;
         default: return;
         }
+        host::BusyPointer busy;
         ui::clipboard().setText({});
-        host::copySelectionFromMSHFlexGRID(*grid);
+        // Every row ends with a line feed, as in "Copy all".
+        ui::clipboard().setText(grid->Clip() + "\n");
     } catch (...) {
         host::showErrorMessage("copySelectionToClipboard_ERR: ", false, 0);
     }

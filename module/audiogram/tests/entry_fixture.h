@@ -23,6 +23,7 @@ using namespace zam::audiogram;
 class RecordingHost : public EntryHost {
 public:
     std::vector<std::string> calls;
+    std::vector<int16_t> suppressSeen; // suppressControlEvents at each call
     std::string throwOn;
     std::array<bool, 2> stimReverse{};     // channel 0 right, 1 left
     std::array<int32_t, 2> input{1, 1};    // input-source codes
@@ -66,6 +67,7 @@ public:
 private:
     void record(const std::string& call) {
         calls.push_back(call);
+        suppressSeen.push_back(zam::host::moduleFlags.suppressControlEvents);
         if (!throwOn.empty() && call.rfind(throwOn, 0) == 0) zam::runtime::raise(91, "Object variable not set");
     }
 };
@@ -117,6 +119,26 @@ inline std::vector<std::string> changedCells(const AudiogramDataGrids& grids) {
         for (int r = 0; r < g->Rows(); ++r)
             for (int c = 1; c < g->Cols(); ++c)
                 if (g->TextMatrix(r, c) != mark(*g, r, c)) out.push_back(mark(*g, r, c) + "=" + g->TextMatrix(r, c));
+    return out;
+}
+
+// Every data cell's text, to compare before and after.
+using CellTexts = std::vector<std::string>;
+inline CellTexts cellTexts(const AudiogramDataGrids& grids) {
+    CellTexts out;
+    for (const auto* g : {&grids.CrvGrid1, &grids.CrvGrid2, &grids.Grid3})
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c) out.push_back(g->TextMatrix(r, c));
+    return out;
+}
+// The cells (grid:row:col=text) that differ from `before`.
+inline std::vector<std::string> changedSince(const CellTexts& before, const AudiogramDataGrids& grids) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    for (const auto* g : {&grids.CrvGrid1, &grids.CrvGrid2, &grids.Grid3})
+        for (int r = 0; r < g->Rows(); ++r)
+            for (int c = 0; c < g->Cols(); ++c, ++i)
+                if (g->TextMatrix(r, c) != before[i]) out.push_back(mark(*g, r, c) + "=" + g->TextMatrix(r, c));
     return out;
 }
 

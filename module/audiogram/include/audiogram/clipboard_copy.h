@@ -1,4 +1,5 @@
 #pragma once
+#include "audiogram/data_grid_numbers.h"
 #include "audiogram/data_grids.h"
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 #pragma once
+#include "audiogram/data_grid_numbers.h"
 #include "audiogram/data_grids.h"
 #include "audiogram/entry_host.h"
 #include "audiogram/pure_tone_average.h"
@@ -34,14 +35,6 @@ struct GridKeyResult {
 // first accepted key after a cell change replaces the old text; a cell of four characters
 // takes only Backspace, Tab and Enter. Nothing happens while a listening loop runs.
 GridKeyResult gridKeyPress(std::string_view text, bool gridCellEntered, bool listeningLoopActive, int16_t key);
-
-// Numbers of the data grids as activeDataGrid holds them.
-namespace datagrid {
-inline constexpr int16_t None = 0;
-inline constexpr int16_t CrvGrid1 = 1;
-inline constexpr int16_t CrvGrid2 = 2;
-inline constexpr int16_t Grid3 = 3;
-} // namespace datagrid
 
 // The event handlers of CrvGrid1, CrvGrid2 and Grid3 (grid number 1, 2, 3) and the window
 // fields they keep. Listens to the grids' cell moves for the enter-cell and leave-cell events.
