@@ -25,7 +25,7 @@ private:
     int16_t saved_;
 };
 
-std::array<double, 10>& slot(RecdReddValues::Table& table, int32_t ear) {
+std::array<double, 10>& slot(RealEarValues::Table& table, int32_t ear) {
     if (ear < 0 || ear >= static_cast<int32_t>(table.size())) runtime::raise(runtime::err::SubscriptOutOfRange);
     return table[static_cast<size_t>(ear)];
 }

@@ -2,7 +2,7 @@
 #include "audiogram/change_signal.h"
 #include "audiogram/current_ear.h"
 #include "audiogram/data_grids.h"
-#include "audiogram/recd_redd_values.h"
+#include "audiogram/real_ear_values.h"
 
 #include <array>
 #include <cstdint>
@@ -30,7 +30,7 @@ struct RecdReddBoxes {
 
 class RecdReddEntry {
 public:
-    RecdReddEntry(RecdReddBoxes& boxes, RecdReddValues& values, const CurrentEar& ear, AudiogramDataGrids& grids)
+    RecdReddEntry(RecdReddBoxes& boxes, RealEarValues& values, const CurrentEar& ear, AudiogramDataGrids& grids)
         : boxes_(boxes), values_(values), ear_(ear), grids_(grids) {}
 
     // The box's text becomes `text`; a change runs the box's change handling. Typed text
@@ -51,7 +51,7 @@ public:
 
 private:
     RecdReddBoxes& boxes_;
-    RecdReddValues& values_;
+    RealEarValues& values_;
     const CurrentEar& ear_;
     AudiogramDataGrids& grids_;
 };
