@@ -3,6 +3,8 @@
 #include "rows.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 namespace zam::noah {
@@ -71,9 +73,49 @@ Config Config::fromEnvironment(const std::filesystem::path& moduleFolder) {
     return config;
 }
 
-Store::Store(const std::filesystem::path& file) : db_(std::make_unique<detail::Database>(file)) {
+namespace {
+
+// What is at `file` before SQLite sees it: SQLite would take a short file of
+// any other kind for a new database and write over it.
+enum class Found { Missing, Empty, SqliteFile };
+
+Found inspect(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto status = fs::status(file, ec);
+    if (!fs::exists(status)) {
+        if (ec && ec != std::errc::no_such_file_or_directory)
+            throw Error("Cannot open the Noah store " + file.string() + ": " + ec.message());
+        return Found::Missing;
+    }
+    if (!fs::is_regular_file(status)) throw Error(file.string() + " is not a Noah store");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw Error("Cannot read the Noah store " + file.string());
+    static constexpr char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    char head[sizeof kMagic] = {};
+    in.read(head, sizeof head);
+    if (in.gcount() == 0) return Found::Empty;
+    if (in.gcount() != sizeof head || std::memcmp(head, kMagic, sizeof head) != 0)
+        throw Error(file.string() + " is not a Noah store");
+    return Found::SqliteFile;
+}
+
+} // namespace
+
+Store::Store(const std::filesystem::path& file, Open mode) {
+    const Found found = inspect(file);
+    if (found == Found::Missing && mode == Open::ExistingOnly)
+        throw Error("There is no Noah store at " + file.string());
+    db_ = std::make_unique<detail::Database>(file, mode == Open::CreateIfMissing);
     db_->exec("PRAGMA foreign_keys = ON");
     const int version = schemaVersion();
+    if (version == 0 && found == Found::SqliteFile) {
+        // Another program's database, or one of ours whose schema never got in.
+        auto st = db_->prepare("SELECT count(*) FROM sqlite_master");
+        st.step();
+        if (st.integer(0) != 0) throw Error(file.string() + " is not a Noah store");
+    }
+    created_ = found != Found::SqliteFile;
     if (version == 0)
         createSchema();
     else if (version != kSchemaVersion)
@@ -141,6 +183,9 @@ std::int64_t Store::actionRow(std::int32_t clientNumber, std::int32_t sessionNum
 
 void Store::createClient(const ClientRecord& client) {
     transaction([&] {
+        auto taken = db_->prepare("SELECT 1 FROM clients WHERE number = ?");
+        taken.bind(1, client.number);
+        if (taken.step()) throw Error("client " + std::to_string(client.number) + " exists");
         auto st = db_->prepare("INSERT INTO clients(number, first_name, last_name, birth_date) VALUES(?, ?, ?, ?)");
         st.bind(1, client.number).bind(2, client.firstName).bind(3, client.lastName).bind(4, seconds(client.birthDate));
         st.run();

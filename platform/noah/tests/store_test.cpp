@@ -6,6 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace noah = zam::noah;
 
 namespace {
@@ -314,6 +317,27 @@ TEST_F(NoahStore, AStoreOfANewerSchemaIsRefused) {
     sqlite3_exec(db, "PRAGMA user_version = 9", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     EXPECT_THROW(noah::Store(config().databasePath), noah::Error);
+}
+
+} // namespace
+
+namespace {
+
+// The module's stand-in opens its store by the tool's rule: a missing store is
+// made, anything else that is not a store is refused and left untouched.
+TEST(NoahStoreFile, TheModuleServerRefusesAFileThatIsNotAStore) {
+    zam::testing::TempDir dir;
+    const auto path = dir / "noah.sqlite";
+    std::ofstream(path, std::ios::binary) << "\x01";
+    EXPECT_THROW(noah::ModuleServer({path, kModule}), noah::Error);
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "\x01");
+
+    const auto missing = dir / "new.sqlite";
+    noah::ModuleServer server({missing, kModule});
+    EXPECT_TRUE(server.store().created());
+    EXPECT_THROW(noah::Store(dir / "absent.sqlite", noah::Store::Open::ExistingOnly), noah::Error);
+    EXPECT_FALSE(std::filesystem::exists(dir / "absent.sqlite"));
 }
 
 } // namespace

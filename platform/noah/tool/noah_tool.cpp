@@ -2,12 +2,15 @@
 // what the platform hands the module at start, and lists, dumps and loads actions.
 #include "noah/store.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,12 +40,20 @@ struct UsageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-std::int32_t toInt(const std::string& text) {
+// A number for the argument `name`, refused unless it fits T: a value cut to
+// fit would store another client or code than the one typed.
+template <class T> T toNumber(const std::string& text, const std::string& name) {
     char* end = nullptr;
-    const long v = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0') throw UsageError("not a number: " + text);
-    return static_cast<std::int32_t>(v);
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0') throw UsageError(name + ": not a number: " + text);
+    if (errno == ERANGE || v < std::numeric_limits<T>::min() || v > std::numeric_limits<T>::max())
+        throw UsageError(name + " " + text + " is out of range (" + std::to_string(std::numeric_limits<T>::min()) +
+                         " to " + std::to_string(std::numeric_limits<T>::max()) + ")");
+    return static_cast<T>(v);
 }
+
+std::int32_t toInt(const std::string& text, const std::string& name) { return toNumber<std::int32_t>(text, name); }
 
 noah::Date toDate(const std::string& text) {
     int y = 0;
@@ -92,6 +103,154 @@ std::filesystem::path defaultStore() {
     return "noah.sqlite";
 }
 
+using Job = std::function<void(noah::Store&)>;
+
+// Checks the command and every argument and returns the work to do, so that a
+// usage error is reported before the store is opened or made.
+Job parse(const std::string& cmd, const std::vector<std::string>& a) {
+    auto need = [&](std::size_t min, std::size_t max) {
+        if (a.size() < min || a.size() > max) throw UsageError("wrong number of arguments for " + cmd);
+    };
+    if (cmd == "clients") {
+        need(0, 0);
+        return [](noah::Store& store) {
+            for (const auto& c : store.clients())
+                std::cout << c.number << '\t' << c.firstName << '\t' << c.lastName << '\t' << dateText(c.birthDate)
+                          << '\n';
+        };
+    }
+    if (cmd == "create-client") {
+        need(3, 4);
+        const noah::ClientRecord client{toInt(a[0], "NUMBER"), a[1], a[2], a.size() > 3 ? toDate(a[3]) : noah::Date{}};
+        return [client](noah::Store& store) { store.createClient(client); };
+    }
+    if (cmd == "create-session") {
+        need(1, 2);
+        const auto client = toInt(a[0], "CLIENT");
+        const auto date = a.size() > 1 ? toDate(a[1])
+                                       : std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        return [=](noah::Store& store) { std::cout << store.createSession(client, date) << '\n'; };
+    }
+    if (cmd == "create-user") {
+        need(2, 2);
+        return [name = a[0], initials = a[1]](noah::Store& store) {
+            const auto id = store.createUser(name, initials);
+            auto sel = store.selection();
+            sel.userId = id;
+            store.select(sel);
+            std::cout << id << '\n';
+        };
+    }
+    if (cmd == "select") {
+        need(1, 3);
+        const auto client = toInt(a[0], "CLIENT");
+        const auto session = a.size() > 1 ? std::optional(toInt(a[1], "SESSION")) : std::nullopt;
+        const auto action = a.size() > 2 ? std::optional(toInt(a[2], "ACTION")) : std::nullopt;
+        return [=](noah::Store& store) {
+            auto sel = store.selection();
+            sel.clientNumber = client;
+            sel.sessionNumber = session;
+            sel.actionNumber = action;
+            store.select(sel);
+        };
+    }
+    if (cmd == "select-user") {
+        need(1, 1);
+        const auto id = toNumber<std::int64_t>(a[0], "ID");
+        return [id](noah::Store& store) {
+            auto sel = store.selection();
+            sel.userId = id;
+            store.select(sel);
+        };
+    }
+    if (cmd == "selection") {
+        need(0, 0);
+        return [](noah::Store& store) {
+            const auto sel = store.selection();
+            auto show = [](const char* name, const auto& v) {
+                std::cout << name << '\t';
+                if (v)
+                    std::cout << *v;
+                else
+                    std::cout << "none";
+                std::cout << '\n';
+            };
+            show("client", sel.clientNumber);
+            show("session", sel.sessionNumber);
+            show("action", sel.actionNumber);
+            show("user", sel.userId);
+        };
+    }
+    if (cmd == "list") {
+        need(1, 1);
+        const auto client = toInt(a[0], "CLIENT");
+        return [client](noah::Store& store) {
+            // Read first: an unknown client is reported alone, without the header.
+            const auto actions = store.listActions(client);
+            std::cout << "session\taction\tcode\tformat\tversion\tcreator\tdate\tpublic\tprivate\tdescription\n";
+            for (const auto& s : actions) {
+                const auto& r = s.record;
+                std::cout << s.sessionNumber << '\t' << s.actionNumber << '\t'
+                          << (r.code ? std::to_string(*r.code) : "none") << '\t' << r.format << '\t'
+                          << r.privateVersion << '\t' << r.creator << '\t' << dateText(r.date) << '\t'
+                          << (s.publicSize ? std::to_string(*s.publicSize) : "none") << '\t'
+                          << (s.privateSize ? std::to_string(*s.privateSize) : "none") << '\t' << r.description
+                          << '\n';
+            }
+        };
+    }
+    if (cmd == "dump") {
+        need(3, 3);
+        const auto client = toInt(a[0], "CLIENT"), session = toInt(a[1], "SESSION"), action = toInt(a[2], "ACTION");
+        return [=](noah::Store& store) {
+            const auto r = store.readAction(client, session, action);
+            dumpHex("public", r.publicData);
+            dumpHex("private", r.privateData);
+        };
+    }
+    if (cmd == "store") {
+        if (a.size() < 3) throw UsageError("wrong number of arguments for store");
+        const auto client = toInt(a[0], "CLIENT"), session = toInt(a[1], "SESSION");
+        noah::ActionRecord r;
+        r.code = 1;
+        r.format = 200;
+        r.date = r.secondDate = r.time = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+        std::size_t i = 3;
+        const std::string publicFile = a[2];
+        std::optional<std::string> privateFile;
+        if (i < a.size() && a[i].rfind("--", 0) != 0) privateFile = a[i++];
+        for (; i < a.size(); i += 2) {
+            if (i + 1 >= a.size()) throw UsageError("missing value for " + a[i]);
+            const std::string& v = a[i + 1];
+            if (a[i] == "--code")
+                r.code = toNumber<std::int16_t>(v, a[i]);
+            else if (a[i] == "--format")
+                r.format = toNumber<std::int16_t>(v, a[i]);
+            else if (a[i] == "--private-version")
+                r.privateVersion = toNumber<std::int16_t>(v, a[i]);
+            else if (a[i] == "--creator")
+                r.creator = toInt(v, a[i]);
+            else if (a[i] == "--description")
+                r.description = v;
+            else if (a[i] == "--date")
+                r.date = r.secondDate = toDate(v);
+            else
+                throw UsageError("unknown option " + a[i]);
+        }
+        r.publicData = readFile(publicFile);
+        if (privateFile) r.privateData = readFile(*privateFile);
+        return [=](noah::Store& store) { std::cout << store.storeAction(client, session, r) << '\n'; };
+    }
+    throw UsageError("unknown command " + cmd);
+}
+
+// Only these make a missing store; the others read it, or change a selection
+// that a new store could not hold.
+bool createsStore(const std::string& cmd) {
+    return cmd == "create-client" || cmd == "create-session" || cmd == "create-user" || cmd == "store" ||
+           cmd == "select";
+}
+
 int run(std::vector<std::string> args) {
     std::filesystem::path db = defaultStore();
     if (args.size() >= 2 && args[0] == "--db") {
@@ -104,103 +263,11 @@ int run(std::vector<std::string> args) {
         return 0;
     }
     const std::string cmd = args[0];
-    const std::vector<std::string> a(args.begin() + 1, args.end());
-    auto need = [&](std::size_t min, std::size_t max) {
-        if (a.size() < min || a.size() > max) throw UsageError("wrong number of arguments for " + cmd);
-    };
-    noah::Store store(db);
-
-    if (cmd == "clients") {
-        need(0, 0);
-        for (const auto& c : store.clients())
-            std::cout << c.number << '\t' << c.firstName << '\t' << c.lastName << '\t' << dateText(c.birthDate) << '\n';
-    } else if (cmd == "create-client") {
-        need(3, 4);
-        store.createClient({toInt(a[0]), a[1], a[2], a.size() > 3 ? toDate(a[3]) : noah::Date{}});
-    } else if (cmd == "create-session") {
-        need(1, 2);
-        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-        std::cout << store.createSession(toInt(a[0]), a.size() > 1 ? toDate(a[1]) : now) << '\n';
-    } else if (cmd == "create-user") {
-        need(2, 2);
-        const auto id = store.createUser(a[0], a[1]);
-        auto sel = store.selection();
-        sel.userId = id;
-        store.select(sel);
-        std::cout << id << '\n';
-    } else if (cmd == "select") {
-        need(1, 3);
-        auto sel = store.selection();
-        sel.clientNumber = toInt(a[0]);
-        sel.sessionNumber = a.size() > 1 ? std::optional(toInt(a[1])) : std::nullopt;
-        sel.actionNumber = a.size() > 2 ? std::optional(toInt(a[2])) : std::nullopt;
-        store.select(sel);
-    } else if (cmd == "select-user") {
-        need(1, 1);
-        auto sel = store.selection();
-        sel.userId = toInt(a[0]);
-        store.select(sel);
-    } else if (cmd == "selection") {
-        need(0, 0);
-        const auto sel = store.selection();
-        auto show = [](const char* name, const auto& v) {
-            std::cout << name << '\t';
-            if (v)
-                std::cout << *v;
-            else
-                std::cout << "none";
-            std::cout << '\n';
-        };
-        show("client", sel.clientNumber);
-        show("session", sel.sessionNumber);
-        show("action", sel.actionNumber);
-        show("user", sel.userId);
-    } else if (cmd == "list") {
-        need(1, 1);
-        std::cout << "session\taction\tcode\tformat\tversion\tcreator\tdate\tpublic\tprivate\tdescription\n";
-        for (const auto& s : store.listActions(toInt(a[0]))) {
-            const auto& r = s.record;
-            std::cout << s.sessionNumber << '\t' << s.actionNumber << '\t' << (r.code ? std::to_string(*r.code) : "none")
-                      << '\t' << r.format << '\t' << r.privateVersion << '\t' << r.creator << '\t' << dateText(r.date)
-                      << '\t' << (s.publicSize ? std::to_string(*s.publicSize) : "none") << '\t'
-                      << (s.privateSize ? std::to_string(*s.privateSize) : "none") << '\t' << r.description << '\n';
-        }
-    } else if (cmd == "dump") {
-        need(3, 3);
-        const auto r = store.readAction(toInt(a[0]), toInt(a[1]), toInt(a[2]));
-        dumpHex("public", r.publicData);
-        dumpHex("private", r.privateData);
-    } else if (cmd == "store") {
-        if (a.size() < 3) throw UsageError("wrong number of arguments for store");
-        noah::ActionRecord r;
-        r.code = 1;
-        r.format = 200;
-        r.date = r.secondDate = r.time = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-        r.publicData = readFile(a[2]);
-        std::size_t i = 3;
-        if (i < a.size() && a[i].rfind("--", 0) != 0) r.privateData = readFile(a[i++]);
-        for (; i < a.size(); i += 2) {
-            if (i + 1 >= a.size()) throw UsageError("missing value for " + a[i]);
-            const std::string& v = a[i + 1];
-            if (a[i] == "--code")
-                r.code = static_cast<std::int16_t>(toInt(v));
-            else if (a[i] == "--format")
-                r.format = static_cast<std::int16_t>(toInt(v));
-            else if (a[i] == "--private-version")
-                r.privateVersion = static_cast<std::int16_t>(toInt(v));
-            else if (a[i] == "--creator")
-                r.creator = toInt(v);
-            else if (a[i] == "--description")
-                r.description = v;
-            else if (a[i] == "--date")
-                r.date = r.secondDate = toDate(v);
-            else
-                throw UsageError("unknown option " + a[i]);
-        }
-        std::cout << store.storeAction(toInt(a[0]), toInt(a[1]), r) << '\n';
-    } else {
-        throw UsageError("unknown command " + cmd);
-    }
+    const Job job = parse(cmd, std::vector<std::string>(args.begin() + 1, args.end()));
+    const bool creates = createsStore(cmd);
+    noah::Store store(db, creates ? noah::Store::Open::CreateIfMissing : noah::Store::Open::ExistingOnly);
+    if (store.created()) std::cerr << "noah-tool: made a new Noah store " << db.string() << '\n';
+    job(store);
     return 0;
 }
 

@@ -76,8 +76,17 @@ class Store {
 public:
     static constexpr int kSchemaVersion = 1;
 
-    // Opens the file, creating it and its schema on first use.
-    explicit Store(const std::filesystem::path& file);
+    enum class Open {
+        CreateIfMissing, // a missing file becomes a new store
+        ExistingOnly,    // a missing file is an error; nothing is created
+    };
+
+    // Opens the store in `file`. A file that exists and is not a store (not an
+    // SQLite file, or another program's database) is refused and left as it
+    // was; an empty file becomes a new store.
+    explicit Store(const std::filesystem::path& file, Open mode = Open::CreateIfMissing);
+    // Whether this open made the store: the file was missing or empty.
+    bool created() const { return created_; }
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
@@ -114,6 +123,7 @@ private:
     void createSchema();
     std::unique_ptr<detail::Database> db_;
     int depth_ = 0;
+    bool created_ = false;
 };
 
 } // namespace zam::noah
