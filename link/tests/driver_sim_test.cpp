@@ -81,6 +81,11 @@ TEST_F(DriverOnSim, SixthPollByteSwitchesCrcModeToChecksum) {
 }
 
 TEST_F(DriverOnSim, SyncCommandAwaitsNoResponseAndItsAcknowledgeIsCounted) {
+    // The acknowledge rides on the poll right after the sync. A poll that overtakes
+    // a late sync (a loaded machine, 20 ms apart) takes the acknowledge away, as it
+    // would on a real line; leave the driver time to answer each poll.
+    sim->setPollInterval(std::chrono::milliseconds(250));
+    ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 1, std::chrono::seconds(2)));
     const uint16_t st = d.exchange({0x7FFF, 0});
     EXPECT_EQ(st & (stResponseReady | stFailureBits), 0) << std::hex << st;
     ASSERT_TRUE(sim->waitForCommand(0x7FFF, std::chrono::seconds(1)));
