@@ -55,7 +55,7 @@ void linear(int32_t w, int32_t h, Rgb c1, Rgb c2, float angle, bool middleOut, s
     int32_t L = nearest(std::sqrt(double(w) * w + double(h) * h) * std::sin(n));
     if (L < 1) L = 1;
     if (q == 2 || q == 3) std::swap(c1, c2);
-    std::vector<uint32_t> ramp(size_t(L)), line(size_t(L));
+    std::vector<uint32_t> ramp(static_cast<size_t>(L)), line(static_cast<size_t>(L));
     if (L == 1) ramp[0] = mid(c1, c2);
     else
         for (int i = 0; i < L; ++i) ramp[size_t(i)] = step(c1, c2, i, L - 1);

@@ -14,18 +14,18 @@
 namespace zam::controls {
 
 // Family, size in points and style of the list font.
-struct FontSpec {
+struct FontInfo {
     std::string family;
     double points = 8.25;
     bool bold = false;
     bool italic = false;
     bool underline = false;
     bool strikeout = false;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontInfo&) const = default;
 };
 
 // A property value. Colours, 32-bit and 16-bit whole numbers are int32_t; handles intptr_t.
-using PropertyValue = std::variant<bool, int32_t, float, std::string, FontSpec, PictureRef, intptr_t>;
+using PropertyValue = std::variant<bool, int32_t, float, std::string, FontInfo, PictureRef, intptr_t>;
 
 enum class PropType : uint8_t { Colour, Boolean, Long, Integer, Single, Text, Font, Picture, Handle, Indexed };
 
@@ -94,8 +94,8 @@ enum class Twin : uint8_t { None, Enabled, Disabled, Focus };
     X(BackColor1, Colour, "&H606060", true, true, ReadWrite, BackGradient | Redraw | Refresh, BackColor1, Enabled) \
     X(BackColor2, Colour, "&HE0E0E0", true, true, ReadWrite, BackGradient | Redraw | Refresh, BackColor2, Enabled) \
     X(BackMiddleOut, Boolean, "True", true, true, ReadWrite, BackGradient | Redraw | Refresh, None, None)     \
-    X(BorderColor1, Colour, "&H0", true, true, ReadWrite, Border | Redraw | Refresh, None, None)              \
-    X(BorderColor2, Colour, "&H0", true, true, ReadWrite, Border | Redraw | Refresh, None, None)              \
+    X(BorderColor1, Colour, "&H0", true, true, ReadWrite, Border | Redraw | Refresh, BorderColor1, Enabled)              \
+    X(BorderColor2, Colour, "&H0", true, true, ReadWrite, Border | Redraw | Refresh, BorderColor2, Enabled)              \
     X(BorderMiddleOut, Boolean, "True", true, true, ReadWrite, 0, None, None)                                 \
     X(BorderWidth, Integer, "1", true, true, ReadWrite, Border | ScrollTrack | RowLayout | Redraw | Refresh, None, None) \
     X(ButtonColor1, Colour, "&H0", true, true, ReadWrite, ButtonGradient | Redraw | Refresh, ButtonColor1, Enabled) \
