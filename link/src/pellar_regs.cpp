@@ -221,27 +221,6 @@ void fnReleaseOrState(TPellarIO& io, Regs& g) {
     g.AX(io.portThread.state == 2 ? 3 : io.handle != 0 ? 1 : 0);
 }
 
-void enterPacketMode(TPellarIO& io, int mode, Lock& lk) {
-    io.badRun = 0;
-    io.baudIndex = 0;
-    io.pollFlags = 0;
-    io.failCount = 0;
-    io.charTimeout = io.respTimeout = 100;
-    io.curRespTimeout = 100;
-    io.respWait = 0;
-    io.respCountdown = 100;
-    io.noPollCountdown = io.noPollTimeout.load();
-    io.status = stReady;
-    io.control = ctNoPollSinceReset | ctNoPollSincePacket;
-    io.packetState = 0;
-    io.ResetPort(lk);
-    io.portMode = mode;
-    io.SetPortTimeouts();
-    io.noPollMs = io.tickMs * io.noPollTimeout;
-    io.lastCmd0 = io.lastRsp0 = -1;
-    io.lastCmd1 = io.lastRsp1 = 0;
-}
-
 void fnPortMode(TPellarIO& io, Regs& g, Lock& lk) {
     if (!io.IsPortRunning()) {
         g.setAL(0);
@@ -262,7 +241,7 @@ void fnPortMode(TPellarIO& io, Regs& g, Lock& lk) {
             io.ResetPort(lk);
             io.SetPortTimeouts();
         } else if (want != 0 && mode == 0) {
-            enterPacketMode(io, want, lk);
+            EnterPacketMode(io, want, lk);
         } else if (want != mode && want != 0) {
             if constexpr (kEarlyBuild) {
                 if (mode == 1 || cl == 1) io.portMode = want;  // from mode 2 only CL = 1 leads back
@@ -278,6 +257,13 @@ void fnPortMode(TPellarIO& io, Regs& g, Lock& lk) {
     g.BX(io.status);
     g.CX(io.control);
     g.DX(io.handle);
+}
+
+// A command with its check word is pending: it starts with its full count of tries.
+void startLoadedCommand(TPellarIO& io) {
+    io.failCount = 0;
+    clearBits(io.status, stReady | stBusyRefused | stTooLong);
+    clearBits(io.control, ctDropped);
 }
 
 // 0xFF20: copies a CmdArray in; words copied or 0.
@@ -314,9 +300,7 @@ int loadCommandWords(TPellarIO& io, Regs& g) {
 void fnLoadCommand(TPellarIO& io, Regs& g) {
     if (loadCommandWords(io, g) > 0) {
         if (ComputeCheckWord(io)) {
-            io.failCount = 0;
-            clearBits(io.status, stReady | stBusyRefused | stTooLong);
-            clearBits(io.control, ctDropped);
+            startLoadedCommand(io);
         } else {
             setBits(io.status, stTooLong);
         }
@@ -405,9 +389,7 @@ void fnSendLoaded(TPellarIO& io, Regs& g) {
             setBits(io.status, stTooLong);
         } else {
             g.CX(words);
-            io.failCount = 0;
-            clearBits(io.status, stReady | stBusyRefused | stTooLong);
-            clearBits(io.control, ctDropped);
+            startLoadedCommand(io);
         }
     }
     g.AX(io.status);
@@ -737,6 +719,38 @@ void reportFault() {
 
 const uint8_t* Banner() { return kBanner.bytes; }
 
+void EnterPacketMode(TPellarIO& io, int mode, std::unique_lock<std::mutex>& lk) {
+    io.badRun = 0;
+    io.baudIndex = 0;
+    io.pollFlags = 0;
+    io.failCount = 0;
+    io.charTimeout = io.respTimeout = 100;
+    io.curRespTimeout = 100;
+    io.respWait = 0;
+    io.respCountdown = 100;
+    io.noPollCountdown = io.noPollTimeout.load();
+    io.status = stReady;
+    io.control = ctNoPollSinceReset | ctNoPollSincePacket;
+    io.packetState = 0;
+    io.ResetPort(lk);
+    io.portMode = mode;
+    io.SetPortTimeouts();
+    io.noPollMs = io.tickMs * io.noPollTimeout;
+    io.lastCmd0 = io.lastRsp0 = -1;
+    io.lastCmd1 = io.lastRsp1 = 0;
+}
+
+void RunRegisterFunction(TPellarIO& io, TPellarRegs& regs, std::unique_lock<std::mutex>& lk) {
+    Regs g{regs};
+    switch (g.AH()) {
+    case 0: return fnInitialise(io, g, lk);
+    case 1: return fnSendByte(io, g);
+    case 2: return fnReceiveByte(io, g, lk);
+    case 3: return fnStatus(io, g);
+    default: return runExtended(io, g, lk);
+    }
+}
+
 void DoCallPellar(TPellarRegs* regs) {
     if (!regs) return;
     Regs g{*regs};
@@ -770,13 +784,7 @@ void DoCallPellar(TPellarRegs* regs) {
         }
         try {
             Lock lk(io->lock);
-            switch (ah) {
-            case 0: fnInitialise(*io, g, lk); break;
-            case 1: fnSendByte(*io, g); break;
-            case 2: fnReceiveByte(*io, g, lk); break;
-            case 3: fnStatus(*io, g); break;
-            default: runExtended(*io, g, lk); break;
-            }
+            RunRegisterFunction(*io, *regs, lk);
             // A command to send, or the port thread's state changed: do not let it sleep on.
             if (io->link && (ax == 0xFF11 || ax == 0xFF14 || ax == 0xFF15 || ax == 0xFF10)) io->link->wake();
         } catch (...) {

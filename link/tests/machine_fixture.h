@@ -4,6 +4,7 @@
 
 #include "bits.h"
 #include "pellar_io.h"
+#include "pellar_regs.h"
 #include "scripted_link.h"
 #include "vostcom/vipp_frame.hpp"
 
@@ -17,21 +18,28 @@ protected:
         io.link = std::move(l);
     }
 
-    // As the mode call does when packet mode starts.
+    // Packet mode starts as the mode call starts it.
     void packetMode(int mode) {
-        io.portMode = mode;
-        io.status = stReady;
-        io.control = ctNoPollSinceReset | ctNoPollSincePacket;
-        io.charTimeout = io.respTimeout = io.curRespTimeout = 100;
-        io.respCountdown = io.noPollCountdown = 100;
-        io.packetState = 0;
+        std::unique_lock lk(io.lock);
+        EnterPacketMode(io, mode, lk);
     }
+    // A register function on this object, as a caller of the driver makes it.
+    TPellarRegs call(int32_t ax, intptr_t bx = 0, int32_t cx = 0) {
+        TPellarRegs r{ax, bx, cx, 0, 0, 0};
+        std::unique_lock lk(io.lock);
+        RunRegisterFunction(io, r, lk);
+        return r;
+    }
+    // Loads a command record (code, count, data) through the load call.
     void load(std::vector<uint16_t> record) {
-        std::copy(record.begin(), record.end(), io.cmdBuf.begin());
-        io.wordsLoaded = static_cast<int32_t>(record.size());
-        ASSERT_TRUE(ComputeCheckWord(io));
-        io.failCount = 0;
-        clearBits(io.status, stReady | stBusyRefused | stTooLong);
+        const auto r = call(0xFF11, reinterpret_cast<intptr_t>(record.data()));
+        ASSERT_EQ(r.CX, static_cast<intptr_t>(record.size())) << "the command was refused: status " << std::hex << r.AX;
+        ASSERT_FALSE(anyBits(io.status, stReady)) << "the command is pending";
+    }
+    // Sends again what the command buffer holds, through the send call.
+    void sendLoaded() {
+        const auto r = call(0xFF15);
+        ASSERT_GT(r.CX, 0) << "the send was refused: status " << std::hex << r.AX;
     }
     void step(int n = 1) {
         for (int i = 0; i < n; ++i) PortStep(io, *link);

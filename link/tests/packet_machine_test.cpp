@@ -125,17 +125,6 @@ TEST_F(Exchange, OnePollInPlaceOfTheResponseIsPassedOver) {
     EXPECT_EQ(io.rspBuf[0], 33);
 }
 
-TEST_F(Exchange, TenthFailedFrameAbandonsTheCommand) {
-    for (int i = 1; i <= 10; ++i) {
-        pollAndSend();
-        link->feed(frame(CheckMode::Checksum, vipp::kNakCode));
-        run();
-        EXPECT_EQ(io.failCount, i);
-        EXPECT_EQ(anyBits(io.status, stAbandoned), i == 10) << i;
-    }
-    EXPECT_EQ(status() & (stReady | stResponseReady | stAbandoned), stReady | stAbandoned);
-}
-
 TEST_F(Exchange, ResponseWhileThePreviousIsUncollectedRaisesOverrun) {
     setBits(io.status, stResponseReady);
     pollAndSend();
@@ -166,19 +155,58 @@ TEST_F(Exchange, ResponseStoppingAfterItsCountTimesOutInside) {
     pollAndSend();
 }
 
-TEST_F(Exchange, EleventhTimeoutAbandonsTheCommand) {
-    for (int i = 1; i <= 11; ++i) {
+// Failed tries of one command, in order: F a failed frame (a NAK), T a timeout. They share one
+// count, but a failed frame abandons the command from its tenth failure on, a timeout only from
+// the eleventh.
+struct FailureRun {
+    const char* name;
+    const char* tries;
+    int abandonedAt; // the try that abandons it: the last of the row
+};
+
+class FailureRuns : public Exchange, public ::testing::WithParamInterface<FailureRun> {
+protected:
+    void failOnce(char kind) {
         pollAndSend();
-        tick(101);
-        EXPECT_EQ(anyBits(io.status, stAbandoned), i == 11) << i;
+        if (kind == 'F') link->feed(frame(CheckMode::Checksum, vipp::kNakCode));
+        else tick(101);
         run();
     }
-    EXPECT_EQ(status() & (stReady | stResponseReady | stAbandoned), stReady | stAbandoned);
-    poll();
-    link->written.clear();
+    // The row's tries on the pending command, then proof that it is given up.
+    void runRow() {
+        const std::string tries = GetParam().tries;
+        for (size_t i = 0; i < tries.size(); ++i) {
+            failOnce(tries[i]);
+            const int attempt = static_cast<int>(i) + 1;
+            EXPECT_EQ(io.failCount, attempt);
+            EXPECT_EQ(anyBits(io.status, stAbandoned), attempt == GetParam().abandonedAt) << "try " << attempt;
+        }
+        EXPECT_EQ(status() & (stReady | stResponseReady | stAbandoned), stReady | stAbandoned);
+        poll();
+        link->written.clear();
+        run();
+        EXPECT_TRUE(link->written.empty()) << "an abandoned command does not go out again";
+    }
+};
+
+TEST_P(FailureRuns, AbandonTheCommandAtItsLimitAndTheNextCommandHasEveryTry) {
+    runRow();
+    // A command loaded after an abandoned one, and one sent again from the buffer, start afresh.
+    load(kCmd);
     run();
-    EXPECT_TRUE(link->written.empty()) << "an abandoned command does not go out again";
+    runRow();
+    sendLoaded();
+    run();
+    runRow();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, FailureRuns,
+    ::testing::Values(FailureRun{"TenFailedFrames", "FFFFFFFFFF", 10}, FailureRun{"ElevenTimeouts", "TTTTTTTTTTT", 11},
+                      FailureRun{"NineTimeoutsThenAFailedFrame", "TTTTTTTTTF", 10},
+                      FailureRun{"NineFailedFramesThenTimeouts", "FFFFFFFFFTT", 11},
+                      FailureRun{"AFailedFramePastTheTenthTry", "FFFFFFFFFTF", 11}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Exchange, ReadFailureInsideAResponseIsALineError) {
     pollAndSend();

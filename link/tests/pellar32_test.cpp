@@ -94,14 +94,7 @@ TEST_F(Pellar32, PresenceAndBannerWithoutADriverObject) {
     EXPECT_EQ(d.call(0xFFFC).CX, 0) << "no object was created";
 }
 
-TEST_F(Pellar32, RefusedFunctionsCreateNothing) {
-    EXPECT_EQ(d.call(0xFF05).AX, -1);
-    EXPECT_EQ(d.call(0x0400).AX, -1);
-    EXPECT_EQ(d.call(0xFE00).AX, -1);
-    EXPECT_EQ(d.call(0xFF0A).AX, -1);
-    EXPECT_EQ(d.call(0xFF00, 0xFF00).AX, 0);
-    EXPECT_EQ(d.call(0xFF30).AX, -1);
-    EXPECT_EQ(d.call(0xFFFC).CX, 0);
+TEST_F(Pellar32, AnUnlistedFunctionAnswersLikeThePresenceQueryOnceThereIsAnObject) {
     d.call(0x0300);  // the serial status creates the port's object
     EXPECT_EQ(d.call(0xFFFC).CX, 1);
     EXPECT_EQ(d.call(0xFF30).AX, 96) << "an unlisted function answers like 0xFFFF";
@@ -124,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NoObjectRow{"Query", 0xFF00, 0x0000, 0}, NoObjectRow{"Release", 0xFF0F, 0x0001, 0},
                       NoObjectRow{"State", 0xFF0F, 0x0000, 0}, NoObjectRow{"Status", 0xFF13, 0, -1},
                       NoObjectRow{"PortMode", 0xFF10, 0xFF01, -1}, NoObjectRow{"Refused08", 0xFF08, 0, -1},
-                      NoObjectRow{"Refused0E", 0xFF0E, 0, -1},
+                      NoObjectRow{"Refused0E", 0xFF0E, 0, -1}, NoObjectRow{"Refused05", 0xFF05, 0, -1},
+                      NoObjectRow{"Refused0A", 0xFF0A, 0, -1}, NoObjectRow{"RefusedAH4", 0x0400, 0, -1},
+                      NoObjectRow{"RefusedAHFE", 0xFE00, 0, -1}, NoObjectRow{"Unlisted", 0xFF30, 0, -1},
+                      NoObjectRow{"CloseWithoutObject", 0xFF00, 0xFF00, 0},
                       // A close with another CL-0 selector goes on: the object is made, closed, released.
                       NoObjectRow{"CloseOtherSelector", 0xFF00, 0x0100, 0xFF00}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -154,7 +150,9 @@ TEST_F(Pellar32, ToolOpenSequenceAndWhatItReads) {
     EXPECT_EQ(d.call(0x0300).AX, 0x6000) << "serial status after opening";
     EXPECT_EQ(d.call(0xFFFF).SI, 12);
     EXPECT_NE(d.call(0xFF1A).AX, 0) << "idle answer on";
-    EXPECT_EQ(d.call(0xFF17, 0x0300).AX >= 0, true);
+    // The tick counter takes a value and the timer thread counts on from it.
+    EXPECT_EQ(d.call(0xFF17, 0x03FF, 1000).AX, 1000);
+    EXPECT_TRUE(DriverCalls::waitFor([&] { return d.call(0xFF17, 0x0300).AX > 1000; }));
     auto diag = d.call(0xFFFC);
     EXPECT_EQ(diag.CX, 4) << "running in checksum mode";
     d.call(0xA3);  // AH 0 at 230400
@@ -184,7 +182,7 @@ TEST_F(Pellar32, NoIdlePacketWhenTurnedOff) {
 
 TEST_F(Pellar32, ModeTwoSendsWithoutAPollWithTheSumCheckWord) {
     auto& s = sim(std::chrono::hours(1));
-    ASSERT_TRUE(s.waitForPolls(1, std::chrono::seconds(2)) || true);
+    ASSERT_TRUE(s.waitForPolls(1, std::chrono::seconds(10))) << "a quiet line is polled once at the start";
     toolOpen(false);
     // From checksum mode the switch keeps the hunt for a poll; from raw mode it starts afresh.
     d.call(0xFF10, 0xFF00);
