@@ -2,6 +2,8 @@
 // through the register calls, with short ticks so that timeouts come quickly.
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include "driver_calls.h"
 #include "pellar_def.h"
 #include "pellar_regs.h"
@@ -38,6 +40,27 @@ protected:
         d.close();
         SimulatorTest::TearDown();
     }
+    // Both sides in CRC mode on a quiet line. A checksum poll still on its way would switch the
+    // port back, and a poll crossing the frame (sent without waiting for one) would spoil it: the
+    // instrument goes quiet after the polls already due, and the driver takes the last of them.
+    void enterCrcMode() {
+        sim->setMode(Mode::Crc);
+        ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 2, std::chrono::seconds(10)));
+        sim->setPollInterval(std::chrono::hours(1));
+        ASSERT_TRUE(DriverCalls::waitFor([&] { return lineTaken(); })) << "a poll is still on its way";
+        ASSERT_EQ(d.mode(2), 2);
+    }
+    // No poll is under way: the instrument's count holds, nothing waits unread at the port, and
+    // the driver hunts for the first byte of a poll (1) or has the five bytes of a CRC poll (6).
+    bool lineTaken() {
+        const uint64_t polls = sim->pollsSent();
+        int queued = 0;
+        const int handle = static_cast<int>(d.call(0xFF00, 0).DX);
+        if (::ioctl(handle, FIONREAD, &queued) != 0 || queued != 0) return false;
+        const int state = static_cast<int>((d.call(0xFF13).DX >> 8) & 0xFF);
+        return (state == 1 || state == 6) && sim->pollsSent() == polls;
+    }
+
     korva::sim::Simulator* sim = nullptr;
     DriverCalls d{&DoCallPellar, 0};
 };
@@ -55,14 +78,7 @@ TEST_F(DriverOnSim, CommandAndResponseInChecksumMode) {
 }
 
 TEST_F(DriverOnSim, CommandAndResponseInCrcMode) {
-    sim->setMode(Mode::Crc);
-    // A checksum poll still on its way would switch the port back, and a poll
-    // crossing the frame (sent without waiting for one) would spoil it: the
-    // instrument goes quiet after the polls already due.
-    ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 2, std::chrono::seconds(5)));
-    sim->setPollInterval(std::chrono::hours(1));
-    sim->waitForPolls(sim->pollsSent() + 1, std::chrono::milliseconds(200));
-    ASSERT_EQ(d.mode(2), 2);
+    enterCrcMode();
     const uint16_t st = d.exchange(kEcho);
     EXPECT_EQ(st & (stResponseReady | stFailureBits), stResponseReady) << std::hex << st;
     EXPECT_EQ(d.collect(), kEcho);
@@ -146,11 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DriverOnSim, BadCheckWordInCrcModeIsRetried) {
-    sim->setMode(Mode::Crc);
-    ASSERT_TRUE(sim->waitForPolls(sim->pollsSent() + 2, std::chrono::seconds(5)));
-    sim->setPollInterval(std::chrono::hours(1));
-    sim->waitForPolls(sim->pollsSent() + 1, std::chrono::milliseconds(200));
-    ASSERT_EQ(d.mode(2), 2);
+    enterCrcMode();
     sim->addFault(Fault::BadCheckWord);
     const uint16_t st = d.exchange(kEcho);
     EXPECT_EQ(st & (stResponseReady | stFailureBits), stResponseReady) << std::hex << st;

@@ -201,25 +201,6 @@ TEST_F(VostComOnSim, RawModeMovesSingleBytes) {
     EXPECT_EQ(api.sendCmdArray(0, byte.data()), 0);
 }
 
-TEST_F(VostComOnSim, NakIsRetriedThenReportedAfterTheTenth) {
-    auto& s = sim();
-    ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
-    s.addFault(Fault::Nak, 10);
-    std::vector<int16_t> rsp;
-    std::vector<int32_t> seen;
-    EXPECT_EQ(exchange(0, echo, rsp, &seen), VOSTCOM_NAK);
-    EXPECT_EQ(seen.front(), VOSTCOM_NOT_YET);
-    EXPECT_EQ(api.getRspArray(0, rsp.data()), VOSTCOM_NAK);
-}
-
-TEST_F(VostComOnSim, NakOnceThenSuccess) {
-    auto& s = sim();
-    ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
-    s.addFault(Fault::Nak);
-    std::vector<int16_t> rsp;
-    EXPECT_EQ(exchange(0, echo, rsp), 0);
-}
-
 TEST_F(VostComOnSim, IllegalCommandIsNotRetried) {
     auto& s = sim();
     ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
@@ -236,26 +217,50 @@ TEST_F(VostComOnSim, IllegalCommandIsNotRetried) {
     EXPECT_EQ(s.commands().size(), 1u);
 }
 
-TEST_F(VostComOnSim, PollInPlaceOfTheResponse) {
+// The instrument spoils the first tries of a command; the driver retries up to its limit. A
+// command given up leaves the next one its full count of tries.
+struct FaultRow {
+    const char* name;
+    Fault fault;
+    int times;
+    bool shortTimeouts; // the timeouts run on short driver timeouts
+    int32_t result;     // what the exchange reports
+    bool readAgain;     // a second read of the response reports it again
+};
+
+void PrintTo(const FaultRow& r, std::ostream* os) { *os << r.name; }
+
+class VostComFaults : public VostComOnSim, public ::testing::WithParamInterface<FaultRow> {};
+
+TEST_P(VostComFaults, RetriedUpToTheLimitThenTheNextCommandHasEveryTry) {
     auto& s = sim();
     ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
+    if (GetParam().shortTimeouts) shortTimeouts();
+    s.addFault(GetParam().fault, GetParam().times);
     std::vector<int16_t> rsp;
-    s.addFault(Fault::PollInPlace);
-    EXPECT_EQ(exchange(0, echo, rsp), 0) << "one poll is passed over";
-    s.addFault(Fault::TwoPolls, 10);
-    EXPECT_EQ(exchange(0, echo, rsp), VOSTCOM_NO_RESPONSE) << "two polls each time: abandoned";
+    std::vector<int32_t> seen;
+    EXPECT_EQ(exchange(0, echo, rsp, &seen), GetParam().result);
+    EXPECT_EQ(seen.front(), VOSTCOM_NOT_YET) << "the answer waits for the tries";
+    if (GetParam().readAgain) {
+        EXPECT_EQ(api.getRspArray(0, rsp.data()), GetParam().result);
+    }
+    if (GetParam().result == 0) {
+        EXPECT_EQ(rsp, echo);
+    }
+    s.clearFaults();
+    s.addFault(Fault::Nak, 9);
+    EXPECT_EQ(exchange(0, echo, rsp), 0) << "nine NAKs leave the next command its tenth try";
+    EXPECT_EQ(rsp, echo);
 }
 
-TEST_F(VostComOnSim, CommandAbandonedAfterTimeouts) {
-    auto& s = sim();
-    ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
-    shortTimeouts();
-    s.addFault(Fault::NoResponse, 11);
-    std::vector<int16_t> rsp;
-    EXPECT_EQ(exchange(0, echo, rsp), VOSTCOM_RECEIVE_FAILURE);
-    s.clearFaults();
-    EXPECT_EQ(exchange(0, echo, rsp), 0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Rows, VostComFaults,
+    ::testing::Values(FaultRow{"NakOnce", Fault::Nak, 1, false, 0, false},
+                      FaultRow{"TenNaks", Fault::Nak, 10, false, VOSTCOM_NAK, true},
+                      FaultRow{"OnePollInPlaceIsPassedOver", Fault::PollInPlace, 1, false, 0, false},
+                      FaultRow{"TwoPollsTenTimes", Fault::TwoPolls, 10, false, VOSTCOM_NO_RESPONSE, false},
+                      FaultRow{"ElevenTimeouts", Fault::NoResponse, 11, true, VOSTCOM_RECEIVE_FAILURE, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VostComOnSim, SilentPortAnswersNoPoll) {
     auto& s = sim();
