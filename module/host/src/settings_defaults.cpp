@@ -1,5 +1,6 @@
 #include "host/settings.h"
 
+#include "host/max_output_limits.h"
 #include "host/paths.h"
 #include "host/settings_file.h"
 #include "profile/profile.h"
@@ -44,15 +45,15 @@ const std::vector<DefaultSection>& listSections() {
 }
 
 const std::vector<DefaultSection>& laterSections() {
-    static const char* kAir1 = "70 90 110 110 110 110 110 110 110 110 90 90 90 90";
-    static const char* kAir2 = "70 90 120 120 120 120 120 120 120 110 100 90 90 90";
-    static const char* kBone = "40 40 60 60 60 70 70 70 60 50 50 50 50 50";
-    static const char* kSpkr = "120 120 120 120 120 120 120 120 120 120 120 120 120 120";
+    const auto& limits = maxOutputLimitDefaults();
+    auto resp = [](const MaxOutputDefaults& d) {
+        return DefaultSection{d.section, "Air", {{"Air", std::string(d.air)}, {"Bone", std::string(d.bone)}, {"Spkr", std::string(d.spkr)}}};
+    };
     static const std::vector<DefaultSection> s{
         {"Audiometric", "Audiometer", {{"Audiometer", 1}, {"Conversion", 0}}},
-        {"TA1 Resp", "Air", {{"Air", std::string(kAir1)}, {"Bone", std::string(kBone)}, {"Spkr", std::string(kSpkr)}}},
-        {"TA2 Resp", "Air", {{"Air", std::string(kAir2)}, {"Bone", std::string(kBone)}, {"Spkr", std::string(kSpkr)}}},
-        {"TA9 Resp", "Air", {{"Air", std::string(kAir2)}, {"Bone", std::string(kBone)}, {"Spkr", std::string(kSpkr)}}},
+        resp(limits[0]),
+        resp(limits[1]),
+        resp(limits[2]),
         {"Korva Latest Version",
          "MQ8",
          {{"MQ8", std::string("3.4")}, {"MQ2", std::string("4.51")}, {"MQ7", std::string("2.0")}, {"TA2", std::string("1")},

@@ -18,6 +18,7 @@ struct Core {
     Store store;
     FailureHooks hooks;
     ModuleServerEvents* events = nullptr;
+    std::int32_t closeRequests = 0;
     // Every handed-out action by the stored row it stands for (a copy: the row it was made from).
     std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Action>>> liveActions;
     // The session-list filter of each client: (code, format) pairs.
@@ -477,5 +478,13 @@ bool ModuleServer::askSafeToClose() {
     }
     return canClose == 1 && saved == 1;
 }
+
+void ModuleServer::requestClose() {
+    if (core_->hooks.failCloseRequest) throw Error("The module cannot be closed now");
+    ++core_->closeRequests;
+    if (onCloseRequest) onCloseRequest();
+}
+
+std::int32_t ModuleServer::closeRequests() const { return core_->closeRequests; }
 
 } // namespace zam::noah

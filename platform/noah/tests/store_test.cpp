@@ -341,3 +341,16 @@ TEST(NoahStoreFile, TheModuleServerRefusesAFileThatIsNotAStore) {
 }
 
 } // namespace
+
+TEST_F(NoahStore, TheModulesCloseRequestIsCountedAndHandedOn) {
+    int handed = 0;
+    server->requestClose(); // nobody listening yet
+    server->onCloseRequest = [&] { ++handed; };
+    server->requestClose();
+    EXPECT_EQ(server->closeRequests(), 2);
+    EXPECT_EQ(handed, 1);
+    server->hooks().failCloseRequest = true;
+    EXPECT_THROW(server->requestClose(), noah::Error);
+    EXPECT_EQ(server->closeRequests(), 2);
+    EXPECT_EQ(handed, 1);
+}

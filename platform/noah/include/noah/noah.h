@@ -34,6 +34,7 @@ enum class ActionProperty {
 struct FailureHooks {
     bool failAddAction = false;
     bool failReadCreator = false;
+    bool failCloseRequest = false;
     std::optional<ActionProperty> failWrite;
 };
 
@@ -261,6 +262,12 @@ public:
     void updateClient(const ClientRecord& client);
     // Asks the module whether it may close; true when both answers are 1.
     bool askSafeToClose();
+
+    // The module's request to be closed (takes no arguments): counted, then handed to
+    // onCloseRequest, which the platform's side sets.
+    void requestClose();
+    std::int32_t closeRequests() const;
+    std::function<void()> onCloseRequest;
 
 private:
     std::shared_ptr<detail::Core> core_;

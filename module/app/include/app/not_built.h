@@ -1,0 +1,55 @@
+#pragma once
+#include "window/seams.h"
+
+// The neighbours of the main window that are not built yet: each does nothing and answers as
+// a failed call would (the link as with its library missing).
+namespace zam::app {
+
+class NotBuiltLink : public window::LinkSeam {
+public:
+    bool isAudiometerConnected() override;
+    void releaseAudiometer() override {}
+    void clearVORPClientInfo() override {}
+    int16_t closeInstrumentPort(int16_t) override;
+    void getAUDControlPanelFromRegistery() override {}
+    void setAUDControlPanelToRegistery() override {}
+    void getAUDControlPanelFromRegisteryVORP() override {}
+    void setAUDControlPanelToRegisteryVORP() override {}
+};
+
+class NotBuiltNoahSession : public window::NoahSessionSeam {
+public:
+    void openNEWAudioSession(bool) override {}
+    bool openExistingAudioSession(std::shared_ptr<noah::Action>&, bool) override { return false; }
+    // Says that the test cannot be stored, so the window is kept.
+    bool saveAudioSession() override;
+    void resetRECDREDDValues() override {}
+};
+
+class NotBuiltGraphics : public window::GraphicsSeam {
+public:
+    std::vector<audiogram::OleColor> LoadCurveColors(int16_t) override { return {}; }
+    void placeGraphAxisLabels() override {}
+    void initCurveTypeSelection() override {}
+    void placeGraphPositionLabels() override {}
+    void fillAmplitudeList(QComboBox&, float) override {}
+};
+
+class NotBuiltListening : public window::ListeningSeam {
+public:
+    void updateCurrentEarLabels(int32_t) override {}
+    void fillFrequencyLevelCombos() override {}
+    void VORPInitializeFrontPanel() override {}
+    void setListeningState(bool) override {}
+};
+
+// The adapters the app wires into the main window and the document.
+struct AppSeams {
+    NotBuiltLink link;
+    NotBuiltNoahSession noah;
+    NotBuiltGraphics graphics;
+    NotBuiltListening listening;
+    window::WindowSeams seams() { return {link, noah, graphics, listening}; }
+};
+
+} // namespace zam::app

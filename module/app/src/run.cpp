@@ -1,0 +1,101 @@
+#include "app/run.h"
+
+#include "app/document.h"
+#include "app/not_built.h"
+
+#include "host/noah_refs.h"
+#include "host/paths.h"
+#include "noah/noah.h"
+#include "noahdata/session_records.h"
+#include "window/frmvelaud.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zam::app {
+
+namespace {
+
+// Noah's part: the store of the module's folder (or NOAH_DB) and the stand-in's server.
+class StoreNoahHost : public NoahHost {
+public:
+    Registration createAndRegister() override {
+        Registration r;
+        r.server = std::make_shared<noah::ModuleServer>(noah::Config::fromEnvironment(host::programFolder()));
+        r.server->registerModule(noahdata::moduleIdentifier, r.connection, r.action, r.other);
+        return r;
+    }
+};
+
+// SIGTERM and SIGINT reach the event loop through a pipe.
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
+    StoreNoahHost noahHost;
+    AppSeams seams;
+    ZAMAudiometerUDMain document(seams.seams(), noahHost);
+    document.UserDocument_Initialize();
+    if (!document.registered()) return 1;
+
+    bool finished = false;
+    auto finish = [&] {
+        if (finished) return;
+        finished = true;
+        document.UserDocument_Terminate();
+        QCoreApplication::exit(0);
+    };
+    // The unload's request to be closed: ends the module once the unload has returned.
+    document.ModSvr->onCloseRequest = [&] { QTimer::singleShot(0, &document, finish); };
+    // Noah closing the module: only on a safe answer, never while the main window is loaded.
+    auto noahCloses = [&] {
+        if (finished || !document.ModSvr) return;
+        if (document.ModSvr->askSafeToClose() && !document.mainWindow()) finish();
+    };
+    document.onHostClose = noahCloses;
+
+    std::unique_ptr<QSocketNotifier> notifier;
+    struct sigaction oldTerm {}, oldInt {};
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, &document, [&] {
+            char buf[16];
+            while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            noahCloses();
+        });
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &oldTerm);
+        sigaction(SIGINT, &sa, &oldInt);
+    }
+
+    document.show();
+    if (started) QTimer::singleShot(0, &document, [&] { started(document); });
+    const int status = QApplication::exec();
+
+    if (notifier) {
+        sigaction(SIGTERM, &oldTerm, nullptr);
+        sigaction(SIGINT, &oldInt, nullptr);
+        notifier.reset();
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    if (!finished) document.UserDocument_Terminate();
+    return status;
+}
+
+} // namespace zam::app

@@ -1,0 +1,114 @@
+#pragma once
+#include "audiogram/data_grids.h"
+#include "window/seams.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QTabWidget;
+
+namespace zam::window {
+
+class FlexGridView;
+
+// The main audiometric window. Its owner constructs it, runs Form_Load and shows it; a close
+// (title bar or Unload) runs UnloadingAudiometricWindow, and a completed unload hides the
+// window and calls onUnloaded, after which the owner destroys it (with deleteLater: the call
+// comes from inside the window). A later load builds a new window.
+class frmvelaud : public QMainWindow {
+public:
+    explicit frmvelaud(WindowSeams seams, QWidget* parent = nullptr);
+    ~frmvelaud() override;
+
+    // Life cycle.
+    void Form_Load();
+    void Form_Resize();
+    void Timer1_Timer();
+    void UnloadingAudiometricWindow(int16_t& Cancel);
+    // Runs the unload; true when it completed.
+    bool Unload();
+    bool unloaded() const { return unloaded_; }
+    std::function<void()> onUnloaded;
+
+    // Captions, legend, limits and environment, client line.
+    void prepareWindowCaptions();
+    void loadGraphCurveColors();
+    void prepareaudiosymbols();
+    void writeMaxOutputLimits();
+    void getAudioEnvironment();
+    void AudioPrepareStatusBar();
+
+    // Places of the window's later procedures (speech entry, views, layout).
+    void fillSpeechAmplitudeCombo();
+    void SSTab1_Click(int previousTab);
+    void arrangeWindowLayout();
+    void numberDataEntryControls();
+
+    audiogram::AudiogramDataGrids& grids() { return grids_; }
+    const WindowSeams& seams() const { return seams_; }
+
+    // Window state.
+    bool talkForwardOn = false;
+    int16_t startupTickCount = 0;
+    int32_t helpContext = 0;
+    bool keyPreview = false;
+
+    // Controls, by the names and indexes of the design.
+    QTabWidget* SSTab1 = nullptr;
+    std::array<QLabel*, 7> TabCaption{};
+    std::array<QCheckBox*, 6> CrvLblR{};
+    std::array<QCheckBox*, 6> CrvLblL{};
+    std::array<QCheckBox*, 2> CrvLblMQ7R{};
+    std::array<QCheckBox*, 2> CrvLblMQ7L{};
+    std::map<int, QLabel*> Picture1; // members 0 to 13, 18, 19
+    QComboBox* cmbAmpL = nullptr;
+    QComboBox* cmbAmpR = nullptr;
+    QCheckBox* PRCheckBox = nullptr;
+    QLabel* audioStatusLbl = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* StatusBar1Panel1 = nullptr; // panel 1: the client line
+    QMenu* mnuView = nullptr;
+    QMenu* mnuTools = nullptr;
+    std::array<QAction*, 10> mnuAudiometerView{};
+    QAction* mnuCopyLtoR = nullptr;
+    QAction* mnuCopyRtoL = nullptr;
+    QTimer Timer1;
+    FlexGridView* CrvGridHdr1View = nullptr;
+    FlexGridView* CrvGrid1View = nullptr;
+    FlexGridView* CrvGridHdr2View = nullptr;
+    FlexGridView* CrvGrid2View = nullptr;
+    FlexGridView* GridHdr3View = nullptr;
+    FlexGridView* Grid3View = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void openSession(bool showLatest);
+
+    WindowSeams seams_;
+    audiogram::AudiogramDataGrids grids_;
+    bool unloaded_ = false;
+    int shownTab_ = 0;
+};
+
+// The design picture of a Picture1 member (our own drawing, shown until a file is loaded).
+QPixmap designPicture(int member);
+
+} // namespace zam::window

@@ -1,0 +1,26 @@
+#pragma once
+#include "audiogram/flex_grid.h"
+
+#include <cstdint>
+#include <vector>
+
+class QComboBox;
+
+// What the main window calls of the audiogram graphics. The app wires an adapter over the
+// graphics library; until it exists, nothing is drawn and no colours come back.
+namespace zam::window {
+
+class GraphicsSeam {
+public:
+    virtual ~GraphicsSeam() = default;
+    // One colour per curve type: kind 17 the right ear, 18 the left ear.
+    virtual std::vector<audiogram::OleColor> LoadCurveColors(int16_t kind) = 0;
+    virtual void placeGraphAxisLabels() = 0;
+    // Places the curve-type markers and selects each ear's current curve type.
+    virtual void initCurveTypeSelection() = 0;
+    virtual void placeGraphPositionLabels() = 0;
+    // Refills a level list with -10 to 110 dB at the step (item data: tenths of a dB).
+    virtual void fillAmplitudeList(QComboBox& list, float step) = 0;
+};
+
+} // namespace zam::window

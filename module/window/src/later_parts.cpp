@@ -1,0 +1,12 @@
+#include "window/frmvelaud.h"
+
+// Procedures that the window's load, captions and resize call and that the speech entry, the
+// views and the layout fill in; until then they do nothing.
+namespace zam::window {
+
+void frmvelaud::fillSpeechAmplitudeCombo() {}
+void frmvelaud::SSTab1_Click(int) {}
+void frmvelaud::arrangeWindowLayout() {}
+void frmvelaud::numberDataEntryControls() {}
+
+} // namespace zam::window
