@@ -22,21 +22,37 @@ std::filesystem::path PellarDriverPath()
     return exe.parent_path() / "libPellar32.so";
 }
 
-CallPellarFn LoadPellarDriver()
+CallPellarFn LoadPellarDriver(std::string* why)
 {
     static CallPellarFn bound = nullptr;
     if (bound)
         return bound;
     const std::filesystem::path path = PellarDriverPath();
+    auto fail = [&](std::string reason) -> CallPellarFn {
+        // The loader names the file itself; the line names it once.
+        const std::string prefix = path.string() + ": ";
+        if (reason.rfind(prefix, 0) == 0)
+            reason.erase(0, prefix.size());
+        if (why)
+            *why = (path.empty() ? std::string("(no path)") : path.string()) + ": " + reason;
+        return nullptr;
+    };
     // A name without a folder would send dlopen through the search path.
-    if (path.empty() || !path.has_parent_path())
-        return nullptr;
+    if (path.empty())
+        return fail("the program's own folder is unknown");
+    if (!path.has_parent_path())
+        return fail("not a path to a file");
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return nullptr;
+    if (!handle) {
+        const char* e = dlerror();
+        return fail(e ? e : "cannot be loaded");
+    }
+    dlerror();
     void* entry = dlsym(handle, "CallPellar");
-    if (!entry)
-        return nullptr;
+    if (!entry) {
+        const char* e = dlerror();
+        return fail(e ? e : "no CallPellar in the library");
+    }
     bound = reinterpret_cast<CallPellarFn>(entry);
     return bound;
 }

@@ -112,6 +112,8 @@ int LinkCheck::RunLinkCheck(const std::vector<std::string>& args)
 void LinkCheck::TestRun()
 {
     run_.driverOk = run_.testFinished = run_.testComplete = false;
+    run_.resultShown = false;
+    retryCycles_ = 0;
     run_.currentError = 0;
     run_.cycleCount = run_.seekCount = run_.lastShownError = 0;
     run_.comDigit = "0123456789ABCDEF"[run_.comNumber & 0x0F];
@@ -137,6 +139,10 @@ void LinkCheck::TestRun()
     run_.driverOk = run_.currentError == 0;
     if (run_.driverOk)
         TestDriverOperation();
+    if (run_.driverOk)
+        run_.deviceGone = false;
+    else
+        run_.resultShown = true;  // the failed step has shown its message
 
     UpdateDriverInfo();
     screen_.UpdateInfoBox();
@@ -151,7 +157,9 @@ void LinkCheck::TestRun()
     run_.testComplete = false;
     screen_.UpdateInfoBox();
     screen_.ForgetKey();
-    if (run_.driverOk)
+    // A vanished device is closed whatever the steps found, so that the next
+    // run opens the port afresh.
+    if (run_.driverOk || run_.deviceGone)
         link_.CloseDriverPort();
     screen_.ShowCursor(true);
 }
@@ -166,12 +174,29 @@ void LinkCheck::readKeys()
     }
     if (key >= 0)
         ApplyKey(key, run_);
+    // Without more keys (a pipe or file at its end) the run's result ends the program.
+    if (run_.resultShown && screen_.InputEnded())
+        run_.quitRequested = true;
+}
+
+bool LinkCheck::driverReportsDeviceGone() const
+{
+    // Status bit 14 with the line error bit 0: a read of the device failed,
+    // which a pseudo-terminal does once its instrument has gone.
+    return (link_.state.statusRegs[0] & 0x4000) != 0 && (link_.state.statusRegs[3] & 0x01) != 0;
 }
 
 void LinkCheck::Cycle()
 {
-    if (run_.driverOk)
+    if (run_.driverOk) {
         TestPacketRound();
+        if (driverReportsDeviceGone()) {
+            run_.deviceGone = true;
+            run_.restartRequested = true;
+        }
+    } else if (run_.deviceGone && ++retryCycles_ >= 12) {
+        run_.restartRequested = true;  // about once a second, until the instrument is back
+    }
     if (run_.speedDivisor > 0 || run_.cycleCount > 25)
         UpdateDriverInfo();
     screen_.UpdateInfoBox();
@@ -191,12 +216,14 @@ void LinkCheck::Cycle()
         screen_.AddExplanationLine("");
         screen_.AddExplanationLine(std::string("Success!   The Pellar RS232 communication link on COM ") +
                                    run_.comDigit + " is operational.");
+        run_.resultShown = true;
         if (!run_.noSound)
             screen_.Bell();
     }
     if (seeking && run_.seekCount < 100 && ++run_.seekCount == 99) {
         run_.seekCount = 100;
         screen_.ExplainNoBaudrate();
+        run_.resultShown = true;
     }
     if (run_.cycleCount == 50)
         run_.cycleCount = 51;
@@ -392,6 +419,7 @@ void LinkCheck::ShowErrorExplanation(bool fromCycles)
         return;
     default:
         screen_.Explain(e);
+        run_.resultShown = true;
         break;
     }
     run_.lastShownError = e;

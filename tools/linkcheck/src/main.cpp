@@ -1,6 +1,9 @@
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
 
 #include "linkcheck/driver_loader.h"
 #include "linkcheck/link_check.h"
@@ -8,9 +11,16 @@
 
 int main(int argc, char** argv)
 {
-    CallPellarFn callPellar = linkcheck::LoadPellarDriver();
+    // A closed standard descriptor would be taken by the next file opened (the
+    // serial port), and the screen written to the instrument or its bytes read as keys.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            return 1;
+    std::string why;
+    CallPellarFn callPellar = linkcheck::LoadPellarDriver(&why);
     if (!callPellar) {
         std::fputs("Error: could not find PELLAR32.DLL\n", stdout);
+        std::fputs(("Tried " + why + "\n").c_str(), stdout);
         return 1;
     }
     std::fflush(stdout);

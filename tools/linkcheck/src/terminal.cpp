@@ -18,6 +18,7 @@ namespace {
 termios savedTermios;
 volatile sig_atomic_t rawActive = 0;
 volatile sig_atomic_t cursorHidden = 0;
+volatile sig_atomic_t screenDrawn = 0;
 
 // SIGABRT too: an exception that leaves main ends in abort. SIGPIPE: the
 // output went to a pipe whose reader has gone, the keys still come from the terminal.
@@ -49,6 +50,12 @@ void restoreTerminal()
     if (rawActive) {
         tcsetattr(STDIN_FILENO, TCSANOW, &savedTermios);
         rawActive = 0;
+    }
+    if (screenDrawn) {
+        // Below the last row of the screen, on a line of its own.
+        static const char below[] = "\x1b[25;1H\n";  // column 1 already: no CR needed
+        writeAll(below, sizeof below - 1);
+        screenDrawn = 0;
     }
 }
 
@@ -183,8 +190,9 @@ TerminalConsole::TerminalConsole()
         sigemptyset(&sa.sa_mask);
         sigaction(handledSignals[k], &sa, &previousActions[k]);
     }
-    keys_ = isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &savedTermios) == 0;
-    if (!keys_)
+    // A pipe or a file gives keys too, and its end is seen.
+    keys_ = true;
+    if (isatty(STDIN_FILENO) != 1 || tcgetattr(STDIN_FILENO, &savedTermios) != 0)
         return;
     termios raw = savedTermios;
     raw.c_lflag &= ~(ICANON | ECHO | IEXTEN);  // ISIG stays: Ctrl+C ends the program
@@ -205,16 +213,28 @@ TerminalConsole::~TerminalConsole()
 bool TerminalConsole::readInput(int timeoutMs)
 {
     pollfd p{STDIN_FILENO, POLLIN, 0};
-    if (poll(&p, 1, timeoutMs) <= 0)
+    const int ready = poll(&p, 1, timeoutMs);
+    if (ready < 0 && errno != EINTR) {
+        keys_ = false;
+        ended_ = true;
+    }
+    if (ready <= 0)
         return false;
+    if (p.revents & POLLNVAL) {
+        keys_ = false;  // no standard input at all
+        ended_ = true;
+        return false;
+    }
     char buf[256];
     const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
         input_.append(buf, static_cast<size_t>(n));
         return true;
     }
-    if (n == 0 || (errno != EINTR && errno != EAGAIN))
-        keys_ = false;  // the terminal went away
+    if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        keys_ = false;  // the end of a pipe or file, or the terminal went away
+        ended_ = true;
+    }
     return false;
 }
 
@@ -265,6 +285,7 @@ uint32_t TerminalConsole::millisOfSecond()
 
 void TerminalConsole::gotoXY(int column, int row)
 {
+    screenDrawn = 1;
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", row, column);
     writeAll(buf, static_cast<size_t>(n));
@@ -272,6 +293,7 @@ void TerminalConsole::gotoXY(int column, int row)
 
 void TerminalConsole::clearScreen()
 {
+    screenDrawn = 1;
     write("\x1b[2J");
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fake_pellar.h"
 #include "linkcheck/link_check.h"
@@ -267,6 +268,40 @@ TEST_F(SequenceTest, IdleAnswerOffWithQ)
     quitAtCycle(3);
     check.RunLinkCheck({"3", "q"});
     EXPECT_EQ(buffer.text(12, 7, 9), "9600    A");
+}
+
+// Keys from a pipe or file: at its end the program ends by itself, but only
+// once the run in progress has shown its result.
+TEST(EndOfInputTest, TheRunsResultEndsTheProgram)
+{
+    const struct {
+        const char* name;
+        std::function<void(FakePellar&)> setUp;
+        std::string keys;
+        std::string shown;
+    } cases[] = {
+        {"working link", [](FakePellar&) {}, "", successCom3},
+        {"a port key first", [](FakePellar&) {}, "5",
+         "Success!   The Pellar RS232 communication link on COM 5 is operational."},
+        {"silent instrument", [](FakePellar& d) { d.instrumentPolls = false; }, "",
+         "Not receiving a poll is an indication that the Korva instrument is not"},
+        {"missing port", [](FakePellar& d) { d.missingPorts = {2}; }, "",
+         "that the MSDOS program was using in Windows 95."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePellar fake;
+        c.setUp(fake);
+        ScreenBuffer screen;
+        LinkCheck run(screen, fake.fn());
+        screen.queueKeys(0, c.keys);
+        screen.endInput(0);
+        EXPECT_EQ(run.RunLinkCheck({"3", "Z"}), 0);
+        const auto& lines = run.screen().explanationLines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.shown), lines.end()) << screen.dump();
+        EXPECT_TRUE(fake.openPorts().empty());
+        EXPECT_TRUE(screen.cursorVisible());
+    }
 }
 
 } // namespace

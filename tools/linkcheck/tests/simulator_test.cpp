@@ -82,6 +82,24 @@ TEST_F(LinkCheckSimulatorTest, InstrumentRefusingTheEchoShowsAnIllegalPacket)
     quit(p);
 }
 
+// The instrument goes away (its pseudo-terminal vanishes) and comes back on
+// the same port: the tool finds it again without a key.
+TEST_F(LinkCheckSimulatorTest, AnInstrumentThatGoesAndComesBackIsFoundWithoutAKey)
+{
+    const std::string success = "Success!   The Pellar RS232 communication link on COM 3 is operational.";
+    korva::sim::Simulator& first = startCom3();
+    PtyProcess p(program, {"3", "Z"}, {{"PELLAR32_PATH", ""}});
+    ASSERT_TRUE(p.waitForText(success)) << p.screen().dump();
+    first.hangUp();
+    // The run ends and the next one finds no port, so the success line goes.
+    ASSERT_TRUE(p.waitForText("** Error: Could not find COM 3 port hardware **")) << p.screen().dump();
+    EXPECT_FALSE(p.screen().contains(success));
+    korva::sim::Simulator& second = startCom3();
+    ASSERT_TRUE(p.waitForText(success)) << p.screen().dump();
+    EXPECT_TRUE(second.waitForCommand(28, std::chrono::seconds(1)));
+    quit(p);
+}
+
 TEST_F(LinkCheckSimulatorTest, MissingPortHardware)
 {
     startCom3();

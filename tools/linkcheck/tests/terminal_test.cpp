@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <sys/wait.h>
 
@@ -18,6 +20,13 @@ namespace fs = std::filesystem;
 const std::string program = PCHECK32_PATH;
 const std::string fakeDriver = FAKE_DRIVER_PATH;
 const std::string missingLine = "Error: could not find PELLAR32.DLL\r\n";
+// Whichever way the program ends, the prompt starts below the screen.
+const std::string belowTheScreen = "\x1b[25;1H\r\n";
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 bool sameSettings(const termios& a, const termios& b)
 {
@@ -61,6 +70,7 @@ TEST_F(TerminalTest, SucceedsThenQuitsAndRestoresTheTerminal)
     EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
     EXPECT_TRUE(p->screen().cursorVisible());
     EXPECT_EQ(p->screen().bells(), 0);
+    EXPECT_TRUE(endsWith(p->output(), belowTheScreen));
 }
 
 TEST_F(TerminalTest, SuccessRingsTheBell)
@@ -96,6 +106,40 @@ TEST_F(TerminalTest, CtrlCEndsTheProgramAndRestoresTheTerminal)
     EXPECT_EQ(WTERMSIG(*status), SIGINT);
     EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
     EXPECT_TRUE(p->screen().cursorVisible());
+    EXPECT_TRUE(endsWith(p->output(), belowTheScreen));
+}
+
+// Keys from a pipe or a file instead of the terminal: the keys work, and at
+// the end of the input the program ends by itself once the run has shown its result.
+TEST_F(TerminalTest, KeysFromAPipeOrAFile)
+{
+    const struct {
+        const char* name;
+        std::string command;
+        std::map<std::string, std::string> env;
+        std::string shown;
+    } cases[] = {
+        {"q from a pipe", "printf q | \"$0\" 3 Z", {}, "Testing for presence of RS232 port hardware."},
+        {"a port key, then the end", "printf 5 | \"$0\" 3 Z", {}, success('5')},
+        {"nothing at all", "\"$0\" 3 Z </dev/null", {}, success('3')},
+        {"a silent instrument", "\"$0\" 3 Z </dev/null", {{"FAKE_PELLAR_SILENT", "1"}},
+         "connected and that it has the RS232 option correctly installed."},
+        {"no standard input", "\"$0\" 3 Z <&-", {}, success('3')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto env = c.env;
+        env.emplace("PELLAR32_PATH", fakeDriver);
+        PtyProcess p("/bin/sh", {"-c", c.command, program}, env);
+        const auto status = p.wait(std::chrono::seconds(60));
+        ASSERT_TRUE(status) << p.screen().dump();
+        EXPECT_TRUE(WIFEXITED(*status));
+        EXPECT_EQ(WEXITSTATUS(*status), 0);
+        EXPECT_TRUE(p.screen().contains(c.shown)) << p.screen().dump();
+        EXPECT_TRUE(p.screen().cursorVisible());
+        EXPECT_TRUE(sameSettings(p.terminalSettings(), p.initialSettings()));
+        EXPECT_TRUE(endsWith(p.output(), belowTheScreen));
+    }
 }
 
 TEST_F(TerminalTest, OutputPipeClosedEndsTheProgramWithTheTerminalRestored)
@@ -122,14 +166,33 @@ TEST_F(TerminalTest, SilentInstrumentIsExplained)
     ASSERT_TRUE(p->wait());
 }
 
-TEST_F(TerminalTest, MissingLibraryPrintsOneLineAndExitsWithOne)
+TEST_F(TerminalTest, MissingLibraryPrintsTheLineAndItsCauseAndExitsWithOne)
 {
     auto p = start({"3"}, {{"PELLAR32_PATH", "/nonexistent/libPellar32.so"}});
     const auto status = p->wait();
     ASSERT_TRUE(status);
     EXPECT_EQ(WEXITSTATUS(*status), 1);
-    EXPECT_EQ(p->output(), missingLine);
+    // The line as it stands, then the path tried and the loader's reason.
+    EXPECT_EQ(p->output(), missingLine +
+                               "Tried /nonexistent/libPellar32.so: cannot open shared object file: No such file or "
+                               "directory\r\n");
     EXPECT_TRUE(sameSettings(p->terminalSettings(), before));
+}
+
+TEST_F(TerminalTest, ALibraryWithoutTheEntryIsExplained)
+{
+    zam::testing::TempDir dir;
+    const fs::path notADriver = dir / "libPellar32.so";
+    {
+        std::ofstream(notADriver) << "not a library";
+    }
+    auto p = start({"3"}, {{"PELLAR32_PATH", notADriver.string()}});
+    ASSERT_TRUE(p->wait());
+    ASSERT_EQ(p->output().rfind(missingLine, 0), 0u) << p->output();
+    const std::string second = p->output().substr(missingLine.size());
+    EXPECT_EQ(second.rfind("Tried " + notADriver.string() + ": ", 0), 0u) << second;
+    EXPECT_TRUE(endsWith(second, "\r\n"));
+    EXPECT_EQ(std::count(second.begin(), second.end(), '\n'), 1);
 }
 
 TEST(DriverLoaderTest, TakesTheLibraryBesideTheProgramNeverFromTheSearchPath)
@@ -147,7 +210,8 @@ TEST(DriverLoaderTest, TakesTheLibraryBesideTheProgramNeverFromTheSearchPath)
         const auto status = p.wait();
         ASSERT_TRUE(status);
         EXPECT_EQ(WEXITSTATUS(*status), 1);
-        EXPECT_EQ(p.output(), missingLine);
+        EXPECT_EQ(p.output().rfind(missingLine + "Tried " + copy.parent_path().string() + "/libPellar32.so: ", 0), 0u)
+            << p.output();
     }
     fs::copy_file(fakeDriver, dir / "bin" / "libPellar32.so");
     PtyProcess p(copy.string(), {"3", "Z"}, env);

@@ -19,6 +19,9 @@ public:
     virtual int pollKey() = 0;
     // Returns when input may be waiting, or after ms milliseconds.
     virtual void waitInput(uint32_t ms) = 0;
+    // True once the input has ended (a pipe or file read to its end) and every
+    // key before the end has been taken.
+    virtual bool inputEnded() { return false; }
     // Millisecond clock that only moves forward.
     virtual uint32_t millis() = 0;
     // Millisecond part (0 to 999) of the time of day.
@@ -42,6 +45,8 @@ public:
 
     void queueKey(uint32_t atMs, int byte);
     void queueKeys(uint32_t atMs, std::string_view bytes);
+    // The input ends at atMs, after the keys queued before it.
+    void endInput(uint32_t atMs) { inputEndsAt_ = atMs; }
     void advance(uint32_t ms) { now_ += ms; }
 
     // One row (1-based) as UTF-8, all 80 cells.
@@ -60,6 +65,7 @@ public:
 
     int pollKey() override;
     void waitInput(uint32_t ms) override;
+    bool inputEnded() override { return keys_.empty() && now_ >= inputEndsAt_; }
     uint32_t millis() override { return now_; }
     uint32_t millisOfSecond() override { return now_ % 1000; }
     void gotoXY(int column, int row) override;
@@ -81,6 +87,7 @@ private:
     bool cursorVisible_ = true;
     int bells_ = 0;
     uint32_t now_ = 0;
+    uint32_t inputEndsAt_ = UINT32_MAX;
     std::deque<Key> keys_;
 };
 

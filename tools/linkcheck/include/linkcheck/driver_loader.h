@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <string>
 
 #include <vostcom/pellar_regs.h>
 
@@ -11,7 +12,8 @@ namespace linkcheck {
 std::filesystem::path PellarDriverPath();
 
 // Loads the driver library once and returns its CallPellar, or nullptr when
-// the library or the entry is missing. The library stays loaded.
-CallPellarFn LoadPellarDriver();
+// the library or the entry is missing; then `why` (when given) holds the path
+// tried and the loader's reason. The library stays loaded.
+CallPellarFn LoadPellarDriver(std::string* why = nullptr);
 
 } // namespace linkcheck

@@ -39,10 +39,12 @@ public:
 
 private:
     void readKeys();
+    bool driverReportsDeviceGone() const;
     void clearDriverInfo();
     void explainStep(uint32_t error, const std::string& message, std::initializer_list<const char*> lines);
 
     RunState run_;
+    uint16_t retryCycles_ = 0;
     PellarLink link_;
     Screen screen_;
 };

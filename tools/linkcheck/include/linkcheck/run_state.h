@@ -25,6 +25,11 @@ struct RunState {
     uint16_t instrumentVersion = 0;
     uint32_t identityS = 0;
     uint32_t identityC = 0;
+    // This run has shown its outcome: the success line, or an error with its explanation.
+    bool resultShown = false;
+    // The driver reported the device gone (I/O error status): runs open the
+    // port afresh until one finds the instrument again.
+    bool deviceGone = false;
 
     // Driver information.
     uint8_t driverLevel = 0;

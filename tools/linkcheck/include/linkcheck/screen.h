@@ -43,6 +43,8 @@ public:
     // Drops the pending key; a key without a character goes with its scan code.
     void ForgetKey();
     void Delay(uint32_t ms);
+    // The keys have run out for good (standard input at its end).
+    bool InputEnded() { return pendingKey_ < 0 && console_.inputEnded(); }
     uint32_t Millis() { return console_.millis(); }
     void GotoXY(int column, int row);
     void ClrScr() { console_.clearScreen(); }

@@ -5,10 +5,13 @@
 
 namespace linkcheck {
 
-// The process's terminal through ANSI sequences. When standard input is a
-// terminal it is put in raw mode (no echo, no line editing; Ctrl+C still
-// raises SIGINT) until the object goes, and SIGINT, SIGTERM, SIGHUP, SIGQUIT,
-// SIGABRT and SIGPIPE restore it and the cursor before the signal takes its usual effect.
+// The process's terminal through ANSI sequences. Keys come from standard
+// input, a terminal or not; when it is a terminal it is put in raw mode (no
+// echo, no line editing; Ctrl+C still raises SIGINT) until the object goes,
+// and SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT and SIGPIPE restore it and the
+// cursor before the signal takes its usual effect. Whichever way the program
+// ends, once anything was drawn the cursor is left on a fresh line below the
+// 25-row screen, so the shell's prompt does not land inside it.
 class TerminalConsole final : public Console {
 public:
     TerminalConsole();
@@ -18,6 +21,7 @@ public:
 
     int pollKey() override;
     void waitInput(uint32_t ms) override;
+    bool inputEnded() override { return ended_ && input_.empty() && decoded_.empty(); }
     uint32_t millis() override;
     uint32_t millisOfSecond() override;
     void gotoXY(int column, int row) override;
@@ -29,7 +33,8 @@ public:
 private:
     bool readInput(int timeoutMs);
 
-    bool keys_ = false;   // standard input is a terminal
+    bool keys_ = false;   // standard input may still give keys
+    bool ended_ = false;  // standard input reached its end or failed
     std::string input_;   // bytes read and not yet decoded
     std::string decoded_; // key bytes in their one- or two-byte form
 };
