@@ -13,8 +13,10 @@
 //   point, led by "*" when the patient did not respond;
 // - panel flags hold -1 on and 0 off; aidedCondition and withNoise hold 1 and 0.
 //
-// The test's mode (new or existing) is module-wide state of module/host/, not a field here:
-// the record refers to it rather than keeping a second copy.
+// The module keeps one instance (moduleAudioSession), owned by the session lifecycle and
+// handed to the code that needs it. The test's mode (new or existing) is module-wide state
+// of module/host/ (host::noahSession.sessionMode), not a field here: the record refers to
+// it rather than keeping a second copy.
 #include "host/settings.h"
 
 #include <array>
