@@ -68,6 +68,11 @@ TEST_F(Write, BoneConductionTakesOnlyItsOwnMasking) {
     EXPECT_EQ(thr(1).measCond.SignalOuput1, so_BCL);
     EXPECT_EQ(thr(1).measCond.SignalOuput2, so_NoSignalOutput);
     EXPECT_EQ(thr(1).curve[0], (TTonePoint{1000, 150, 0, kUnsetWord, ps_NoStatus}));
+
+    ASSERT_TRUE(reopenSaved());
+    EXPECT_EQ(session.bcThresholdText[1][k1000], "15");
+    EXPECT_EQ(session.bcMaskingLevel[1][k1000], 999);
+    EXPECT_EQ(session.acMaskingLevel[1][k1000], 50);
 }
 
 TEST_F(Write, LevelTexts) {
@@ -194,6 +199,11 @@ TEST_F(Write, SRTSlotsAreFixedPerEarAndPass) {
     EXPECT_EQ(srt[4].measCond.AUXParm1, ta_Unknown);
     EXPECT_EQ(srt[4].curve[0].Intensity1, 350);
     EXPECT_EQ(srt[4].curve[0].Intensity2, kUnsetWord);
+
+    ASSERT_TRUE(reopenSaved());
+    EXPECT_EQ(session.srtUnaided[1].level, 35);
+    EXPECT_EQ(session.srtUnaided[1].wordList, 3);  // the stored settings are those of ear slot 0
+    EXPECT_EQ(session.srtAided[2].level, 999);
 }
 
 TEST_F(Write, DiscriminationNeedsAValidLevelAndScore) {
@@ -260,6 +270,13 @@ TEST_F(Write, ComfortLevelsTakeTheNextSlotOnlyWhenWritten) {
     EXPECT_EQ(mcl[0].measCond.SignalOuput1, so_IPR);
     EXPECT_EQ(mcl[0].measCond.Condition1, hc_UnAided);
     EXPECT_EQ(mcl[0].curve[0].Intensity1, 600);
+
+    ASSERT_TRUE(reopenSaved());
+    EXPECT_EQ(session.uclAided[1].level, 95);
+    EXPECT_EQ(session.uclAided[0].level, 999);
+    EXPECT_EQ(session.uclUnaided[2].level, 999);
+    EXPECT_EQ(session.mclUnaided[0].level, 60);
+    EXPECT_EQ(session.mclUnaided[0].output, 4);
 }
 
 // ---- The private record.
