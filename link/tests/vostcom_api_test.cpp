@@ -1,6 +1,7 @@
 // libVostCom.so loaded with dlopen, its port API against the simulator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -214,7 +215,9 @@ TEST_F(VostComOnSim, IllegalCommandIsNotRetried) {
     EXPECT_EQ(api.rspReady(0), 0);
     rsp.assign(VOSTCOM_RECORD_WORDS, 0);
     EXPECT_EQ(api.getRspArray(0, rsp.data()), VOSTCOM_ILLEGAL_COMMAND);
-    EXPECT_EQ(s.commands().size(), 1u);
+    // The open's sync can reach the instrument late on a loaded machine; count the command alone.
+    const auto cmds = s.commands();
+    EXPECT_EQ(std::ranges::count_if(cmds, [](const auto& c) { return c.code == 0x0777; }), 1);
 }
 
 // The instrument spoils the first tries of a command; the driver retries up to its limit. A
