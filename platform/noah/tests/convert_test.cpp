@@ -55,13 +55,12 @@ protected:
 
 TEST_F(FormatCopy, BuildsFormat200FieldByFieldAndStoresNothing) {
     auto copy = original->convertTo(200);
-    auto twice = original->convertTo(200);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->DataType()->Format(), 200);
     EXPECT_EQ(copy->number(), 2);
     EXPECT_EQ(copy->creator(), 99);
     EXPECT_EQ(copy->date(), original->date());
-    EXPECT_EQ(twice->PublicData(), copy->PublicData());
+    EXPECT_EQ(*original->PublicData(), numbered100()) << "the original's data is left as it was";
     EXPECT_EQ(store().readAction(kClient, session, 2).format, 100);
     EXPECT_EQ(store().listActions(kClient).size(), 2u);
 

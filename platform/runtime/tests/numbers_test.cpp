@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <new>
 #include <ostream>
 #include <stdexcept>
 
@@ -18,6 +19,16 @@ int32_t errorOf(auto&& f) {
         return e.number();
     }
     return 0;
+}
+
+// What an error trap sees of the failure of f; number 0 when f does not fail.
+rt::ErrorInfo describeFailure(auto&& f) {
+    try {
+        f();
+    } catch (...) {
+        return rt::currentError();
+    }
+    return {};
 }
 
 struct Rounding {
@@ -47,11 +58,9 @@ TEST(WholeNumberRange, OverflowRaisesErrorSix) {
     EXPECT_EQ(errorOf([] { rt::checkedInteger(32768); }), rt::err::Overflow);
     EXPECT_EQ(rt::checkedInteger(-32768), -32768);
     EXPECT_EQ(rt::toByte(255.4), 255);
-    try {
-        rt::toInteger(40000.0);
-    } catch (const rt::Error& e) {
-        EXPECT_EQ(e.description(), "Overflow");
-    }
+    const auto overflow = [] { rt::toInteger(40000.0); };
+    EXPECT_THROW(overflow(), rt::Error);
+    EXPECT_EQ(describeFailure(overflow).description, "Overflow");
 }
 
 struct NumericText {
@@ -112,27 +121,27 @@ TEST(NumbersToText, RunTimeForms) {
 
 TEST(Errors, DescriptionsAndTrapView) {
     EXPECT_EQ(rt::Error(91).description(), "Object variable or With block variable not set");
-    EXPECT_EQ(rt::Error(1234, "Mine", "Here").what(), std::string("Mine"));
-    EXPECT_EQ(rt::currentError().number, 0);
-    try {
-        throw std::out_of_range("x");
-    } catch (...) {
-        EXPECT_EQ(rt::currentError().number, rt::err::SubscriptOutOfRange);
-    }
-    try {
-        throw std::runtime_error("disk on fire");
-    } catch (...) {
-        const auto e = rt::currentError();
-        EXPECT_EQ(e.number, rt::err::InternalError);
-        EXPECT_EQ(e.description, "disk on fire");
-    }
-    try {
+    EXPECT_EQ(rt::Error(1234).description(), "Application-defined or object-defined error");
+    EXPECT_STREQ(rt::Error(rt::err::Overflow).what(), "Overflow");
+    EXPECT_EQ(rt::currentError().number, 0) << "outside a catch block there is no error";
+
+    const auto subscript = describeFailure([] { throw std::out_of_range("x"); });
+    EXPECT_EQ(subscript.number, rt::err::SubscriptOutOfRange);
+    EXPECT_EQ(subscript.description, "Subscript out of range");
+    const auto other = describeFailure([] { throw std::runtime_error("disk on fire"); });
+    EXPECT_EQ(other.number, rt::err::InternalError);
+    EXPECT_EQ(other.description, "disk on fire");
+    const auto memory = describeFailure([] { throw std::bad_alloc(); });
+    EXPECT_EQ(memory.number, rt::err::OutOfMemory);
+    EXPECT_EQ(memory.description, "Out of memory");
+
+    const auto raised = describeFailure([] {
         rt::raise(rt::err::ObjectErrorBase + 1514, "Initialization File Error!", "CReadINI.ReadINISettings");
-    } catch (...) {
-        const auto e = rt::currentError();
-        EXPECT_EQ(e.number, -2147219990);
-        EXPECT_EQ(e.source, "CReadINI.ReadINISettings");
-    }
+    });
+    EXPECT_EQ(raised.number, -2147219990);
+    EXPECT_EQ(raised.description, "Initialization File Error!");
+    EXPECT_EQ(raised.source, "CReadINI.ReadINISettings");
+    EXPECT_EQ(describeFailure([] {}).number, 0) << "nothing failed";
 }
 
 } // namespace
