@@ -226,6 +226,7 @@ public:
     int32_t thumbHeight() const { return thumbHeight_; }
     const QRect& thumbRect() const { return thumbRect_; }
     int32_t thumbTop() const { return thumbRect_.top(); }
+    int32_t thumbTopForPosition() const { return thumbTopForPosition_; }
     const ScrollBarRects& scrollBarRects() const { return scrollBarRects_; }
     int32_t hoverPart() const { return hoverPart_; }
     int32_t scrollPressPart() const { return scrollPressPart_; }
