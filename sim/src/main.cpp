@@ -5,8 +5,10 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
+#include "korva/sim/models.h"
 #include "korva/sim/simulator.h"
 
 namespace {
@@ -18,6 +20,9 @@ void usage(std::ostream& out) {
                  "  --mode M        checksum or crc (default checksum)\n"
                  "  --baud B        the instrument's baud (default 9600)\n"
                  "  --interval MS   poll interval in ms (default 50)\n"
+                 "  --model M       an instrument the module knows, with its commands: tax100, tax102,\n"
+                 "                  tax108, vorp, mq1, mq2, mq3, mq4, mq7 or mq8 (its identity; --version\n"
+                 "                  still overrides the version)\n"
                  "  --version V     software version reported by command 28 (default 1)\n"
                  "  --type T        machine type reported by command 28 (default 100)\n"
                  "  --submodel S    sub-model reported by command 28 (default 0)\n"
@@ -40,6 +45,8 @@ bool number(const char* text, long min, long max, long& out) {
 int main(int argc, char** argv) {
     korva::sim::Config config;
     long comNumber = 1;
+    std::optional<korva::sim::Model> model;
+    std::optional<uint16_t> version;
     if (const char* dir = std::getenv("VOSTCOM_DEVICE_DIR")) config.deviceDir = dir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -80,6 +87,10 @@ int main(int argc, char** argv) {
         } else if (arg == "--version") {
             ok = number(value, 0, 0xFFFF, v);
             config.identity.version = static_cast<uint16_t>(v);
+            version = config.identity.version;
+        } else if (arg == "--model") {
+            model = korva::sim::modelFromName(value);
+            ok = model.has_value();
         } else if (arg == "--type") {
             ok = number(value, 0, 0xFFFF, v);
             config.identity.machineType = static_cast<uint16_t>(v);
@@ -126,6 +137,15 @@ int main(int argc, char** argv) {
 
     try {
         korva::sim::Simulator sim(config);
+        std::shared_ptr<korva::sim::Instrument> instrument;
+        if (model) {
+            instrument = korva::sim::attachModel(sim, *model);
+            if (version) {
+                auto id = sim.identity();
+                id.version = *version;
+                sim.setIdentity(id);
+            }
+        }
         std::cout << "korva-sim: " << sim.devicePath().string() << " ("
                   << (config.mode == korva::sim::Mode::Crc ? "crc" : "checksum") << ", " << config.baud << " baud)"
                   << std::endl;

@@ -62,6 +62,7 @@ struct Simulator::State {
     std::atomic<bool> pacing;
     std::atomic<bool> ackPollAfterSync;
     std::atomic<bool> silent;
+    std::atomic<Clock::rep> silentUntil{0}; // steady-clock ticks; no polls or answers before it
     std::atomic<uint16_t> tooLongCount{0xFFFF};
     std::atomic<int64_t> quietMs{3000};
     std::atomic<bool> stop{false};
@@ -75,6 +76,7 @@ struct Simulator::State {
     Identity identity;
     std::map<uint16_t, Handler> handlers;
     std::deque<Fault> faults;
+    std::map<uint16_t, std::deque<AimedFault>> aimedFaults;
     std::vector<uint8_t> noise;
     std::vector<Command> log;
     uint64_t polls = 0;
@@ -99,7 +101,7 @@ public:
                 return;
             }
             auto now = Clock::now();
-            const bool silent = s_.silent.load();
+            const bool silent = silentNow(now);
             if (silent) {
                 rx_.clear();
             } else if (rx_.empty() && now >= nextPoll()) {
@@ -119,6 +121,9 @@ public:
 
 private:
     Mode mode() const { return s_.mode.load(); }
+    bool silentNow(Clock::time_point now) const {
+        return s_.silent.load() || now.time_since_epoch().count() < s_.silentUntil.load();
+    }
     // Ten bits a byte; in nanoseconds, since whole microseconds run fast at the higher rates.
     Clock::duration charTime() const { return std::chrono::nanoseconds(10'000'000'000LL / std::max(1, s_.baud.load())); }
     Clock::duration partialTimeout() const { return std::max<Clock::duration>(milliseconds(100), charTime() * 20); }
@@ -163,7 +168,7 @@ private:
 
     void received(std::span<const uint8_t> bytes) {
         auto now = Clock::now();
-        if (s_.silent.load()) return;
+        if (silentNow(now)) return;
         if (mismatched()) {
             // At the wrong rate the frame is noise to the instrument.
             s_.garbledBytes.fetch_add(bytes.size());
@@ -217,7 +222,15 @@ private:
         Handler handler;
         {
             std::lock_guard lock(s_.m);
-            if (!s_.faults.empty()) {
+            if (auto aimed = s_.aimedFaults.find(cmd.code); aimed != s_.aimedFaults.end() && !aimed->second.empty()) {
+                AimedFault a = aimed->second.front();
+                aimed->second.pop_front();
+                if (a == AimedFault::Silence) {
+                    s_.silent.store(true);
+                    return;
+                }
+                fault = a == AimedFault::Refused ? Fault::Illegal : a == AimedFault::Nak ? Fault::Nak : Fault::NoResponse;
+            } else if (!s_.faults.empty()) {
                 fault = s_.faults.front();
                 s_.faults.pop_front();
             }
@@ -427,9 +440,15 @@ void Simulator::addFault(Fault fault, int times) {
     for (int i = 0; i < times; ++i) state_->faults.push_back(fault);
 }
 
+void Simulator::aimFault(uint16_t code, AimedFault fault, int times) {
+    std::lock_guard lock(state_->m);
+    for (int i = 0; i < times; ++i) state_->aimedFaults[code].push_back(fault);
+}
+
 void Simulator::clearFaults() {
     std::lock_guard lock(state_->m);
     state_->faults.clear();
+    state_->aimedFaults.clear();
 }
 
 void Simulator::setTooLongCount(uint16_t count) { state_->tooLongCount.store(count); }
@@ -449,6 +468,11 @@ void Simulator::setSilent(bool on) {
 }
 
 bool Simulator::silent() const { return state_->silent.load(); }
+
+void Simulator::silenceFor(std::chrono::milliseconds duration) {
+    state_->silentUntil.store((Clock::now() + duration).time_since_epoch().count());
+    state_->wake();
+}
 
 void Simulator::hangUp() {
     state_->hangUpRequested.store(true);

@@ -79,6 +79,15 @@ enum class Fault {
     HangUp,       // the device goes away instead of answering
 };
 
+// Faults aimed at one command code, each spent on the next command of that
+// code; other commands are answered as usual (and spend the queued faults).
+enum class AimedFault {
+    NoAnswer, // nothing at all, then the quiet time
+    Refused,  // answer 0xFFFA
+    Nak,      // answer 0xFFFB
+    Silence,  // no answer, and neither polls nor answers from then on (setSilent)
+};
+
 class Simulator {
 public:
     // Opens the pty, links it as COM<portIndex+1> in deviceDir and starts polling.
@@ -112,7 +121,8 @@ public:
     void removeHandler(uint16_t code);
 
     void addFault(Fault fault, int times = 1);
-    void clearFaults();
+    void aimFault(uint16_t code, AimedFault fault, int times = 1);
+    void clearFaults(); // the queued and the aimed ones
     // The count that Fault::TooLongCount claims (default 0xFFFF).
     void setTooLongCount(uint16_t count);
     // How long the instrument stays quiet after leaving a command unanswered
@@ -124,6 +134,9 @@ public:
     // No polls and no answers while on.
     void setSilent(bool on);
     bool silent() const;
+    // No polls and no answers for `duration` from now (an instrument busy on its
+    // own, such as levelling); a reply being sent still goes out first.
+    void silenceFor(std::chrono::milliseconds duration);
     // The device goes away: the link is removed and the pty closed for good.
     // From a handler it takes effect once the handler returns.
     void hangUp();

@@ -1,0 +1,118 @@
+#pragma once
+// Shared set-up of the instrument link's tests: a module folder with its settings file, the
+// scripted message box and pointer, the simulator's device folder, libVostCom.so from the
+// build bound by its path, and the link's state back at its start.
+#include "host/paths.h"
+#include "host/settings.h"
+#include "host/settings_file.h"
+#include "korva/sim/models.h"
+#include "link/analyzer.h"
+#include "link/command_layer.h"
+#include "link/identification.h"
+#include "link/mq7.h"
+#include "link/ports.h"
+#include "link/port_search.h"
+#include "link/result_texts.h"
+#include "link/tax_audiometer.h"
+#include "link/vorp_registers.h"
+#include "link/vostcom_binding.h"
+#include "testing/sim_fixture.h"
+#include "testing/temp_dir.h"
+#include "ui/scripted.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace linktest {
+
+namespace host = zam::host;
+namespace link = zam::link;
+namespace sim = korva::sim;
+using namespace std::chrono_literals;
+
+inline void resetLinkState() {
+    host::instrumentPorts = {};
+    host::instrumentPorts.audiometerPort = 1;
+    host::audiometerSettings = {};
+    host::autoBaudSearch = false;
+    host::audiometerBaudRates.fill(9600);
+    host::analyzerBaudRates.fill(9600);
+    host::portBaudRates.fill(9600);
+    link::identification = {};
+    link::finderResults = {};
+    link::taxPanelSettings = {};
+    link::scanState = {};
+    link::pellarRegisters = {};
+    link::mq7WindowLink = {};
+    link::replyBuffer.fill(0);
+}
+
+class LinkTest : public zam::testing::SimulatorTest {
+protected:
+    void SetUp() override {
+        SimulatorTest::SetUp();
+        ::setenv("ZAM_HOME", home_.path().c_str(), 1);
+        host::setModulePaths();
+        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
+        resetLinkState();
+    }
+
+    void TearDown() override {
+        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
+        for (int16_t port = 0; port < 12; ++port) link::callClosePort(port);
+        SimulatorTest::TearDown();
+        ::unsetenv("ZAM_HOME");
+    }
+
+    // An instrument on `comNumber` answering as `model`, polling often so that tests run fast.
+    sim::Simulator& instrument(int comNumber, int baud = 9600) {
+        sim::Config c;
+        c.portIndex = comNumber - 1;
+        c.baud = baud;
+        c.pollInterval = 5ms;
+        return startSimulator(c);
+    }
+    template <class Model = sim::Instrument>
+    std::shared_ptr<Model> model(sim::Simulator& s, sim::Model m) {
+        return std::static_pointer_cast<Model>(sim::attachModel(s, m));
+    }
+    sim::Simulator& silentPort(int comNumber) {
+        sim::Config c;
+        c.portIndex = comNumber - 1;
+        c.silent = true;
+        return startSimulator(c);
+    }
+
+    // The codes of the commands the instrument received, sync and idle packets left out.
+    static std::vector<uint16_t> codes(const sim::Simulator& s) {
+        std::vector<uint16_t> out;
+        for (const auto& c : s.commands())
+            if (c.code != 0x7FFF) out.push_back(c.code);
+        return out;
+    }
+    // The data of each logged command with this code.
+    static std::vector<std::vector<uint16_t>> dataOf(const sim::Simulator& s, uint16_t code) {
+        std::vector<std::vector<uint16_t>> out;
+        for (const auto& c : s.commands())
+            if (c.code == code) out.push_back(c.data);
+        return out;
+    }
+
+    std::string ini(const std::string& section, const std::string& key) const {
+        return host::iniText(host::readINIValue(host::iniFilePath, section, key));
+    }
+    std::vector<std::string> shownTexts() {
+        std::vector<std::string> out;
+        for (const auto& m : ui_.messages().shown) out.push_back(m.text);
+        return out;
+    }
+
+    zam::ui::ScriptedUi ui_;
+
+private:
+    zam::testing::TempDir home_;
+};
+
+} // namespace linktest

@@ -1,0 +1,174 @@
+#pragma once
+// The instruments that the module tells apart, as command handlers over a
+// Simulator: what each identifies as, the audiometers' register banks, the
+// analyzers' screens, levelling and poll parameters, and the MQ7's built-in
+// audiometer. Each model keeps its state behind its own lock; tests read and
+// set it while the simulator's thread answers from it.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "korva/sim/simulator.h"
+
+namespace korva::sim {
+
+enum class Model { Tax100, Tax102, Tax108, Vorp, Mq1, Mq2, Mq3, Mq4, Mq7, Mq8 };
+
+// Every model, in the order korva-sim lists them.
+std::span<const Model> allModels();
+// "tax100", "tax102", "tax108", "vorp", "mq1" ... "mq8".
+std::string_view modelName(Model model);
+std::optional<Model> modelFromName(std::string_view name);
+// What the model's identification (command 28) reports, with a software
+// version that the module accepts for it (an MQ2 below version 2 reads as no
+// instrument).
+Identity identityOf(Model model);
+
+// The audiometers' control registers, read with 0x1001 and written with 0x1002.
+class RegisterBank {
+public:
+    explicit RegisterBank(size_t size) : regs_(size, 0) {}
+    size_t size() const { return regs_.size(); }
+    std::vector<uint16_t> words() const;
+    uint16_t get(size_t index) const;
+    void set(size_t index, uint16_t value);
+    void setWords(std::span<const uint16_t> words); // the first min(size) registers
+    // Bits of one register, as the instrument's own keys would change them.
+    void setBits(size_t index, uint16_t mask);
+    void clearBits(size_t index, uint16_t mask);
+    // Stores `data` when it holds `size()` words, or one of `alsoAccepted`
+    // counts (the first registers only); false for any other length.
+    bool write(std::span<const uint16_t> data, std::initializer_list<size_t> alsoAccepted = {});
+
+private:
+    mutable std::mutex m_;
+    std::vector<uint16_t> regs_;
+};
+
+class Instrument {
+public:
+    virtual ~Instrument() = default;
+    Model model() const { return model_; }
+
+protected:
+    explicit Instrument(Model model) : model_(model) {}
+
+private:
+    Model model_;
+};
+
+// Poll delay and holdoff of the analyzers and the VORP: 74 reads them, 73
+// with two words sets them.
+class PollParameters {
+public:
+    struct Values {
+        int16_t delay = 40;
+        int16_t holdoff = 20;
+    };
+    Values get() const;
+    void set(Values values);
+
+private:
+    mutable std::mutex m_;
+    Values v_{};
+};
+
+// TAX 100, 102 and 108: 14 registers; 0x1021 is answered without data.
+class TaxAudiometer : public Instrument {
+public:
+    static std::shared_ptr<TaxAudiometer> attach(Simulator& sim, Model model = Model::Tax100);
+    RegisterBank& registers() { return bank_; }
+
+private:
+    explicit TaxAudiometer(Model model) : Instrument(model), bank_(14) {}
+    RegisterBank bank_;
+};
+
+// VORP: 26 registers; a write takes 26 words, or 14 for r0 to r13.
+class VorpAudiometer : public Instrument {
+public:
+    static std::shared_ptr<VorpAudiometer> attach(Simulator& sim);
+    RegisterBank& registers() { return bank_; }
+    PollParameters& pollParameters() { return poll_; }
+
+private:
+    VorpAudiometer() : Instrument(Model::Vorp), bank_(26) {}
+    RegisterBank bank_;
+    PollParameters poll_;
+};
+
+// The hearing-aid analyzers: screens (60 reads [screen, second]; 59 [s, -1]
+// leaves s for the main screen 1, 59 [n, 0] selects n; 38 resets to the main
+// screen), levelling (17) and the poll parameters.
+class Analyzer : public Instrument {
+public:
+    static std::shared_ptr<Analyzer> attach(Simulator& sim, Model model);
+
+    struct Screen {
+        int16_t screen = 1;
+        int16_t second = 0;
+    };
+    Screen screen() const;
+    void setScreen(Screen screen);
+    // A screen that ignores every request to leave it (59 [s, -1]).
+    void setStuck(bool stuck);
+    // How long the analyzer stops polling after a levelling command.
+    void setLevellingTime(std::chrono::milliseconds time);
+    int levellings() const; // levelling commands answered
+    int resets() const;     // reset commands answered
+    PollParameters& pollParameters() { return poll_; }
+
+protected:
+    explicit Analyzer(Model model) : Instrument(model) {}
+    static void install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer);
+    virtual void levelled() {}
+
+private:
+    mutable std::mutex m_;
+    Screen screen_{};
+    bool stuck_ = false;
+    std::chrono::milliseconds levellingTime_{0};
+    int levellings_ = 0;
+    int resets_ = 0;
+    PollParameters poll_;
+};
+
+// The MQ7 with its built-in audiometer: level (0), frequency (2), levelled
+// state (29), tone (54), ear (75 sets 1 right / 0 left, 76 reads 2 right /
+// 1 left), output device (105 reads [word, device], 106 sets both), curve
+// (112 sets, 113 reads), beside the analyzer's own commands. A levelling
+// leaves the levelled state at 1.
+class Mq7 : public Analyzer {
+public:
+    static std::shared_ptr<Mq7> attach(Simulator& sim);
+
+    struct State {
+        int16_t ear = 2;          // 2 right, 1 left
+        int16_t outputWord = 0;   // the word beside the device, sent back by 106
+        int16_t outputDevice = 3; // 1 speaker, 2 one insert, 3 two inserts, 5 TDH39
+        int16_t levelledState = 2; // 0 or 1 levelled
+        int16_t curve = 1;        // 1 HTL, 2 UCL
+        int16_t level = 0;        // hundredths of a dB
+        int16_t frequency = 1000; // Hz
+        bool toneOn = false;
+    };
+    State state() const;
+    void setState(const State& state);
+
+private:
+    Mq7() : Analyzer(Model::Mq7) {}
+    void levelled() override;
+    mutable std::mutex m_;
+    State s_{};
+};
+
+// Sets the simulator's identity to the model's and installs its handlers; the
+// model lives as long as the simulator's handlers do.
+std::shared_ptr<Instrument> attachModel(Simulator& sim, Model model);
+
+} // namespace korva::sim
