@@ -170,7 +170,8 @@ TEST_F(CommandLayerSim, RefusedEveryTimeEndsAfterTheTenthNak) {
     EXPECT_EQ(link::sendCommand(33, 0, link::replyBuffer, 1), 0);
     EXPECT_EQ(link::readReply(1), -9023);
     EXPECT_TRUE(std::all_of(link::replyBuffer.begin(), link::replyBuffer.end(), [](int16_t w) { return w == -32768; }));
-    EXPECT_EQ(dataOf(s, 33).size(), 10u);
+    const auto log = s.commands();
+    EXPECT_EQ(std::ranges::count_if(log, [](const sim::Command& c) { return c.code == 33; }), 10);
 }
 
 TEST_F(CommandLayerSim, SilentInstrumentEndsTheNextSendThroughTheNoPollTimeout) {

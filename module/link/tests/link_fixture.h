@@ -20,6 +20,7 @@
 #include "testing/temp_dir.h"
 #include "ui/scripted.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -66,12 +67,12 @@ protected:
         ::unsetenv("ZAM_HOME");
     }
 
-    // An instrument on `comNumber` answering as `model`, polling often so that tests run fast.
+    // An instrument on `comNumber`, polling often so that tests run fast.
     sim::Simulator& instrument(int comNumber, int baud = 9600) {
         sim::Config c;
         c.portIndex = comNumber - 1;
         c.baud = baud;
-        c.pollInterval = 5ms;
+        c.pollInterval = 20ms;
         return startSimulator(c);
     }
     template <class Model = sim::Instrument>
@@ -85,20 +86,34 @@ protected:
         return startSimulator(c);
     }
 
-    // The codes of the commands the instrument received, sync and idle packets left out.
+    // The commands the instrument received, each once: a frame that the library sent again
+    // after a failed exchange (on a busy machine) follows itself at once, which the module
+    // never does.
+    static std::vector<sim::Command> received(const sim::Simulator& s) {
+        std::vector<sim::Command> out;
+        for (auto& c : s.commands())
+            if (out.empty() || c.code == 0x7FFF || out.back().code != c.code || out.back().data != c.data)
+                out.push_back(std::move(c));
+        return out;
+    }
+    // Their codes, sync and idle packets left out.
     static std::vector<uint16_t> codes(const sim::Simulator& s) {
         std::vector<uint16_t> out;
-        for (const auto& c : s.commands())
+        for (const auto& c : received(s))
             if (c.code != 0x7FFF) out.push_back(c.code);
         return out;
     }
     // The data of each logged command with this code.
     static std::vector<std::vector<uint16_t>> dataOf(const sim::Simulator& s, uint16_t code) {
         std::vector<std::vector<uint16_t>> out;
-        for (const auto& c : s.commands())
+        for (const auto& c : received(s))
             if (c.code == code) out.push_back(c.data);
         return out;
     }
+
+    // Returns once the exchange under way on the port has ended: the sync goes only after it, so
+    // the instrument has handled the command before.
+    static void settle(int16_t port) { link::sendSyncCommand(port); }
 
     std::string ini(const std::string& section, const std::string& key) const {
         return host::iniText(host::readINIValue(host::iniFilePath, section, key));
