@@ -73,6 +73,7 @@ protected:
         c.portIndex = comNumber - 1;
         c.baud = baud;
         c.pollInterval = 20ms;
+        c.takeOver = true; // a test may put another instrument on the port
         return startSimulator(c);
     }
     template <class Model = sim::Instrument>
@@ -83,6 +84,7 @@ protected:
         sim::Config c;
         c.portIndex = comNumber - 1;
         c.silent = true;
+        c.takeOver = true;
         return startSimulator(c);
     }
 
