@@ -122,9 +122,13 @@ TEST_F(AnalyzerLink, LevellingOutlastsTheUsualNoPollTimeout) {
     link::levelAnalyzer();
     EXPECT_EQ(a->levellings(), 1);
     EXPECT_EQ(std::static_pointer_cast<sim::Mq7>(a)->state().levelledState, 1);
-    // The sync after the levelling went once the analyzer polled again.
+    // The link outlived the silence: the next exchange is answered, and the sync behind the
+    // levelling went once the analyzer polled again.
+    int16_t screen = 0, second = 0;
+    link::readAnalyzerScreen(screen, second);
+    EXPECT_EQ(screen, 1);
     const auto log = s->commands();
-    auto level = std::ranges::find_if(log, [](const sim::Command& c) { return c.code == 17; });
+    auto level = std::find_if(log.begin(), log.end(), [](const sim::Command& c) { return c.code == 17; });
     ASSERT_NE(level, log.end());
     auto after = std::find_if(level + 1, log.end(), [](const sim::Command& c) { return c.code == 0x7FFF; });
     ASSERT_NE(after, log.end());
