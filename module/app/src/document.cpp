@@ -69,6 +69,7 @@ ZAMAudiometerUDMain::ZAMAudiometerUDMain(window::WindowSeams seams, NoahHost& no
     SSPanel1->setFrameShape(QFrame::Panel);
     SSPanel1->setFrameShadow(QFrame::Raised);
     SSPanel1->setFixedSize(360, 120);
+    SSPanel1->move(0, 24);
     auto* label = new QLabel(host::kApplicationTitle, SSPanel1);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();

@@ -40,9 +40,52 @@ void onSignal(int) {
     [[maybe_unused]] auto n = ::write(signalPipe[1], &c, 1);
 }
 
+// Catches SIGTERM and SIGINT for the life of the run; a signal waits in the pipe until the
+// event loop reads it.
+class SignalCatcher {
+public:
+    SignalCatcher() {
+        if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGTERM, &sa, &oldTerm_);
+        sigaction(SIGINT, &sa, &oldInt_);
+        active_ = true;
+    }
+    ~SignalCatcher() {
+        if (!active_) return;
+        notifier_.reset();
+        sigaction(SIGTERM, &oldTerm_, nullptr);
+        sigaction(SIGINT, &oldInt_, nullptr);
+        ::close(signalPipe[0]);
+        ::close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+    }
+    SignalCatcher(const SignalCatcher&) = delete;
+    SignalCatcher& operator=(const SignalCatcher&) = delete;
+
+    void onSignals(QObject* context, const std::function<void()>& handler) {
+        if (!active_) return;
+        notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, context, [handler] {
+            char buf[16];
+            while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+            }
+            handler();
+        });
+    }
+
+private:
+    bool active_ = false;
+    struct sigaction oldTerm_ {}, oldInt_ {};
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
 } // namespace
 
 int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
+    SignalCatcher catcher;
     StoreNoahHost noahHost;
     AppSeams seams;
     ZAMAudiometerUDMain document(seams.seams(), noahHost);
@@ -64,36 +107,11 @@ int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
         if (document.ModSvr->askSafeToClose() && !document.mainWindow()) finish();
     };
     document.onHostClose = noahCloses;
-
-    std::unique_ptr<QSocketNotifier> notifier;
-    struct sigaction oldTerm {}, oldInt {};
-    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
-        notifier = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, &document, [&] {
-            char buf[16];
-            while (::read(signalPipe[0], buf, sizeof buf) > 0) {
-            }
-            noahCloses();
-        });
-        struct sigaction sa {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGTERM, &sa, &oldTerm);
-        sigaction(SIGINT, &sa, &oldInt);
-    }
+    catcher.onSignals(&document, noahCloses);
 
     document.show();
     if (started) QTimer::singleShot(0, &document, [&] { started(document); });
     const int status = QApplication::exec();
-
-    if (notifier) {
-        sigaction(SIGTERM, &oldTerm, nullptr);
-        sigaction(SIGINT, &oldInt, nullptr);
-        notifier.reset();
-        ::close(signalPipe[0]);
-        ::close(signalPipe[1]);
-        signalPipe[0] = signalPipe[1] = -1;
-    }
     if (!finished) document.UserDocument_Terminate();
     return status;
 }

@@ -54,6 +54,8 @@ AudiogramDataGrids::AudiogramDataGrids()
       GridHdr3("GridHdr3", 3, 10, 2, 1) {
     for (auto* g : {&CrvGrid1, &CrvGrid2, &CrvGridHdr1, &CrvGridHdr2}) g->setWidth(kEarGridDesignWidth);
     for (auto* g : {&Grid3, &GridHdr3}) g->setWidth(kSoundFieldGridDesignWidth);
+    // The header grids' third row carries nothing and is not shown.
+    for (auto* g : {&CrvGridHdr1, &CrvGridHdr2, &GridHdr3}) g->setRowHeight(2, 0);
 }
 
 FlexGridModel& AudiogramDataGrids::earGrid(int16_t ear) {

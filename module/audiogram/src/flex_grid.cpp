@@ -15,7 +15,7 @@ FlexGridModel::FlexGridModel(std::string name, int rows, int cols, int fixedRows
     colWidth_.assign(cols, kDefaultColWidth);
     rowHeight_.assign(rows, kDefaultRowHeight);
     colAlignment_.assign(cols, align::General);
-    fixedAlignment_.assign(cols, align::General);
+    fixedAlignment_.assign(cols, std::nullopt);
     mergeRow_.assign(rows, false);
     mergeCol_.assign(cols, false);
     row_ = rowSel_ = fixedRows;
@@ -152,7 +152,7 @@ void FlexGridModel::setColAlignment(int col, int16_t alignment) {
 
 int16_t FlexGridModel::FixedAlignment(int col) const {
     checkCol(col);
-    return fixedAlignment_[col];
+    return fixedAlignment_[col].value_or(colAlignment_[col]);
 }
 
 void FlexGridModel::setFixedAlignment(int col, int16_t alignment) {
@@ -218,7 +218,7 @@ int16_t FlexGridModel::effectiveAlignment(int row, int col) const {
     const auto& f = cellFormat(row, col);
     if (f.alignment) return *f.alignment;
     const bool fixed = row < fixedRows_ || col < fixedCols_;
-    return fixed ? fixedAlignment_[col] : colAlignment_[col];
+    return fixed ? FixedAlignment(col) : colAlignment_[col];
 }
 
 float FlexGridModel::effectiveFontSize(int row, int col) const {

@@ -103,6 +103,8 @@ TEST(FlexGridModel, CellFormatGoesThroughTheCurrentCellAndFallsBackToTheGrid) {
     // Untouched cells: fixed rows take the fixed alignment, the others the column's.
     EXPECT_EQ(g.effectiveAlignment(1, 2), align::RightCenter);
     EXPECT_EQ(g.effectiveAlignment(2, 2), align::CenterCenter);
+    g.setColAlignment(3, align::RightBottom); // fixed cells follow until their own is set
+    EXPECT_EQ(g.effectiveAlignment(1, 3), align::RightBottom);
     EXPECT_EQ(g.effectiveFontSize(1, 1), g.FontSize());
     EXPECT_FALSE(g.cellFormat(1, 1).backColor.has_value());
     EXPECT_EQ(errorNumber([&] { g.setCellAlignment(10); }), kErrInvalidPropertyValue);

@@ -236,7 +236,7 @@ void frmvelaud::buildControls() {
     StatusBar1Panel1->setObjectName("StatusBar1_Panel1");
     StatusBar1->addWidget(StatusBar1Panel1, 1);
     setStatusBar(StatusBar1);
-    resize(1060, 680);
+    resize(1180, 720);
 }
 
 void frmvelaud::Form_Load() {

@@ -121,7 +121,8 @@ public:
     int32_t totalColWidth() const;
     int32_t totalRowHeight() const;
 
-    // Alignment of a column's scrolling cells and of its fixed cells.
+    // Alignment of a column's scrolling cells and of its fixed cells; fixed cells follow the
+    // column's alignment until their own is set.
     int16_t ColAlignment(int col) const;
     void setColAlignment(int col, int16_t alignment);
     int16_t FixedAlignment(int col) const;
@@ -198,7 +199,8 @@ private:
     int row_ = 0, col_ = 0, rowSel_ = 0, colSel_ = 0;
     int32_t width_ = 0;
     std::vector<int32_t> colWidth_, rowHeight_;
-    std::vector<int16_t> colAlignment_, fixedAlignment_;
+    std::vector<int16_t> colAlignment_;
+    std::vector<std::optional<int16_t>> fixedAlignment_;
     float fontSize_ = 8.25f;
     OleColor backColor_ = 0x80000005u;      // window background
     OleColor backColorFixed_ = 0x8000000Fu; // button face
