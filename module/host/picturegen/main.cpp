@@ -352,6 +352,10 @@ int main(int argc, char** argv) {
     saveBmp(symbol(cross, kLeft), "XSymbol.bmp");
     saveBmp(symbol(lessThan, kRight), "kucuktur.bmp");
     saveBmp(symbol(greaterThan, kLeft), "buyuktur.bmp");
+    saveBmp(symbol(triangle, kRight), "ucgen.bmp");
+    saveBmp(symbol(square, kLeft), "kare.bmp");
+    saveBmp(symbol(leftBracket, kRight), "AyirR.bmp");
+    saveBmp(symbol(rightBracket, kLeft), "AyirL.bmp");
     saveGif(symbol(letterU, kBlack), "UpperLimitSym.GIF");
     saveGif(symbol(letterU, kBlack), "U.gif");
     saveBmp(noResponse(circle, kRight, true), "NOhtlAR.bmp");

@@ -55,8 +55,8 @@ private:
     std::map<std::string, std::string> files_;
 };
 
-// The entries that depend on the symbol standard: the standard set's file (none for the
-// masked symbols), the British set's file, and whether the start-up sets the standard file
+// The entries that depend on the symbol standard: the standard set's file, the British set's
+// file, and whether the start-up sets the standard file
 // before the standard is known.
 struct SymbolEntry {
     std::string SymbolPictures::*entry;
@@ -68,12 +68,12 @@ using P = SymbolPictures;
 constexpr SymbolEntry kSymbolSets[] = {
     {&P::acRight, "OSymbol.bmp", "British_AC_R.bmp", false},
     {&P::acLeft, "XSymbol.bmp", "British_AC_L.bmp", false},
-    {&P::acMaskedRight, nullptr, "British_AC_R.bmp", false},
-    {&P::acMaskedLeft, nullptr, "British_AC_L.bmp", false},
+    {&P::acMaskedRight, "ucgen.bmp", "British_AC_R.bmp", false},
+    {&P::acMaskedLeft, "kare.bmp", "British_AC_L.bmp", false},
     {&P::bcRight, "kucuktur.bmp", "British_BC_R.bmp", true},
     {&P::bcLeft, "buyuktur.bmp", "British_BC_L.bmp", true},
-    {&P::bcMaskedRight, nullptr, "British_BC_R.bmp", false},
-    {&P::bcMaskedLeft, nullptr, "British_BC_L.bmp", false},
+    {&P::bcMaskedRight, "AyirR.bmp", "British_BC_R.bmp", false},
+    {&P::bcMaskedLeft, "AyirL.bmp", "British_BC_L.bmp", false},
     {&P::uclRight, "UpperLimitSym.GIF", "British_UL_R.bmp", false},
     {&P::uclLeft, "UpperLimitSym.GIF", "British_UL_L.bmp", false},
     {&P::acNoResponseRight, "NOhtlAR.bmp", "British_NoRspAirR.bmp", true},
@@ -168,7 +168,7 @@ void changeAudiometricSymbols(const AudiometricSettings& settings) {
         const bool standard = settings.symbolStandard == 1;
         for (const auto& e : kSymbolSets) {
             const char* file = standard ? e.standard : e.british;
-            if (file) symbolPictures.*e.entry = f(file); // the standard set leaves the masked entries alone
+            symbolPictures.*e.entry = f(file);
         }
         setSharedEntries(symbolPictures, f);
     } catch (...) {

@@ -39,7 +39,7 @@ TEST_F(Pictures, EveryEntryOfBothSetsIsAReadablePicture) {
     for (const int32_t standard : {2, 1}) {
         useStandard(standard);
         for (const auto& path : entries(host::symbolPictures)) {
-            if (path.empty()) continue; // the standard set's masked entries before any switch
+            if (path.empty()) continue; // the masked entries before the standard is known
             QImageReader reader(QString::fromStdString(path));
             if (path.ends_with(".cur")) reader.setFormat("ico");
             const QImage img = reader.read();
@@ -57,7 +57,10 @@ TEST_F(Pictures, StandardDecidesTheSymbolFiles) {
     EXPECT_EQ(p.acRight, pic("OSymbol.bmp"));
     EXPECT_EQ(p.uclRight, pic("UpperLimitSym.GIF"));
     EXPECT_EQ(p.noResponse, pic("NOResp.bmp"));
-    EXPECT_TRUE(p.acMaskedRight.empty() && p.acMaskedLeft.empty() && p.bcMaskedRight.empty() && p.bcMaskedLeft.empty());
+    EXPECT_EQ(p.acMaskedRight, pic("ucgen.bmp"));
+    EXPECT_EQ(p.acMaskedLeft, pic("kare.bmp"));
+    EXPECT_EQ(p.bcMaskedRight, pic("AyirR.bmp"));
+    EXPECT_EQ(p.bcMaskedLeft, pic("AyirL.bmp"));
     useStandard(2);
     EXPECT_EQ(p.acRight, pic("British_AC_R.bmp"));
     EXPECT_EQ(p.acMaskedRight, pic("British_AC_R.bmp"));
@@ -65,7 +68,7 @@ TEST_F(Pictures, StandardDecidesTheSymbolFiles) {
     EXPECT_EQ(p.uclLeft, pic("British_UL_L.bmp"));
     useStandard(1);
     EXPECT_EQ(p.acRight, pic("OSymbol.bmp"));
-    EXPECT_EQ(p.acMaskedRight, pic("British_AC_R.bmp")); // kept from the British set
+    EXPECT_EQ(p.acMaskedRight, pic("ucgen.bmp"));
     EXPECT_EQ(p.speechogramBinaural, pic("SpeechogramBINsym.bmp"));
 }
 
