@@ -29,8 +29,15 @@ std::string defaultCurveColorText(int16_t kind, int index) {
 
 namespace {
 
+// "&H" and up to 8 hexadecimal digits, as a 32-bit value (so "&H00FF00" is 65280 and
+// "&HFFFFFFFF" is -1), or a decimal number; anything else is 0.
 int32_t colorOf(std::string text) {
     if (!text.empty() && text.back() == '&') text.pop_back();
+    if (text.size() > 2 && text[0] == '&' && (text[1] == 'H' || text[1] == 'h')) {
+        const std::string digits = text.substr(2);
+        if (digits.size() > 8 || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return 0;
+        return static_cast<int32_t>(static_cast<uint32_t>(std::stoul(digits, nullptr, 16)));
+    }
     try {
         return runtime::toLong(text);
     } catch (...) {
