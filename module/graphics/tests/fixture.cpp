@@ -79,6 +79,7 @@ void FakeListening::selectComboItemByData(gfx::FrequencyList l, int32_t v) {
 }
 
 void FakeListening::setPanelRoutingForCurve(int16_t t, int32_t ear) {
+    if (failOn == "setPanelRoutingForCurve") zam::runtime::raise(5, "injected failure");
     calls.push_back("setPanelRoutingForCurve " + std::to_string(t) + " " + std::to_string(ear));
 }
 

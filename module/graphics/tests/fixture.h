@@ -75,12 +75,16 @@ struct FakeWindow : gfx::WindowSeam {
     void clearSessionBoxes() override { calls.push_back("clearSessionBoxes"); }
     int32_t speechLevel(int row) override { return speechLevels[row]; }
     std::string speechScoreText(int c, int b) override { return speechTexts[{c, b}]; }
-    bool speechCurveShown(int c) override { return speechShown[c]; }
+    bool speechCurveShown(int c) override {
+        fail("speechCurveShown");
+        return speechShown[c];
+    }
     gfx::OleColor speechLabelColor(int c) override { return speechColors[c]; }
 };
 
 struct FakeListening : gfx::ListeningSeam {
     std::vector<std::string> calls;
+    std::string failOn;
     int32_t currentEar = 0;
     std::function<void(int32_t)> onResponseButton;
     void updateCurrentEarLabels(int32_t ear) override;

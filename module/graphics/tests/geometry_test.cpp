@@ -203,4 +203,4 @@ TEST(Layout, AxisLabelsAndOutlines) {
     EXPECT_EQ(roundedOutline(8400, 3500, 15, 15, 32), (Outline{560, 233, 32}));
 }
 
-TEST(Readout, Text) { EXPECT_EQ(positionReadout(1000, 40), " Frequency: 1000 Hz. Level: 40 dB."); }
+TEST(ReadoutText, JoinsFrequencyAndLevel) { EXPECT_EQ(positionReadout(1000, 40), " Frequency: 1000 Hz. Level: 40 dB."); }
