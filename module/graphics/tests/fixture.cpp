@@ -27,6 +27,7 @@ void FakeWindow::storeMeasuredPoint(int16_t index, const std::string& level, int
 
 void FakeWindow::storeMeasuredPointMQ7(int16_t index, const std::string& level, int32_t& ear) {
     calls.push_back("storeMeasuredPointMQ7 " + std::to_string(index) + " '" + level + "' " + std::to_string(ear));
+    fail("storeMeasuredPointMQ7");
     const int16_t t = grids->currentCurveType[ear];
     if (t != 0 && t != 1) return;
     const auto cell = grids->cellOf(t, static_cast<int16_t>(ear));
