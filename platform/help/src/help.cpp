@@ -2,9 +2,11 @@
 
 #include "runtime/error.h"
 
+#ifndef ZAM_NO_QT
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QUrl>
+#endif
 
 #include <system_error>
 
@@ -32,9 +34,12 @@ std::filesystem::path helpPage(const std::filesystem::path& helpFile, int32_t co
 
 void DesktopHelpViewer::showTopic(const std::filesystem::path& helpFile, int32_t context) {
     const auto page = existingPage(helpFile, context);
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-        !QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string()))))
-        runtime::raise(runtime::err::FileNotFound, "Help page could not be opened: " + page.string());
+#ifndef ZAM_NO_QT
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page.string()))))
+        return;
+#endif
+    runtime::raise(runtime::err::FileNotFound, "Help page could not be opened: " + page.string());
 }
 
 void ScriptedHelpViewer::showTopic(const std::filesystem::path& helpFile, int32_t context) {
