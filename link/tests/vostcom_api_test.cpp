@@ -83,7 +83,7 @@ protected:
         auto& s = startSimulator(c);
         s.setQuietTime(std::chrono::milliseconds(600));
         // The first poll goes out at start; the open discards it whole.
-        s.waitForPolls(1, std::chrono::seconds(2));
+        EXPECT_TRUE(s.waitForPolls(1, std::chrono::seconds(10)));
         return s;
     }
     // Short driver timeouts through the register call, for the timeout cases.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +86,12 @@ public:
         return out;
     }
 
+    // Bytes that have arrived and wait to be read.
+    int queued() const {
+        int n = 0;
+        return ::ioctl(fd_, FIONREAD, &n) == 0 ? n : -1;
+    }
+
     // Reads until a whole poll of the mode has come, as the driver hunts for it.
     bool waitPoll(Mode mode) {
         const Bytes want = pollOf(mode);
@@ -105,6 +112,13 @@ private:
     int fd_ = -1;
     bool hungUp_ = false;
 };
+
+// Whether `done` holds within a generous time.
+bool eventually(const std::function<bool()>& done) {
+    for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(2ms))
+        if (done()) return true;
+    return done();
+}
 
 class SimulatorWireTest : public zam::testing::SimulatorTest {
 protected:
@@ -127,11 +141,16 @@ TEST_P(SimulatorModeTest, PollsKeepTheirInterval) {
     const auto interval = 100ms;
     start(GetParam(), interval);
     const Bytes poll = pollOf(GetParam());
-    ASSERT_EQ(client().read(poll.size()), poll);
-    auto first = Clock::now();
-    for (int i = 0; i < 4; ++i) ASSERT_EQ(client().read(poll.size()), poll);
+    // The clock starts before the first timed poll arrives: nothing waits unread when it is
+    // taken. A reader woken late then only lengthens what it measures.
+    Clock::time_point first;
+    do {
+        ASSERT_EQ(client().read(poll.size()), poll);
+        first = Clock::now();
+    } while (client().queued() != 0);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(client().read(poll.size()), poll);
     // Late polls are the machine's load; early ones would be the simulator's fault.
-    EXPECT_GE(Clock::now() - first, interval * 4 - 50ms);
+    EXPECT_GE(Clock::now() - first, interval * 4);
 }
 
 TEST_P(SimulatorModeTest, NewPollIntervalCountsFromTheLastPoll) {
@@ -271,11 +290,11 @@ TEST_P(SimulatorFaultTest, FaultShapesTheResponse) {
     sim.setQuietTime(1500ms);
     sim.addFault(GetParam().fault);
     client().send(kEcho);
-    const Bytes& expected = GetParam().expected;
-    // Read a little more than expected: what comes early beyond it is the fault's failure.
-    EXPECT_EQ(client().read(expected.size() + 1, 500ms), expected);
+    // The faulted answer, then the next poll and nothing between: a byte too many or too few
+    // shows as a poll out of place.
+    const Bytes expected = concat({GetParam().expected, kPoll6});
+    EXPECT_EQ(client().read(expected.size(), 10s), expected);
     // The fault is spent: the next command is answered plainly.
-    ASSERT_TRUE(client().waitPoll(Mode::Checksum));
     client().send(kEcho);
     EXPECT_EQ(client().read(kEcho.size()), kEcho);
 }
@@ -311,7 +330,14 @@ TEST_F(SimulatorWireTest, NoiseComesBeforeThePoll) {
 TEST_F(SimulatorWireTest, SilenceStopsPollsAndAnswers) {
     auto& sim = start(Mode::Checksum, 50ms);
     sim.setSilent(true);
-    client().read(64, 100ms); // a poll already on its way
+    // A poll already on its way is counted once it is written: read until the count holds and
+    // nothing is left unread.
+    const auto drained = [&] {
+        const uint64_t polls = sim.pollsSent();
+        while (client().queued() > 0) client().read(static_cast<size_t>(client().queued()), 1000ms);
+        return sim.pollsSent() == polls && client().queued() == 0;
+    };
+    ASSERT_TRUE(eventually(drained));
     client().send(kEcho);
     EXPECT_TRUE(client().read(1, 400ms).empty());
     sim.setSilent(false);
