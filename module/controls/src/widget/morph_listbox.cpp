@@ -270,6 +270,9 @@ bool MorphListBox::event(QEvent* e) {
 void MorphListBox::afterHandler() {
     if (--handlerDepth_ == 0 && deletePending_) {
         deletePending_ = false;
+        // Nothing else is due to a control that goes; with its queue empty the new request
+        // is not merged into the one already taken.
+        QCoreApplication::removePostedEvents(this);
         deleteLater();
     }
 }

@@ -63,6 +63,8 @@ void cMouseTrack::AttachMouseTracking(QWidget* objTo, EMouseTrackMethods eForceM
     attachedWindow_ = objTo;
     if (!objTo) return;
     pointerInside_ = objTo->underMouse();
+    // The wait restarts with every move, so the moves must arrive with no button held too.
+    objTo->setMouseTracking(true);
     objTo->installEventFilter(this);
     if (useCapture_) {
         parentWindow_ = objTo->window();
