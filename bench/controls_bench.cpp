@@ -1,0 +1,143 @@
+// The list control against Qt's own list widget, measured in the same run: painting after
+// one-row scrolls, and filling the list as the VORP panel does and sorted.
+#include "controls/morph_listbox.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QScrollBar>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+
+using zam::controls::MorphListBox;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+std::map<std::string, double> results; // per-operation seconds of the list control, by name
+std::map<std::string, double> ratios;  // list control / list widget, by name
+
+std::string levelText(int i) { return std::to_string(i - 10) + " dB HL"; }
+
+std::vector<std::string> randomTexts(int n) {
+    std::mt19937 rng(42);
+    std::uniform_int_distribution<int> letter('a', 'z'), length(4, 12);
+    std::vector<std::string> out;
+    for (int i = 0; i < n; ++i) {
+        std::string t(size_t(length(rng)), ' ');
+        for (char& c : t) c = char(letter(rng));
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+void BM_PaintAfterScroll(benchmark::State& state) {
+    const int n = int(state.range(0));
+    MorphListBox list;
+    list.resize(200, 400);
+    list.model().setSorted(false);
+    list.model().setRedrawFlag(false);
+    for (int i = 0; i < n; ++i) list.model().AddItem(levelText(i));
+    list.model().setRedrawFlag(true);
+    list.show();
+    QListWidget widget;
+    widget.resize(200, 400);
+    for (int i = 0; i < n; ++i) widget.addItem(QString::fromStdString(levelText(i)));
+    widget.show();
+    QCoreApplication::processEvents();
+    const int middle = n / 2;
+    list.model().DisplayFrom(middle);
+    widget.verticalScrollBar()->setValue(middle);
+    QImage image(200, 400, QImage::Format_ARGB32_Premultiplied);
+    double ours = 0, theirs = 0;
+    int step = 0;
+    for (auto _ : state) {
+        const int top = middle + (step++ % 50);
+        auto t0 = Clock::now();
+        list.model().DisplayFrom(top);
+        list.render(&image);
+        auto t1 = Clock::now();
+        widget.verticalScrollBar()->setValue(top);
+        widget.render(&image);
+        auto t2 = Clock::now();
+        ours += seconds(t1 - t0);
+        theirs += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const std::string name = "paint " + std::to_string(n);
+    results[name] = ours / double(state.iterations());
+    ratios[name] = ours / theirs;
+    state.counters["vs_QListWidget"] = ours / theirs;
+}
+BENCHMARK(BM_PaintAfterScroll)->Arg(100)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_AddItems(benchmark::State& state) {
+    const bool sorted = state.range(0) != 0;
+    const int n = 10000;
+    const std::vector<std::string> texts = sorted ? randomTexts(n) : std::vector<std::string>{};
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        {
+            MorphListBox list;
+            list.resize(200, 400);
+            list.show();
+            list.model().setSorted(sorted);
+            list.model().Clear();
+            for (int i = 0; i < n; ++i) {
+                list.model().AddItem(sorted ? texts[size_t(i)] : levelText(i));
+                list.model().setItemData(list.model().NewIndex(), i);
+            }
+            list.repaint();
+        }
+        auto t1 = Clock::now();
+        {
+            QListWidget widget;
+            widget.resize(200, 400);
+            widget.show();
+            widget.setSortingEnabled(sorted);
+            for (int i = 0; i < n; ++i) {
+                auto* item = new QListWidgetItem(QString::fromStdString(sorted ? texts[size_t(i)] : levelText(i)));
+                item->setData(Qt::UserRole, i);
+                widget.addItem(item);
+            }
+            widget.repaint();
+        }
+        auto t2 = Clock::now();
+        ours += seconds(t1 - t0);
+        theirs += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t1 - t0));
+    }
+    const std::string name = sorted ? "add sorted" : "add unsorted";
+    results[name] = ours / double(state.iterations());
+    ratios[name] = ours / theirs;
+    state.counters["vs_QListWidget"] = ours / theirs;
+}
+BENCHMARK(BM_AddItems)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nlist control against QListWidget (same run):\n");
+    for (auto& [name, r] : ratios) std::printf("  %-14s %.2f x\n", name.c_str(), r);
+    if (results.count("paint 10000")) {
+        const double base = results["paint 10000"];
+        for (const char* n : {"paint 100", "paint 100000"})
+            if (results.count(n)) std::printf("  %-14s %.2f x the 10,000-item paint\n", n, results[n] / base);
+    }
+    return 0;
+}
