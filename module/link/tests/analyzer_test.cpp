@@ -14,7 +14,8 @@ protected:
         auto& s = instrument(3);
         if (simOut) *simOut = &s;
         sim_ = &s;
-        return model<sim::Analyzer>(s, m);
+        // Not every model on the port is an analyzer: those give none.
+        return std::dynamic_pointer_cast<sim::Analyzer>(model(s, m));
     }
     // Codes and data of everything after the open's sync, syncs left out.
     std::vector<std::pair<uint16_t, std::vector<uint16_t>>> sent() const {

@@ -105,7 +105,11 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
 
-frmvelaud::~frmvelaud() = default;
+frmvelaud::~frmvelaud() {
+    // The child widgets (the grid views among them) refer to members such as the grid models,
+    // which go before QWidget deletes its children: the children go first.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void frmvelaud::buildMenus() {
     mnuView = menuBar()->addMenu("&View");
