@@ -329,15 +329,19 @@ TEST_F(SimulatorWireTest, NoiseComesBeforeThePoll) {
 
 TEST_F(SimulatorWireTest, SilenceStopsPollsAndAnswers) {
     auto& sim = start(Mode::Checksum, 50ms);
+    // A quiet line first: with polls an hour apart, a command's answer is the last thing the
+    // instrument's thread sends, and any poll it had decided on comes before it.
+    sim.setPollInterval(1h);
+    client().send(kEcho);
+    Bytes seen;
+    ASSERT_TRUE(eventually([&] {
+        const Bytes b = client().read(1, 100ms);
+        seen.insert(seen.end(), b.begin(), b.end());
+        return seen.size() >= kEcho.size() && Bytes(seen.end() - static_cast<std::ptrdiff_t>(kEcho.size()), seen.end()) == kEcho;
+    }));
+    // Silent, polls are due again, and a command waits: nothing comes.
     sim.setSilent(true);
-    // A poll already on its way is counted once it is written: read until the count holds and
-    // nothing is left unread.
-    const auto drained = [&] {
-        const uint64_t polls = sim.pollsSent();
-        while (client().queued() > 0) client().read(static_cast<size_t>(client().queued()), 1000ms);
-        return sim.pollsSent() == polls && client().queued() == 0;
-    };
-    ASSERT_TRUE(eventually(drained));
+    sim.setPollInterval(50ms);
     client().send(kEcho);
     EXPECT_TRUE(client().read(1, 400ms).empty());
     sim.setSilent(false);
