@@ -1,4 +1,5 @@
 #include "app/document.h"
+#include "app/instrument_link.h"
 
 #include "window/frmvelaud.h"
 
@@ -362,9 +363,11 @@ void ZAMAudiometerUDMain::UserDocument_Terminate() {
 void ZAMAudiometerUDMain::loadMainWindow() {
     if (mainWindow_) return;
     mainWindow_ = new window::frmvelaud(seams_);
+    wireMq7Window(mainWindow_);
     mainWindow_->onUnloaded = [this] {
         auto* w = mainWindow_;
         mainWindow_ = nullptr;
+        wireMq7Window(nullptr);
         if (w) w->deleteLater();
     };
     mainWindow_->Form_Load();

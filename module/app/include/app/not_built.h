@@ -1,21 +1,10 @@
 #pragma once
+#include "app/instrument_link.h"
 #include "window/seams.h"
 
 // The neighbours of the main window that are not built yet: each does nothing and answers as
-// a failed call would (the link as with its library missing).
+// a failed call would.
 namespace zam::app {
-
-class NotBuiltLink : public window::LinkSeam {
-public:
-    bool isAudiometerConnected() override;
-    void releaseAudiometer() override {}
-    void clearVORPClientInfo() override {}
-    int16_t closeInstrumentPort(int16_t) override;
-    void getAUDControlPanelFromRegistery() override {}
-    void setAUDControlPanelToRegistery() override {}
-    void getAUDControlPanelFromRegisteryVORP() override {}
-    void setAUDControlPanelToRegisteryVORP() override {}
-};
 
 class NotBuiltNoahSession : public window::NoahSessionSeam {
 public:
@@ -45,7 +34,7 @@ public:
 
 // The adapters the app wires into the main window and the document.
 struct AppSeams {
-    NotBuiltLink link;
+    InstrumentLink link;
     NotBuiltNoahSession noah;
     NotBuiltGraphics graphics;
     NotBuiltListening listening;

@@ -1,0 +1,39 @@
+#pragma once
+#include "noahdata/module_session.h"
+#include "window/link_seam.h"
+
+namespace zam::window {
+class frmvelaud;
+}
+
+// The main window's link seam over the instrument link (module/link/).
+namespace zam::app {
+
+class InstrumentLink : public window::LinkSeam {
+public:
+    bool isAudiometerConnected() override;
+    void releaseAudiometer() override;
+    // The VORP's client identification and panel section come with the VORP panel; until then
+    // they do nothing.
+    void clearVORPClientInfo() override {}
+    // A port of a library that cannot be loaded is closed already: its failure code, no fault,
+    // so that the window can still close.
+    int16_t closeInstrumentPort(int16_t port) override;
+    void getAUDControlPanelFromRegistery() override;
+    void setAUDControlPanelToRegistery() override;
+    void getAUDControlPanelFromRegisteryVORP() override {}
+    void setAUDControlPanelToRegisteryVORP() override {}
+};
+
+// The TAX panel settings that the instrument link keeps, for the Noah session record.
+class LinkTaxPanelSettings : public noahdata::TaxPanelSettingsProvider {
+public:
+    noahdata::TaxPanelSettings taxPanelSettings() const override;
+};
+
+// Hands the MQ7 procedures the window's audiogram data (the curve type of each ear) and its
+// output device label; none when `window` is null. The window has no curOutputDeviceLbl yet:
+// its caption goes to a label that does nothing.
+void wireMq7Window(window::frmvelaud* window);
+
+} // namespace zam::app
