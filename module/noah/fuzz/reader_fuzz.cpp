@@ -1,11 +1,15 @@
 // Any public and private byte arrays, stored as an audiogram action in the
-// stand-in's in-memory store and read back by the format-200 or format-100 reader.
+// stand-in's in-memory store and read back by the format-200 or format-100 reader;
+// what a reader accepts goes on through its converter into the module's session.
 //
 // Input: byte 0 chooses the reader (bits 0-1: 200 with its private array, 200
 // public only, 100), a foreign creator (bit 2) and the private version (bits
 // 4-7); bytes 1-2 give the public array's length (little-endian, cut to what
 // follows); the public bytes follow, then the private bytes.
+#include "noahdata/converters.h"
 #include "noahdata/session_records.h"
+
+#include "host/settings.h"
 
 #include "host/paths.h"
 #include "noah/noah.h"
@@ -26,6 +30,10 @@ namespace {
 constexpr std::int32_t kModule = 2301;
 constexpr std::int32_t kClient = 42;
 
+struct DefaultPanel : nd::TaxPanelSettingsProvider {
+    nd::TaxPanelSettings taxPanelSettings() const override { return {}; }
+};
+
 struct World {
     World() {
         // The reader writes its trace log into the program folder.
@@ -41,7 +49,7 @@ struct World {
         server = std::make_unique<noah::ModuleServer>(noah::Config{":memory:", kModule});
         server->store().createClient({kClient, "Ann", "Lee", {}});
         server->store().select({kClient, std::nullopt, std::nullopt, std::nullopt});
-        session = server->store().createSession(kClient, {});
+        sessionNumber = server->store().createSession(kClient, {});
     }
 
     ~World() {
@@ -52,9 +60,12 @@ struct World {
     std::filesystem::path home;
     zam::ui::ScriptedUi ui;
     std::unique_ptr<noah::ModuleServer> server;
-    std::int32_t session = 0;
+    std::int32_t sessionNumber = 0;
     nd::TAudioSession200 record200{};
     nd::TAudioSession100 record100{};
+    nd::TModuleAudioSession session{};
+    zam::audiogram::RealEarValues realEar{};
+    DefaultPanel panel;
 };
 
 } // namespace
@@ -77,15 +88,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reader == 0) r.privateData = noah::ByteArray(data + publicLength, data + size);
 
     noah::Store& store = w.server->store();
-    const std::int32_t number = store.storeAction(kClient, w.session, r);
+    const std::int32_t number = store.storeAction(kClient, w.sessionNumber, r);
     auto sessions = w.server->currentClient()->sessions();
     auto actions = sessions->item(sessions->count())->actions();
     const auto action = actions->item(actions->count());
-    if (reader == 2)
-        nd::READAud100_fromNOAH(w.record100, action);
-    else
-        nd::READAud200_fromNOAH(w.record200, action, reader == 1);
-    store.removeAction(kClient, w.session, number);
+    if (reader == 2) {
+        nd::initAudioSession100(w.record100);
+        if (nd::READAud100_fromNOAH(w.record100, action)) {
+            nd::initializeAudioSessionData(w.session, zam::host::audiometerSettings, w.panel);
+            nd::convertNoahAUD100toKorvaAUD(w.session, w.record100);
+        }
+    } else {
+        nd::initAudioSession200(w.record200);
+        if (nd::READAud200_fromNOAH(w.record200, action, reader == 1)) {
+            nd::initializeAudioSessionData(w.session, zam::host::audiometerSettings, w.panel);
+            w.realEar = {};
+            nd::convertNoahAUDtoKorvaAUD(w.session, w.record200, nd::privateDataFound, w.realEar);
+        }
+    }
+    store.removeAction(kClient, w.sessionNumber, number);
     w.ui.messages().shown.clear();
     w.ui.pointer().history.clear();
     return 0;
