@@ -141,8 +141,8 @@ TEST(MouseTrack, HoverOnceThenNothingUntilStartedAgain) {
     target.resize(100, 60);
     target.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    FakeHoverTimer timer; // outlives the tracker, which stops it when it goes
     cMouseTrack track;
-    FakeHoverTimer timer;
     track.setHoverTimer(&timer);
     QSignalSpy hover(&track, &cMouseTrack::MouseHover), left(&track, &cMouseTrack::MouseLeave);
     track.AttachMouseTracking(&target);
@@ -188,8 +188,8 @@ TEST(MouseTrack, DetachClearsTrackingSoAStartWorksAgain) {
     target.resize(100, 60);
     target.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    FakeHoverTimer timer; // outlives the tracker, which stops it when it goes
     cMouseTrack track;
-    FakeHoverTimer timer;
     track.setHoverTimer(&timer);
     QSignalSpy hover(&track, &cMouseTrack::MouseHover);
     track.AttachMouseTracking(&target);
