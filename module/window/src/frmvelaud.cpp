@@ -1,6 +1,7 @@
 #include "window/frmvelaud.h"
 
 #include "window/flex_grid_view.h"
+#include "window/graphs_panel.h"
 
 #include "host/error_report.h"
 #include "host/module_flags.h"
@@ -101,11 +102,14 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     setWindowTitle("KORVA Audiometric Measurements");
     buildMenus();
     buildControls();
+    graphs_ = std::make_unique<GraphsPanel>(*this);
+    seams_.graphics.attachWindow(this);
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
 
 frmvelaud::~frmvelaud() {
+    seams_.graphics.attachWindow(nullptr);
     // The child widgets (the grid views among them) refer to members such as the grid models,
     // which go before QWidget deletes its children: the children go first.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

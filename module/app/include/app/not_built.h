@@ -1,5 +1,6 @@
 #pragma once
 #include "app/instrument_link.h"
+#include "app/graphics_adapter.h"
 #include "window/seams.h"
 
 // The neighbours of the main window that are not built yet: each does nothing and answers as
@@ -36,7 +37,7 @@ public:
 struct AppSeams {
     InstrumentLink link;
     NotBuiltNoahSession noah;
-    NotBuiltGraphics graphics;
+    GraphicsAdapter graphics;
     NotBuiltListening listening;
     window::WindowSeams seams() { return {link, noah, graphics, listening}; }
 };

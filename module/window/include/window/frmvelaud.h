@@ -23,6 +23,7 @@ class QTabWidget;
 namespace zam::window {
 
 class FlexGridView;
+class GraphsPanel;
 
 // The main audiometric window. Its owner constructs it, runs Form_Load and shows it; a close
 // (title bar or Unload) runs UnloadingAudiometricWindow, and a completed unload hides the
@@ -58,6 +59,8 @@ public:
     void numberDataEntryControls();
 
     audiogram::AudiogramDataGrids& grids() { return grids_; }
+    // The audiogram graphs and their companions (graphs_panel.h).
+    GraphsPanel& graphsPanel() { return *graphs_; }
     const WindowSeams& seams() const { return seams_; }
 
     // Window state.
@@ -104,6 +107,7 @@ private:
 
     WindowSeams seams_;
     audiogram::AudiogramDataGrids grids_;
+    std::unique_ptr<GraphsPanel> graphs_;
     bool unloaded_ = false;
     int shownTab_ = 0;
 };

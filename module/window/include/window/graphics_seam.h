@@ -10,9 +10,14 @@ class QComboBox;
 // graphics library; until it exists, nothing is drawn and no colours come back.
 namespace zam::window {
 
+class frmvelaud;
+
 class GraphicsSeam {
 public:
     virtual ~GraphicsSeam() = default;
+    // The window that the graphics draw for, from its construction to its destruction
+    // (null then).
+    virtual void attachWindow(frmvelaud*) {}
     // One colour per curve type: kind 17 the right ear, 18 the left ear.
     virtual std::vector<audiogram::OleColor> LoadCurveColors(int16_t kind) = 0;
     virtual void placeGraphAxisLabels() = 0;

@@ -1,0 +1,152 @@
+// The graphs on the main window: where they stand, what they show, and what a press and the
+// curve-type boxes reach.
+#include "audiogram/speech_entries.h"
+
+#include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
+#include "window_fakes.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QTabWidget>
+#include <QApplication>
+#include <QTest>
+
+using namespace zam;
+using namespace zam::window;
+using fakes::ModuleFolder;
+
+namespace {
+
+class Graphs : public ModuleFolder {
+protected:
+    Graphs() {
+        w = std::make_unique<frmvelaud>(f.seams());
+        w->Form_Load();
+        w->show();
+    }
+    GraphsPanel& panel() { return w->graphsPanel(); }
+    graphics::GraphWidget* graph(graphics::GraphId g) { return panel().graphs.at(g); }
+    void fillAudiogram() {
+        auto& g = w->grids();
+        const char* right[] = {"15", "20", "25", "30", "40", "45", "50", "60", "65", "70", "75", "*90", ""};
+        const char* left[] = {"10", "10", "20", "25", "30", "40", "45", "55", "60", "*80", "85", "", ""};
+        for (int r = 0; r < 13; ++r) {
+            g.CrvGrid2.setTextMatrix(r, 1, right[r]);
+            g.CrvGrid1.setTextMatrix(r, 1, left[r]);
+            if (r >= 1 && r <= 8) {
+                g.CrvGrid2.setTextMatrix(r, 4, std::to_string(std::stoi(right[r]) - 10));
+                g.CrvGrid1.setTextMatrix(r, 4, std::to_string(std::stoi(left[r]) - 5));
+                g.CrvGrid2.setTextMatrix(r, 3, std::to_string(95 + r % 3 * 5));
+                g.CrvGrid1.setTextMatrix(r, 3, std::to_string(100 - r % 2 * 5));
+            }
+            if (r == 4 || r == 6) g.CrvGrid2.setTextMatrix(r, 2, "50");
+            if (r >= 2 && r <= 8 && r % 2 == 0) {
+                g.Grid3.setTextMatrix(r, 1, std::to_string(20 + 5 * r));
+                g.Grid3.setTextMatrix(r, 5, std::to_string(30 + 5 * r));
+            }
+        }
+        panel().graphics().displayAudioSessionCurves();
+    }
+    fakes::FakeSeams f;
+    std::unique_ptr<frmvelaud> w;
+};
+
+} // namespace
+
+TEST_F(Graphs, EachTabShowsItsPairOfGraphs) {
+    const std::pair<graphics::GraphId, int> tabs[] = {{graphics::CrvGrpR, 0},     {graphics::CrvGrpL, 0},
+                                                      {graphics::crvGrpRmq7, 5},  {graphics::CrvGrpLmq7, 5},
+                                                      {graphics::crvGrpVORP_R, 6}, {graphics::crvGrpVORP_L, 6}};
+    for (const auto& [g, tab] : tabs) {
+        EXPECT_TRUE(w->SSTab1->widget(tab)->isAncestorOf(graph(g))) << int(g);
+        EXPECT_EQ(panel().graphics().surface(g), &graph(g)->surface());
+    }
+    EXPECT_TRUE(w->SSTab1->widget(4)->isAncestorOf(panel().crvGrpSpeech));
+    // The right graph stands left of the left graph, each beside its own legend.
+    EXPECT_LT(graph(graphics::CrvGrpR)->mapTo(w.get(), QPoint()).x(), graph(graphics::CrvGrpL)->mapTo(w.get(), QPoint()).x());
+    EXPECT_EQ(panel().Label2.at(22)->text(), "Right Ear");
+    EXPECT_EQ(panel().Label2.at(21)->text(), "Left Ear");
+    EXPECT_EQ(panel().Label2.at(12)->text(), "Right Ear");
+    EXPECT_EQ(panel().Label2.at(3)->text(), "Left Ear");
+    // The "16" label centred on the right edge of its graph, the readouts as wide as their graphs.
+    QLabel* l16 = panel().Lblr[8];
+    EXPECT_EQ(l16->x() + l16->width() / 2, graph(graphics::CrvGrpL)->x() + graph(graphics::CrvGrpL)->width());
+    EXPECT_EQ(panel().Lbll[5]->text(), "2 ");
+    EXPECT_EQ(panel().showXY.at(graphics::CrvGrpR)->width(), graph(graphics::CrvGrpR)->width());
+    EXPECT_EQ(panel().Label2.at(22)->width(), graph(graphics::CrvGrpR)->width());
+}
+
+TEST_F(Graphs, FullAudiogramOnTabs056AndTheSpeechGraph) {
+    fillAudiogram();
+    audiogram::SpeechEntries speech;
+    const int levels[] = {30, 40, 50, 60, 70, 80};
+    const char* scores[4][6] = {{"20", "45", "70", "88", "96", "100"}, {"10", "35", "60", "80", "92", "96"},
+                                {"30", "55", "80", "94", "100", "100"}, {"", "5", "20", "40", "60", "72"}};
+    for (int r = 0; r < 6; ++r) {
+        speech.selectRowLevel(r, levels[r]);
+        for (int c = 0; c < 4; ++c) speech.speechTxt[size_t(c)][size_t(3 * r + 2)] = scores[c][r];
+    }
+    panel().setSpeechEntries(&speech);
+    panel().graphics().refreshSpeechogramCurves();
+    for (const int tab : {0, 5, 6, 4}) {
+        w->SSTab1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        screenshot(*w, "window_tab" + std::to_string(tab) + "_audiogram");
+    }
+    screenshot(*panel().crvGrpSpeech, "window_speech_graph");
+    // What the graphs show is what their surfaces hold.
+    const QImage shown = graph(graphics::CrvGrpR)->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown, graph(graphics::CrvGrpR)->surface().image());
+    panel().setSpeechEntries(nullptr);
+}
+
+TEST_F(Graphs, APressReachesThePointStoreOfItsEar) {
+    std::vector<std::string> stored;
+    panel().onStoreMeasuredPoint = [&](int16_t index, const std::string& level, int32_t& ear) {
+        stored.push_back(std::to_string(index) + " '" + level + "' " + std::to_string(ear));
+    };
+    auto* g = graph(graphics::CrvGrpR);
+    const auto& t = g->surface().transform();
+    QTest::mouseClick(g, Qt::LeftButton, {}, QPoint(t.ipx(graphics::xOfFrequency(3175, 2000)), t.ipy(35)));
+    EXPECT_EQ(stored, (std::vector<std::string>{"7 '35' 0"}));
+    EXPECT_EQ(w->cmbAmpR->currentText().toStdString(), "35 dB");
+    EXPECT_EQ(w->grids().getModifiedFlag(), -1);
+}
+
+TEST_F(Graphs, TheBoxesDriveTheSelectionAndTheSendMenu) {
+    w->CrvLblL[2]->click(); // untick
+    w->CrvLblL[2]->click(); // tick again: the user's choice of bone for the left ear
+    EXPECT_EQ(w->grids().currentCurveType[1], 2);
+    EXPECT_TRUE(panel().CrShp[8]->isVisibleTo(w.get()));
+    EXPECT_FALSE(panel().CrShp[6]->isVisibleTo(w.get()));
+    QTest::mousePress(w->CrvLblR[1], Qt::RightButton);
+    EXPECT_EQ(panel().mnuSendAudiogram->text().toStdString(), "Send right ear UCL audiogram to the analyzer");
+    EXPECT_EQ(panel().graphics().send.sendAudiogramCurve, 1);
+    panel().mnuSendCurves->hide();
+}
+
+TEST_F(Graphs, MenusAndMq7LevelLists) {
+    EXPECT_EQ(panel().mnuRightClickOnGraph->title().toStdString(), "Right Click On Graph");
+    std::vector<std::string> captions;
+    for (QAction* a : panel().mnuRightClickOnGraph->actions()) captions.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(captions, (std::vector<std::string>{"Insert Unmasked", "Insert No Response", "Insert Masked",
+                                                  "Insert Masked No Response", "-", "Delete Point", "Delete Curve",
+                                                  "Delete All Curves"}));
+    EXPECT_EQ(panel().mnuSendCurves->title().toStdString(), "Send Curves");
+    EXPECT_EQ(panel().mnuSendAllAudiograms->text().toStdString(), "Send All Audiograms To Analyzer");
+    ASSERT_EQ(panel().cmbAmpMQ7L->count(), 25);
+    EXPECT_EQ(panel().cmbAmpMQ7L->itemText(0).toStdString(), " -10 dB");
+    EXPECT_EQ(panel().cmbAmpMQ7R->itemText(24).toStdString(), " 110 dB");
+    EXPECT_EQ(panel().cmbAmpMQ7R->itemData(24).toInt(), 1100);
+    // A right press with the setting off pops the graph menu for its ear.
+    auto* g = graph(graphics::CrvGrpLmq7);
+    QTest::mousePress(g, Qt::RightButton, {}, QPoint(100, 100));
+    EXPECT_EQ(panel().graphMenuEar(), 1);
+    EXPECT_TRUE(panel().mnuRightClickOnGraph->isVisible());
+    panel().mnuRightClickOnGraph->hide();
+    QTest::mouseRelease(g, Qt::RightButton, {}, QPoint(100, 100));
+}
