@@ -448,8 +448,14 @@ size_t entries(const std::filesystem::path& dir) {
 TEST_F(SimulatorWireTest, ManySimulatorsLeaveNothingBehind) {
     // A first one, so that a sanitizer's helper thread, started with the first thread, is counted.
     korva::sim::Simulator({.portIndex = 20, .deviceDir = deviceDir()});
+    // A joined thread leaves the task list a moment after the join returns.
+    auto settled = [](const char* dir, size_t count) {
+        const auto end = Clock::now() + 5s;
+        while (entries(dir) > count && Clock::now() < end) std::this_thread::sleep_for(1ms);
+        return entries(dir);
+    };
     const size_t fds = entries("/proc/self/fd");
-    const size_t threads = entries("/proc/self/task");
+    const size_t threads = settled("/proc/self/task", 1);
     for (int round = 0; round < 2; ++round) {
         std::vector<std::unique_ptr<korva::sim::Simulator>> sims;
         for (int i = 0; i < 16; ++i)
@@ -461,7 +467,7 @@ TEST_F(SimulatorWireTest, ManySimulatorsLeaveNothingBehind) {
     }
     EXPECT_EQ(entries(deviceDir()), 0u);
     EXPECT_EQ(entries("/proc/self/fd"), fds);
-    EXPECT_EQ(entries("/proc/self/task"), threads);
+    EXPECT_EQ(settled("/proc/self/task", threads), threads);
 }
 
 TEST_F(SimulatorWireTest, HangUpDoesNotWaitForTheLineBacklog) {
