@@ -292,3 +292,55 @@ TEST_F(Document, ResizeCentresThePanelWhenThereIsRoom) {
         EXPECT_EQ(d.SSPanel1->x(), c.left) << c.width;
     }
 }
+
+TEST_F(Document, TrapTextsOnInjectedFailures) {
+    struct Case {
+        const char* name;
+        std::string failAt;
+        std::function<void(ZAMAudiometerUDMain&)> act;
+        std::vector<std::string> texts;
+    };
+    const std::string injected = "5. injected failure of ";
+    const Case cases[] = {
+        {"safe to close", "closeInstrumentPort 2",
+         [](ZAMAudiometerUDMain& d) {
+             d.mainWindow()->Unload();
+             int16_t a = 0, b = 0;
+             d.ModSvr_SafeToClose(a, b);
+             EXPECT_EQ(a, 0);
+             EXPECT_EQ(b, 0);
+         },
+         {"UnloadingAudiometricWindow_ERR: injected failure of closeInstrumentPort 2",
+          "ModSvr_SafeToClose_ERR: injected failure of closeInstrumentPort 2"}},
+        {"terminate", "closeInstrumentPort 1",
+         [](ZAMAudiometerUDMain& d) { d.UserDocument_Terminate(); },
+         {"UnloadingAudiometricWindow_ERR: injected failure of closeInstrumentPort 1",
+          "ZALinkActXExeMain_Terminate_ERR: " + injected + "closeInstrumentPort 1"}},
+        {"action removed", "openNEWAudioSession false",
+         [](ZAMAudiometerUDMain&) {
+             auto server = host::noahSession.noahModuleServer;
+             server->removeAction(server->currentClient()->sessions()->item(1)->actions()->item(1));
+         },
+         {"ModSvr_ActionRemoved_ERR: injected failure of openNEWAudioSession false"}},
+    };
+    host::audiometerSettings.showLatestAudiogram = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        noahHost.config.databasePath = dir / (std::string(c.name) + ".sqlite");
+        noahHost.server = std::make_shared<noah::ModuleServer>(noahHost.config);
+        seed({{1, 200}}, 1);
+        auto& d = start();
+        host::writeINIValue(host::iniFilePath, "Audiometric", "Show Latest Audiogram", false);
+        host::audiometerSettings.showLatestAudiogram = false;
+        host::instrumentPorts.analyzerPort = 2;
+        host::instrumentPorts.audiometerPort = 1;
+        ui.messages().shown.clear();
+        f.log.failAt = c.failAt;
+        c.act(d);
+        EXPECT_EQ(messages(), c.texts);
+        f.log.failAt.clear();
+        if (d.mainWindow()) d.mainWindow()->Unload();
+        doc.reset();
+        host::noahSession = {};
+    }
+}

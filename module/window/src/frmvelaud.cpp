@@ -134,6 +134,8 @@ void frmvelaud::buildControls() {
     outer->setContentsMargins(6, 6, 6, 6);
     SSTab1 = new QTabWidget(central);
     SSTab1->setObjectName("SSTab1");
+    // The styled pane around the pages costs more to paint than the rest of the window.
+    SSTab1->setDocumentMode(true);
     outer->addWidget(SSTab1, 1);
     audioStatusLbl = new QLabel(central);
     audioStatusLbl->setObjectName("audioStatusLbl");

@@ -1,5 +1,7 @@
 #include "profile/profile.h"
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -215,6 +217,14 @@ bool commit(const std::string& file, std::string_view section, const Entries& en
     std::string path;
     Cached& cached = loadFor(file, &path);
     if (cached.unreadable) return false; // writing would lose what cannot be read
+    // A file that already holds every value, as it stands on disk, is left alone: a start
+    // that rewrites unchanged settings then costs no flush.
+    if (cached.identity.exists && cached.identity == identityOf(path) &&
+        std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
+            const auto stored = cached.doc.find(section, e.first);
+            return stored && *stored == e.second;
+        }))
+        return true;
     for (const auto& [key, value] : entries) cached.doc.set(section, key, value);
     if (!replaceFile(path, cached.doc.serialize())) {
         drop(path); // the next access reads what the disk holds

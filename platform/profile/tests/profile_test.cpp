@@ -176,6 +176,25 @@ TEST_F(ProfileFile, FailedWritesReportFalseAndChangeNothing) {
     EXPECT_EQ(content(), "[S]\nK=1\n");
 }
 
+// A write of what the file already holds leaves the file as it is; one changed value rewrites.
+TEST_F(ProfileFile, AnUnchangedWriteLeavesTheFileAlone) {
+    put("[S]\nK=1\nL = two \n");
+    struct stat before{};
+    ::stat(ini.c_str(), &before);
+    EXPECT_TRUE(profile::writeString(ini, "S", "K", "1"));
+    EXPECT_TRUE(profile::writeStrings(ini, "S", {{"k", "1"}, {"L", "two"}}));
+    struct stat after{};
+    ::stat(ini.c_str(), &after);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(content(), "[S]\nK=1\nL = two \n");
+    EXPECT_TRUE(profile::writeStrings(ini, "S", {{"K", "1"}, {"L", "three"}}));
+    EXPECT_EQ(profile::find(ini, "S", "L"), "three");
+    // A file changed behind the cache is read again before the comparison.
+    put("[S]\nK=9\n");
+    EXPECT_TRUE(profile::writeString(ini, "S", "K", "1"));
+    EXPECT_EQ(content(), "[S]\nK=1\n");
+}
+
 TEST_F(ProfileFile, WritesKeepModeAndFollowLinks) {
     const fs::path real = dir / "real.ini";
     std::ofstream(real) << "[S]\nK=1\n";
