@@ -98,35 +98,6 @@ INSTANTIATE_TEST_SUITE_P(
                 "Public Data of Action not a byte array.", 6}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// ---- Public array length.
-
-struct Length {
-    std::size_t bytes;
-    bool ok;
-};
-
-class Read200Length : public Read200, public ::testing::WithParamInterface<Length> {};
-
-TEST_P(Read200Length, MustReachTheLastAverage) {
-    auto act = stored(audiogram(200, public200(GetParam().bytes)));
-    EXPECT_EQ(READAud200_fromNOAH(*record, act, true), GetParam().ok);
-    if (GetParam().ok) {
-        EXPECT_EQ(record->toneAvgCalcValues.rightEar2, 18064);
-        EXPECT_TRUE(ui.messages().shown.empty());
-    } else {
-        ASSERT_EQ(ui.messages().shown.size(), 1u);
-        EXPECT_EQ(ui.messages().shown[0].text, reportFor("Subscript out of range", 9));
-        // Nothing was decoded: the failure comes before the first audiogram.
-        EXPECT_EQ(record->ToneTHRAudiogram[0].measCond, initConditions.measCond);
-        EXPECT_EQ(log().back(), "Redirected to READAud200_fromNOAH_ERROR 1");
-        EXPECT_EQ(log().at(log().size() - 2), "entering loop step 2 on i");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, Read200Length,
-                         ::testing::Values(Length{36126, false}, Length{36127, false}, Length{36128, true},
-                                           Length{40000, true}));
-
 // ---- Private data: version, creator and length decide what is read.
 
 struct Private {
@@ -269,14 +240,6 @@ TEST_F(Read200, NegativeValuesAreLoggedWithTheirSignAndNoBlank) {
     EXPECT_EQ(log().at(21), ".Freq1 =-32767");
 }
 
-TEST_F(Read200, ALogThatCannotBeWrittenDoesNotFailTheRead) {
-    setenv("ZAM_HOME", (dir / "no such folder").c_str(), 1);
-    auto act = stored(audiogram(200, public200()));
-    EXPECT_TRUE(READAud200_fromNOAH(*record, act, true));
-    EXPECT_TRUE(ui.messages().shown.empty());
-    EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
-}
-
 TEST_F(Read200, TheErrorReportNamesTheLogsRealPath) {
     EXPECT_FALSE(READAud200_fromNOAH(*record, nullptr, false));
     ASSERT_EQ(ui.messages().shown.size(), 1u);
@@ -302,34 +265,6 @@ protected:
         return r;
     }();
 };
-
-struct Length100 {
-    std::size_t bytes;
-    bool ok;
-};
-
-class Read100Length : public Read100, public ::testing::WithParamInterface<Length100> {};
-
-TEST_P(Read100Length, ReadsUpToTheLastWordAndIgnoresTheRest) {
-    auto data = toBytes(numberedWords(9736, 1));
-    data.resize(GetParam().bytes, 0x22);
-    auto act = stored(audiogram(100, data));
-    privateDataFound = true;
-    EXPECT_EQ(READAud100_fromNOAH(*record, act), GetParam().ok);
-    EXPECT_FALSE(privateDataFound);
-    if (GetParam().ok) {
-        EXPECT_EQ(record->SpeechUCLAudiogram[11].curve[0].Words, 9736);
-        EXPECT_TRUE(ui.messages().shown.empty());
-    } else {
-        ASSERT_EQ(ui.messages().shown.size(), 1u);
-        EXPECT_EQ(ui.messages().shown[0].text, "READAud100_fromNOAH_ERROR: Subscript out of range. 9\nSee " +
-                                                   logPath() + " for additional details.");
-        EXPECT_EQ(log().back(), "Redirected to READAud100_fromNOAH_ERROR 1");
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Sizes, Read100Length,
-                         ::testing::Values(Length100{19470, false}, Length100{19472, true}, Length100{20000, true}));
 
 TEST_F(Read100, AFormat200ActionIsRefused) {
     auto act = stored(audiogram(200, public200()));
@@ -360,11 +295,96 @@ TEST_F(Read100, TheLogHasALineForEveryStep) {
     EXPECT_EQ(lines.back(), "READAud100_fromNOAH: normal end of job");
 }
 
-TEST_F(Read100, ALogThatCannotBeWrittenDoesNotFailTheRead) {
-    setenv("ZAM_HOME", (dir / "missing").c_str(), 1);
-    auto act = stored(audiogram(100, toBytes(numberedWords(9736, 1))));
-    EXPECT_TRUE(READAud100_fromNOAH(*record, act));
+// ---- Both readers: the public array's length, and a log that cannot be written.
+
+// One read of public data of `bytes` bytes (word w holds w + 1, then filler) by the format's
+// reader: its result and the last field it decodes.
+struct PublicRead {
+    bool ok;
+    int lastField;
+};
+
+class BothReaders : public NoahReaderTest {
+protected:
+    static std::size_t wordsOf(std::int16_t format) { return format == 200 ? 18064 : 9736; }
+    static std::string procedure(std::int16_t format) {
+        return format == 200 ? "READAud200_fromNOAH" : "READAud100_fromNOAH";
+    }
+    PublicRead read(std::int16_t format, std::size_t bytes) {
+        auto data = toBytes(numberedWords(wordsOf(format), 1));
+        data.resize(bytes, 0x11);
+        auto act = stored(audiogram(format, data));
+        if (format == 200) {
+            auto r = std::make_unique<TAudioSession200>();
+            initAudioSession200(*r);
+            const bool ok = READAud200_fromNOAH(*r, act, true);
+            untouched = r->ToneTHRAudiogram[0].measCond == initConditions.measCond;
+            return {ok, r->toneAvgCalcValues.rightEar2};
+        }
+        auto r = std::make_unique<TAudioSession100>();
+        initAudioSession100(*r);
+        const bool ok = READAud100_fromNOAH(*r, act);
+        untouched = true;
+        return {ok, r->SpeechUCLAudiogram[11].curve[0].Words};
+    }
+    bool untouched = false; // the first audiogram kept its unset condition
+};
+
+struct Length {
+    const char* name;
+    std::int16_t format;
+    std::size_t bytes;
+    bool ok;
+    bool privateFoundAfter; // the private flag once the read is over (it starts true)
+};
+
+void PrintTo(const Length& c, std::ostream* os) { *os << c.name; }
+
+class PublicLength : public BothReaders, public ::testing::WithParamInterface<Length> {};
+
+TEST_P(PublicLength, MustReachTheLastWordAndIgnoresTheRest) {
+    const Length& c = GetParam();
+    privateDataFound = true;
+    const PublicRead r = read(c.format, c.bytes);
+    EXPECT_EQ(r.ok, c.ok);
+    EXPECT_EQ(privateDataFound, c.privateFoundAfter);
+    if (c.ok) {
+        EXPECT_EQ(r.lastField, static_cast<int>(wordsOf(c.format)));
+        EXPECT_TRUE(ui.messages().shown.empty());
+        return;
+    }
+    ASSERT_EQ(ui.messages().shown.size(), 1u);
+    EXPECT_EQ(ui.messages().shown[0].text, procedure(c.format) + "_ERROR: Subscript out of range. 9\nSee " + logPath() +
+                                               " for additional details.");
+    EXPECT_EQ(log().back(), "Redirected to " + procedure(c.format) + "_ERROR 1");
+    // Nothing was decoded: the failure comes before the first audiogram.
+    EXPECT_TRUE(untouched);
+    if (c.format == 200) {
+        EXPECT_EQ(log().at(log().size() - 2), "entering loop step 2 on i");
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PublicLength,
+                         ::testing::Values(Length{"Format200OneWordShort", 200, 36126, false, true},
+                                           Length{"Format200HalfAWordShort", 200, 36127, false, true},
+                                           Length{"Format200Exact", 200, 36128, true, false},
+                                           Length{"Format200Longer", 200, 40000, true, false},
+                                           Length{"Format100OneWordShort", 100, 19470, false, false},
+                                           Length{"Format100Exact", 100, 19472, true, false},
+                                           Length{"Format100Longer", 100, 20000, true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class UnwritableLog : public BothReaders, public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(UnwritableLog, DoesNotFailTheRead) {
+    setenv("ZAM_HOME", (dir / "no such folder").c_str(), 1);
+    EXPECT_TRUE(read(GetParam(), 2 * wordsOf(GetParam())).ok);
+    EXPECT_TRUE(ui.messages().shown.empty());
+    EXPECT_FALSE(std::filesystem::exists(dir / "no such folder"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, UnwritableLog, ::testing::Values(200, 100),
+                         [](const auto& info) { return "Format" + std::to_string(info.param); });
 
 } // namespace
 } // namespace zam::noahdata
