@@ -211,9 +211,33 @@ void Action::setParentNumber(std::int32_t v) {
 
 void Action::write(ActionProperty property, const std::function<void(ActionRecord&)>& change) {
     if (removed_) throw Error("The action was removed");
+    const bool fail = core_->hooks.failWrite && *core_->hooks.failWrite == property;
+    if (pending_) {
+        if (fail) throw Error("The property cannot be written");
+        change(*pending_);
+        return;
+    }
     ActionRecord next = record_;
     change(next);
-    const bool fail = core_->hooks.failWrite && *core_->hooks.failWrite == property;
+    store(std::move(next), fail);
+}
+
+void Action::writeTogether(const std::function<void()>& writes) {
+    if (removed_) throw Error("The action was removed");
+    if (pending_) return writes();
+    pending_ = record_;
+    try {
+        writes();
+    } catch (...) {
+        pending_.reset();
+        throw;
+    }
+    ActionRecord next = std::move(*pending_);
+    pending_.reset();
+    store(std::move(next), false);
+}
+
+void Action::store(ActionRecord next, bool fail) {
     if (rowId_ == 0 && copyOfRow_ != 0) {
         // A copy in another format is stored by its first write, as a new action of the
         // original's session: the original keeps its own format and data.

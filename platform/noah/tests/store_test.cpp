@@ -364,3 +364,45 @@ TEST_F(NoahStore, TheModulesCloseRequestIsCountedAndHandedOn) {
     EXPECT_EQ(server->closeRequests(), 2);
     EXPECT_EQ(handed, 1);
 }
+
+// Writes grouped with writeTogether reach the file all at once, or not at all when one fails.
+TEST_F(NoahStore, GroupedWritesAreOneTransaction) {
+    const auto s = newSessionWith({audiogram(200)});
+    const ActionRecord before = store().readAction(kClient, s, 1);
+    int updates = 0;
+    server->events.ActionUpdated = [&](std::int32_t, std::int32_t) { ++updates; };
+    auto action = sessionAt(1)->actions()->item(1);
+    auto group = [&] {
+        action->setActionKind(52);
+        action->setPublicData(pattern(36128, 9));
+        action->setPrivateData(pattern(1506, 11));
+        action->setDescription("grouped");
+    };
+
+    server->hooks().failWrite = ActionProperty::Description;  // the last write of the group
+    EXPECT_THROW(action->writeTogether(group), noah::Error);
+    EXPECT_EQ(action->PublicData(), before.publicData);
+    server.reset();
+    server = std::make_unique<noah::ModuleServer>(config());
+    {
+        const ActionRecord after = store().readAction(kClient, s, 1);
+        EXPECT_EQ(after.publicData, before.publicData);
+        EXPECT_EQ(after.privateData, before.privateData);
+        EXPECT_EQ(after.actionKind, before.actionKind);
+        EXPECT_EQ(after.description, before.description);
+    }
+
+    server->events.ActionUpdated = [&](std::int32_t, std::int32_t) { ++updates; };
+    action = sessionAt(1)->actions()->item(1);
+    action->writeTogether(group);
+    EXPECT_EQ(updates, 1);
+    server.reset();
+    server = std::make_unique<noah::ModuleServer>(config());
+    const ActionRecord after = store().readAction(kClient, s, 1);
+    EXPECT_EQ(after.publicData, pattern(36128, 9));
+    EXPECT_EQ(after.privateData, pattern(1506, 11));
+    EXPECT_EQ(after.actionKind, 52);
+    EXPECT_EQ(after.description, "grouped");
+    EXPECT_EQ(after.code, before.code);
+    EXPECT_EQ(after.date, before.date);
+}

@@ -96,6 +96,12 @@ public:
     // action of this action's session. This action itself is never changed by it.
     std::shared_ptr<Action> convertTo(std::int16_t format) const;
 
+    // The property writes that `writes` makes, as one: stored together (one transaction,
+    // committed after the last) when it returns, or none of them when one fails, the action
+    // then keeping the values it had. Writes of a detached copy store it once, as a new
+    // action of its original's session.
+    void writeTogether(const std::function<void()>& writes);
+
 private:
     friend class noah::DataType;
     friend class Actions;
@@ -105,6 +111,7 @@ private:
 
     void write(ActionProperty property, const std::function<void(ActionRecord&)>& change);
     void attach(std::int64_t rowId, std::int64_t sessionRow, std::int32_t number);
+    void store(ActionRecord next, bool fail);
 
     std::shared_ptr<detail::Core> core_;
     ActionRecord record_;
@@ -113,6 +120,7 @@ private:
     std::int64_t sessionRow_ = 0;
     std::int32_t number_ = 0;
     bool removed_ = false;
+    std::optional<ActionRecord> pending_;  // the writes of writeTogether, not stored yet
 };
 
 class Actions {
