@@ -1,12 +1,14 @@
 // The instrument link against the simulator over ptys, through libVostCom.so bound by path:
 // the automatic port search over seven silent ports to an audiometer on COM8, and one TAX
-// register read-modify-write (releaseAudiometer) at 9600 and 115200 bit/s.
+// register read-modify-write (releaseAudiometer) at 9600 and 115200 bit/s, beside the same
+// exchanges made straight through the port API.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "host/paths.h"
@@ -86,8 +88,27 @@ void BM_AutomaticSearchToCom8(benchmark::State& state) {
 }
 BENCHMARK(BM_AutomaticSearchToCom8)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The same two exchanges straight through the port API, asking without a pause: what the
+// library and the simulator take by themselves, for comparison in the same run.
+void rawReleaseAudiometer() {
+    const auto& api = lnk::vostcom();
+    std::vector<int16_t> record(2 + lnk::kRecordDataWords, 0), reply(2 + lnk::kRecordDataWords, 0);
+    record[0] = lnk::kReadRegisters;
+    while (api.SendReady(0, nullptr) == VOSTCOM_NOT_YET) std::this_thread::yield();
+    api.SendCmdArray(0, record.data());
+    while (api.RspReady(0) == VOSTCOM_NOT_YET) std::this_thread::yield();
+    if (api.GetRspArray(0, reply.data()) != 0) return;
+    record[0] = lnk::kWriteRegisters;
+    record[1] = 14;
+    std::copy_n(reply.begin() + 2, 14, record.begin() + 2);
+    record[2] = static_cast<int16_t>(record[2] & 0x7E7E);
+    while (api.SendReady(0, nullptr) == VOSTCOM_NOT_YET) std::this_thread::yield();
+    api.SendCmdArray(0, record.data());
+}
+
 void BM_TaxReadModifyWrite(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));
+    const bool raw = state.range(1) != 0;
     Setting s;
     host::audiometerBaudRates[0] = baud;
     sim::Simulator audiometer(s.config(1, baud));
@@ -107,7 +128,8 @@ void BM_TaxReadModifyWrite(benchmark::State& state) {
         tax->registers().set(0, 0x8989);
         audiometer.clearCommands();
         const auto t0 = Clock::now();
-        lnk::releaseAudiometer();
+        if (raw) rawReleaseAudiometer();
+        else lnk::releaseAudiometer();
         const auto write = audiometer.waitForCommand(0x1002, std::chrono::seconds(5));
         const auto log = audiometer.commands();
         auto read = std::find_if(log.begin(), log.end(), [](const sim::Command& c) { return c.code == 0x1001; });
@@ -136,9 +158,8 @@ void BM_TaxReadModifyWrite(benchmark::State& state) {
     state.counters["over_wire_ms_per_exchange"] = median(overhead) / 2;
 }
 BENCHMARK(BM_TaxReadModifyWrite)
-    ->ArgName("baud")
-    ->Arg(9600)
-    ->Arg(115200)
+    ->ArgNames({"baud", "raw"})
+    ->ArgsProduct({{9600, 115200}, {0, 1}})
     ->Iterations(21)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
