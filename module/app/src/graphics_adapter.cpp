@@ -2,10 +2,39 @@
 
 #include "graphics/curve_colors.h"
 #include "graphics/level_lists.h"
+#include "link/mq7.h"
+#include "link/ports.h"
+#include "link/tax_audiometer.h"
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 
 namespace zam::app {
+
+bool GraphicsLink::isTAXAudiometerConnected() { return link::isTAXAudiometerConnected(); }
+void GraphicsLink::presentAudiometerStimulus(int32_t frequency, float level, int16_t channelFlag) {
+    link::presentAudiometerStimulus(frequency, level, channelFlag);
+}
+void GraphicsLink::stopAudiometerStimulusL() { link::stopAudiometerStimulusL(); }
+void GraphicsLink::stopAudiometerStimulusR() { link::stopAudiometerStimulusR(); }
+void GraphicsLink::stopMQ7AudioSignal() { link::stopMQ7AudioSignal(); }
+void GraphicsLink::waitMilliseconds(float milliseconds) { link::waitMilliseconds(milliseconds); }
+
+int32_t GraphicsLink::outputDestination(int32_t ear) {
+    const auto& s = link::taxPanelSettings;
+    return ear == 1 ? s.panelOutputDestinationL : s.panelOutputDestinationR;
+}
+
+void GraphicsLink::setOutputDestination(int32_t ear, int32_t destination) {
+    auto& s = link::taxPanelSettings;
+    (ear == 1 ? s.panelOutputDestinationL : s.panelOutputDestinationR) = destination;
+}
+
+void GraphicsLink::setAUDControlPanelToRegistery() { link::setAUDControlPanelToRegistery(); }
+
+void GraphicsAdapter::attachWindow(window::frmvelaud* w) {
+    window_ = w;
+    if (w) w->graphsPanel().graphics().setLink(&link_);
+}
 
 std::vector<audiogram::OleColor> GraphicsAdapter::LoadCurveColors(int16_t kind) {
     std::vector<audiogram::OleColor> out;

@@ -4,6 +4,10 @@
 #include "window/graphs_panel.h"
 #include "window_fakes.h"
 
+#include "host/settings_file.h"
+#include "link/tax_audiometer.h"
+#include "ui/message_box.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -48,4 +52,25 @@ TEST_F(RealGraphics, TheWindowLoadsWithColoursListsAndSelection) {
     // The window gone, the adapter does nothing.
     seams.graphics.placeGraphAxisLabels();
     seams.graphics.initCurveTypeSelection();
+}
+
+TEST_F(RealGraphics, TheCurveTypeAtLoadAndTheBoxesUseTheTaxPanelSettings) {
+    auto w = std::make_unique<window::frmvelaud>(seams.seams());
+    w->Form_Load();
+    link::taxPanelSettings.panelOutputDestinationL = 3;
+    w->graphsPanel().graphics().initCurveTypeSelection();
+    EXPECT_EQ(w->grids().currentCurveType[1], 4);
+    EXPECT_FALSE(w->graphsPanel().CrShp[10]->isHidden());
+    // A click on the left bone box stores output destination 2 in the panel section.
+    w->CrvLblL[2]->click();
+    w->CrvLblL[2]->click();
+    EXPECT_EQ(link::taxPanelSettings.panelOutputDestinationL, 2);
+    EXPECT_EQ(host::iniText(host::readINIValue(host::iniFilePath, "Audiometer Control Panel", "Left Output Destination")), "2");
+    // No audiometer: a tone from the left graph asks for the communication setup.
+    host::audiometerSettings.sendSignalRightClickOnGraph = true;
+    ui.messages().answers = {ui::mb::No};
+    w->graphsPanel().graphics().graphMouseDown(graphics::CrvGrpL, 2, 0, 1200, 40);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(messages().back().rfind("No connection found with the KORVA Audiometer.", 0), 0u);
+    link::taxPanelSettings = {};
 }

@@ -1,12 +1,28 @@
 #pragma once
+#include "graphics/seams.h"
 #include "window/graphics_seam.h"
 
 // The window's graphics seam over the graphics library and the window's graphs panel.
 namespace zam::app {
 
+// The graphics' audiometer procedures over the instrument link.
+class GraphicsLink : public graphics::AudiometerLink {
+public:
+    bool isTAXAudiometerConnected() override;
+    void presentAudiometerStimulus(int32_t frequency, float level, int16_t channelFlag) override;
+    void stopAudiometerStimulusL() override;
+    void stopAudiometerStimulusR() override;
+    void stopMQ7AudioSignal() override;
+    void waitMilliseconds(float milliseconds) override;
+    int32_t outputDestination(int32_t ear) override;
+    void setOutputDestination(int32_t ear, int32_t destination) override;
+    void setAUDControlPanelToRegistery() override;
+};
+
 class GraphicsAdapter : public window::GraphicsSeam {
 public:
-    void attachWindow(window::frmvelaud* w) override { window_ = w; }
+    // Also hands the window's graphics the instrument link.
+    void attachWindow(window::frmvelaud* w) override;
     std::vector<audiogram::OleColor> LoadCurveColors(int16_t kind) override;
     void placeGraphAxisLabels() override;
     void initCurveTypeSelection() override;
@@ -15,6 +31,7 @@ public:
 
 private:
     window::frmvelaud* window_ = nullptr;
+    GraphicsLink link_;
 };
 
 } // namespace zam::app
