@@ -235,6 +235,13 @@ RowLayout LayoutRows(int32_t height, int32_t B, int32_t style, bool showImages, 
     return out;
 }
 
+int32_t CheckBoxTop(int32_t R, int32_t rowHeight, bool showImages, int32_t imageSize) {
+    if (showImages && rowHeight < imageSize) return R + imageSize / 4;
+    if (!showImages && rowHeight <= 13) return R;
+    // The whole sum is rounded, halves to even: R + 1.5 gives R + 2 for an even R, R + 1 for an odd one.
+    return nearest(R + (rowHeight - 13) / 2.0);
+}
+
 int32_t EffectiveBorder(int32_t borderWidth, int32_t width, int32_t height) {
     return std::clamp(borderWidth, 0, std::max(0, std::min(width, height) / 2));
 }

@@ -73,6 +73,8 @@ struct RowLayout {
 };
 RowLayout LayoutRows(int32_t height, int32_t border, int32_t style, bool showItemImages, int32_t itemImageSize,
                      int32_t rowHeight);
+// Top of the check box in a row whose top is `rowTop`.
+int32_t CheckBoxTop(int32_t rowTop, int32_t rowHeight, bool showItemImages, int32_t itemImageSize);
 // The border width the geometry uses: within 0 and half the smaller side.
 int32_t EffectiveBorder(int32_t borderWidth, int32_t width, int32_t height);
 

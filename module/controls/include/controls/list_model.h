@@ -234,6 +234,8 @@ public:
     bool hasFocus() const { return hasFocus_; }
     bool mouseInside() const { return mouseInside_; }
     bool hooked() const { return hooked_; }
+    // Text goes through Qt's one wide-character path.
+    static constexpr bool isNT() { return true; }
     void setHooked(bool on) { hooked_ = on; }
     int32_t width() const { return width_; }
     int32_t height() const { return height_; }

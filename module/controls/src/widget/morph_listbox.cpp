@@ -466,10 +466,7 @@ void MorphListBox::paintState() {
         const int XL = !rtl ? B + indent : B + sbw;
         const int XR = !rtl ? B : B + sbw;
         const int rowWidth = W - 2 * B - sbw;
-        const int boxTop = [&] {
-            if (!showImages) return rowHeight <= 13 ? R : R + int(std::nearbyint((rowHeight - 13) / 2.0));
-            return rowHeight < imageSize ? R + imageSize / 4 : R + int(std::nearbyint((rowHeight - 13) / 2.0));
-        }();
+        const int boxTop = CheckBoxTop(R, rowHeight, showImages, imageSize);
         const int targetIndex = m.targetIndex();
         QColor textColour;
         auto bar = [&] {

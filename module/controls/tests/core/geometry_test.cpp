@@ -204,6 +204,12 @@ TEST(Layout, RowPitchByStyleAndImages) {
         EXPECT_EQ(l.rowTops[0], B + 5);
         EXPECT_EQ(l.rowTops[1], B + 5 + c.pitch);
     }
+    // The check box: at the row top for a 12-pixel row; 1.5 lower for 16, halves to even.
+    EXPECT_EQ(CheckBoxTop(20, 12, false, 0), 20);
+    EXPECT_EQ(CheckBoxTop(20, 16, false, 0), 22);
+    EXPECT_EQ(CheckBoxTop(21, 16, false, 0), 22);
+    EXPECT_EQ(CheckBoxTop(20, 16, true, 32), 28);
+    EXPECT_EQ(CheckBoxTop(20, 16, true, 8), 22);
     // More than a hundred rows are laid out all the same.
     EXPECT_EQ(LayoutRows(150 * 10 + 12, 1, 0, false, 0, 10).rowTops.size(), 150u);
     // A control too small for a row shows none.

@@ -126,7 +126,7 @@ TEST(Hook, ADesignedControlIsNotHooked) {
     QObject::connect(s.w.get(), &MorphListBox::MouseLeave, [&] { log.push_back("leave"); });
     QObject::connect(s.w.get(), &MorphListBox::MouseWheel, [&](int) { log.push_back("wheel"); });
     s.focus();
-    QTest::mouseMove(s.w.get(), QPoint(30, 30));
+    QTest::mouseMove(s.w.get(), QPoint(33, 37));
     sendWheel(s.w.get(), 120);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(s.w.get(), &leave);
@@ -148,13 +148,13 @@ TEST(MouseTrack, HoverOnceThenNothingUntilStartedAgain) {
     track.AttachMouseTracking(&target);
     EXPECT_EQ(track.Method(), eMouseTrackUser32);
 
-    QTest::mouseMove(&target, QPoint(20, 30));
+    QTest::mouseMove(&target, QPoint(21, 31));
     QCoreApplication::processEvents();
     track.StartMouseTracking();
     track.StartMouseTracking(); // one request
     EXPECT_EQ(timer.starts, 1);
     EXPECT_TRUE(track.Tracking());
-    QTest::mouseMove(&target, QPoint(25, 30)); // a move restarts the wait
+    QTest::mouseMove(&target, QPoint(25, 33)); // a move restarts the wait
     QCoreApplication::processEvents();
     EXPECT_EQ(timer.starts, 2);
     timer.elapse();
@@ -168,7 +168,7 @@ TEST(MouseTrack, HoverOnceThenNothingUntilStartedAgain) {
     EXPECT_EQ(left.count(), 0);
 
     // Started again with the pointer inside, then leaving.
-    QTest::mouseMove(&target, QPoint(30, 30));
+    QTest::mouseMove(&target, QPoint(31, 29));
     QCoreApplication::processEvents();
     track.StartMouseTracking();
     QApplication::sendEvent(&target, &leave);
@@ -193,7 +193,7 @@ TEST(MouseTrack, DetachClearsTrackingSoAStartWorksAgain) {
     track.setHoverTimer(&timer);
     QSignalSpy hover(&track, &cMouseTrack::MouseHover);
     track.AttachMouseTracking(&target);
-    QTest::mouseMove(&target, QPoint(20, 20));
+    QTest::mouseMove(&target, QPoint(19, 23));
     QCoreApplication::processEvents();
     track.StartMouseTracking();
     track.DetachMouseTracking();
@@ -201,7 +201,7 @@ TEST(MouseTrack, DetachClearsTrackingSoAStartWorksAgain) {
     track.StartMouseTracking(); // no window: nothing
     EXPECT_FALSE(track.Tracking());
     track.AttachMouseTracking(&target);
-    QTest::mouseMove(&target, QPoint(22, 20));
+    QTest::mouseMove(&target, QPoint(23, 17));
     QCoreApplication::processEvents();
     track.StartMouseTracking();
     EXPECT_TRUE(track.Tracking());

@@ -317,15 +317,16 @@ TEST_F(Input, EnterAndLeave) {
     make();
     s->fill(5);
     log.clear();
-    QTest::mouseMove(w(), QPoint(40, 40));
-    QTest::mouseMove(w(), QPoint(50, 50));
+    // Positions no other test uses: a move to where the pointer already is sends nothing.
+    QTest::mouseMove(w(), QPoint(43, 47));
+    QTest::mouseMove(w(), QPoint(53, 51));
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(w(), &leave);
     EXPECT_EQ(log, (std::vector<std::string>{"MouseEnter", "MouseLeave"}));
 
     log.clear();
     m().setEnabled(false);
-    QTest::mouseMove(w(), QPoint(60, 60));
+    QTest::mouseMove(w(), QPoint(61, 67));
     QApplication::sendEvent(w(), &leave);
     EXPECT_TRUE(log.empty());
 }

@@ -128,7 +128,7 @@ TEST(Render, CheckBoxStyleAndRightToLeft) {
         const int rh = m.rowHeight();
         EXPECT_EQ(m.rowPitch(), rh >= 13 ? rh + 2 : 15);
         const int R = s.rowTop(2);
-        const int boxTop = rh <= 13 ? R : R + int(std::nearbyint((rh - 13) / 2.0));
+        const int boxTop = CheckBoxTop(R, rh, false, 0);
         const int boxLeft = rtl ? W - B - 17 : B + 4;
         EXPECT_EQ(shot.pixel(boxLeft, boxTop), qRgb(255, 0, 0)) << rtl;
         EXPECT_EQ(shot.pixel(boxLeft + 13, boxTop + 13), qRgb(255, 0, 0)) << rtl;
