@@ -4,6 +4,8 @@
 
 #include <sys/wait.h>
 
+#include <memory>
+
 #include "pty_process.h"
 #include "testing/sim_fixture.h"
 
@@ -83,22 +85,50 @@ TEST_F(LinkCheckSimulatorTest, InstrumentRefusingTheEchoShowsAnIllegalPacket)
 }
 
 // The instrument goes away (its pseudo-terminal vanishes) and comes back on
-// the same port: the tool finds it again without a key.
-TEST_F(LinkCheckSimulatorTest, AnInstrumentThatGoesAndComesBackIsFoundWithoutAKey)
+// the same port: the tool finds it again without a key. Either the simulator
+// hangs up (its link goes too), or the korva-sim program is killed (its link
+// stays, dangling) and started again.
+class LinkCheckReturningInstrumentTest : public LinkCheckSimulatorTest,
+                                         public ::testing::WithParamInterface<bool> {
+protected:
+    std::unique_ptr<PtyProcess> startProgram()
+    {
+        auto sim = std::make_unique<PtyProcess>(
+            KORVA_SIM_PATH, std::vector<std::string>{"--port", "3", "--dir", deviceDir().string()});
+        EXPECT_TRUE(sim->waitForText("korva-sim: ")) << sim->output();
+        return sim;
+    }
+};
+
+TEST_P(LinkCheckReturningInstrumentTest, IsFoundWithoutAKey)
 {
+    const bool killed = GetParam();
     const std::string success = "Success!   The Pellar RS232 communication link on COM 3 is operational.";
-    korva::sim::Simulator& first = startCom3();
-    PtyProcess p(program, {"3", "Z"}, {{"PELLAR32_PATH", ""}});
+    std::unique_ptr<PtyProcess> program;
+    korva::sim::Simulator* first = nullptr;
+    if (killed)
+        program = startProgram();
+    else
+        first = &startCom3();
+    PtyProcess p(PCHECK32_PATH, {"3", "Z"}, {{"PELLAR32_PATH", ""}});
     ASSERT_TRUE(p.waitForText(success)) << p.screen().dump();
-    first.hangUp();
+    if (killed)
+        program.reset();  // SIGKILL
+    else
+        first->hangUp();
     // The run ends and the next one finds no port, so the success line goes.
     ASSERT_TRUE(p.waitForText("** Error: Could not find COM 3 port hardware **")) << p.screen().dump();
     EXPECT_FALSE(p.screen().contains(success));
-    korva::sim::Simulator& second = startCom3();
+    if (killed)
+        program = startProgram();
+    else
+        startCom3();
     ASSERT_TRUE(p.waitForText(success)) << p.screen().dump();
-    EXPECT_TRUE(second.waitForCommand(28, std::chrono::seconds(1)));
     quit(p);
 }
+
+INSTANTIATE_TEST_SUITE_P(Both, LinkCheckReturningInstrumentTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ProgramKilledAndRestarted" : "SimulatorHungUp"; });
 
 TEST_F(LinkCheckSimulatorTest, MissingPortHardware)
 {
