@@ -109,7 +109,6 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
 }
 
 frmvelaud::~frmvelaud() {
-    seams_.graphics.attachWindow(nullptr);
     // The child widgets (the grid views among them) refer to members such as the grid models,
     // which go before QWidget deletes its children: the children go first.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));

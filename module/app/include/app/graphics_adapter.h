@@ -1,6 +1,9 @@
 #pragma once
 #include "graphics/seams.h"
+#include "window/frmvelaud.h"
 #include "window/graphics_seam.h"
+
+#include <QPointer>
 
 // The window's graphics seam over the graphics library and the window's graphs panel.
 namespace zam::app {
@@ -30,7 +33,7 @@ public:
     void fillAmplitudeList(QComboBox& list, float step) override;
 
 private:
-    window::frmvelaud* window_ = nullptr;
+    QPointer<window::frmvelaud> window_;
     GraphicsLink link_;
 };
 

@@ -15,8 +15,8 @@ class frmvelaud;
 class GraphicsSeam {
 public:
     virtual ~GraphicsSeam() = default;
-    // The window that the graphics draw for, from its construction to its destruction
-    // (null then).
+    // The window that the graphics draw for, told once it is built (the seam may watch it with
+    // a QPointer: the window does not call its seams while it is destroyed).
     virtual void attachWindow(frmvelaud*) {}
     // One colour per curve type: kind 17 the right ear, 18 the left ear.
     virtual std::vector<audiogram::OleColor> LoadCurveColors(int16_t kind) = 0;
