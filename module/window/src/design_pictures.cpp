@@ -3,12 +3,15 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
 
 // The legend pictures of the design: the audiogram symbols drawn in the ear's colour, shown
 // until a symbol file is loaded (and kept when it cannot be).
 namespace zam::window {
 
-QPixmap designPicture(int member) {
+namespace {
+
+QPixmap drawDesignPicture(int member) {
     // Members 0..5 and 18, 19 are the right ear, 6..11 and 12, 13 the left ear.
     const bool right = member <= 5 || member >= 18;
     int type = member;
@@ -54,6 +57,19 @@ QPixmap designPicture(int member) {
     default: // other: a diamond
         p.drawPolygon(QPolygonF({QPointF(8, 2), QPointF(14, 8), QPointF(8, 14), QPointF(2, 8)}));
         break;
+    }
+    return pm;
+}
+
+} // namespace
+
+QPixmap designPicture(int member) {
+    // Drawn once per process; Qt's pixmap cache outlives every window.
+    const QString key = QStringLiteral("zam-design-picture-%1").arg(member);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
+        pm = drawDesignPicture(member);
+        QPixmapCache::insert(key, pm);
     }
     return pm;
 }

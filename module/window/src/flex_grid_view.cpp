@@ -67,13 +67,21 @@ std::pair<int, int> FlexGridView::cellAt(QPoint p) const {
     return {row, col};
 }
 
-void FlexGridView::changed(const FlexGridModel&) {
+// A layout pass only when a width or height changed, not for every cell text.
+void FlexGridView::sizeMayHaveChanged() {
+    const QSize hint = sizeHint();
+    if (hint == lastHint_) return;
+    lastHint_ = hint;
     updateGeometry();
+}
+
+void FlexGridView::changed(const FlexGridModel&) {
+    sizeMayHaveChanged();
     update();
 }
 
 void FlexGridView::refreshed(const FlexGridModel&) {
-    updateGeometry();
+    sizeMayHaveChanged();
     update();
 }
 

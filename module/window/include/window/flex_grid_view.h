@@ -34,7 +34,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
 
 private:
+    void sizeMayHaveChanged();
     audiogram::FlexGridModel& model_;
+    QSize lastHint_;
 };
 
 } // namespace zam::window
