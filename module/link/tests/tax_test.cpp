@@ -156,6 +156,16 @@ TEST_F(TaxLink, NoAudiometerFailsEveryCheckAndTheStimulusSendsNothing) {
     EXPECT_EQ(ui_.pointer().current(), zam::ui::pointer::Default);
 }
 
+TEST_F(TaxLink, ModelTakesOnlyWholeBlocks) {
+    auto t = tax();
+    const std::vector<int16_t> words(26, 5);
+    EXPECT_EQ(link::sendCommand(0x1002, 13, words, 1, true), -9024);
+    EXPECT_EQ(link::sendCommand(0x1002, 26, words, 1, true), -9024);
+    EXPECT_EQ(t->registers().words(), std::vector<uint16_t>(14, 0));
+    EXPECT_EQ(link::sendCommand(0x1002, 14, words, 1, true), 0);
+    EXPECT_EQ(t->registers().words(), std::vector<uint16_t>(14, 5));
+}
+
 TEST_F(TaxLink, PanelSettingsRoundTripThroughTheSettingsFile) {
     link::getAUDControlPanelFromRegistery();
     EXPECT_EQ(link::taxPanelSettings.panelOutputDestinationL, 1);
