@@ -62,7 +62,7 @@ TEST_F(AnalyzerLink, ExitToMainStateByKindAndScreen) {
         a->setStuck(c.stuck);
         link::identification.machineType = c.machineType;
         link::ExitToMainState();
-        ASSERT_TRUE(sim_->waitForCommands(sim_->commands().size() + 1, 2s)); // the last sync
+        settle(2); // the last command has been handled
         EXPECT_EQ(sent(), c.expected);
         EXPECT_EQ(a->screen().screen, 1); // the main screen is selected in the end, stuck or not
 
@@ -97,7 +97,7 @@ TEST_F(AnalyzerLink, ScreenCheckAsksOnlyForErrorAndMenuScreens) {
     EXPECT_EQ(ui_.messages().shown[0].style, zam::ui::mb::OKCancel);
     EXPECT_EQ(ui_.messages().shown[0].caption, "KORVA Audiometer Module");
     EXPECT_EQ(link::checkAnalyzerScreen(22), 0); // OK by default
-    ASSERT_TRUE(sim_->waitForCommands(sim_->commands().size() + 1, 2s));
+    settle(2);
     EXPECT_EQ(sent(), (Sent{{59, w({21, -1})}, {59, w({22, -1})}}));
     EXPECT_EQ(a->screen().screen, 1);
     int16_t screen = 0, second = 0;
