@@ -71,6 +71,7 @@ gfx::OleColor FakeWindow::curveBoxColor(gfx::BoxSet s, int32_t ear, int16_t type
 }
 
 void FakeListening::updateCurrentEarLabels(int32_t ear) {
+    if (failOn == "updateCurrentEarLabels") zam::runtime::raise(5, "injected failure");
     currentEar = ear;
     calls.push_back("updateCurrentEarLabels " + std::to_string(ear));
 }

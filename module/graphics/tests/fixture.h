@@ -62,7 +62,10 @@ struct FakeWindow : gfx::WindowSeam {
     void showCommSetupWindow() override { calls.push_back("showCommSetupWindow"); }
     void popupGraphMenu(int32_t ear) override;
     void popupSendMenu() override { calls.push_back("popupSendMenu"); }
-    void setSendAudiogramCaption(const std::string& c) override { sendCaption = c; }
+    void setSendAudiogramCaption(const std::string& c) override {
+        fail("setSendAudiogramCaption");
+        sendCaption = c;
+    }
     void setReadout(gfx::GraphId g, const std::string& text) override;
     void showReadout(gfx::GraphId) override { fail("showReadout"); }
     void setCurveMarkerVisible(gfx::BoxSet s, int index, bool visible) override { markers[{int(s), index}] = visible; }

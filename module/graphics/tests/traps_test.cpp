@@ -92,4 +92,13 @@ TEST_F(Traps, HandlerTrapsShowTheErrorNumber) {
     listening.failOn = "setPanelRoutingForCurve";
     EXPECT_EQ(run("", [&] { graphics.CrvLblL_Click(1); }), (V{"CrvLblL_Click_ERR: injected failure"}));
     EXPECT_EQ(run("", [&] { graphics.CrvLblR_Click(1); }), (V{"CrvLblR_Click_ERR: injected failure"}));
+    listening.failOn = "updateCurrentEarLabels";
+    listening.currentEar = -1;
+    EXPECT_EQ(run("", [&] { graphics.CrvLblMQ7L_Click(0); }), (V{"CrvLblMQ7L_Click_ERR: injected failure"}));
+    EXPECT_EQ(run("", [&] { graphics.CrvLblMQ7R_Click(0); }), (V{"CrvLblMQ7R_Click_ERR: injected failure"}));
+    listening.failOn.clear();
+    EXPECT_EQ(run("setSendAudiogramCaption", [&] { graphics.CrvLblL_MouseDown(0, 2, 0, 0, 0); }),
+              (V{"CrvLblL_MouseDown_ERR: " + injected("setSendAudiogramCaption")}));
+    EXPECT_EQ(run("setSendAudiogramCaption", [&] { graphics.CrvLblR_MouseDown(2, 2, 0, 0, 0); }),
+              (V{"CrvLblR_MouseDown_ERR: " + injected("setSendAudiogramCaption")}));
 }
