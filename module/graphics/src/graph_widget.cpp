@@ -109,7 +109,8 @@ void GraphWidget::paintEvent(QPaintEvent*) {
 
 void GraphWidget::updatePointer() {
     const auto& file = surface_->pointerFile();
-    setCursor(file ? cursorFromFile(*file) : QCursor(Qt::BlankCursor));
+    // No cursor picture: the ordinary arrow, as a custom pointer without an image shows.
+    setCursor(file ? cursorFromFile(*file) : QCursor(Qt::ArrowCursor));
 }
 
 void GraphWidget::mousePressEvent(QMouseEvent* e) {

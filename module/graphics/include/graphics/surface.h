@@ -36,7 +36,7 @@ public:
     void refresh();
     std::function<void()> onRefresh;
 
-    // The pointer the view shows over the graph: a cursor file, or none at all.
+    // The pointer the view shows over the graph: a cursor file, or none (the ordinary arrow).
     void setPointerFile(const std::string& path);
     void setPointerNone();
     const std::optional<std::string>& pointerFile() const { return pointerFile_; }
