@@ -1,0 +1,113 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Headless rules of the main window: the help context of each view, the print choice, the
+// communication setup window's place, the layout and scroll arithmetic (in twips), the
+// data-entry order and the texts of AudComCont1.
+namespace zam::window {
+
+inline constexpr int kViewCount = 7;
+
+// The help context of a view of SSTab1 (any other value 55).
+int32_t helpContextOfView(int32_t view);
+
+// The print choices of "Audiometer Print Form Parameters".
+struct PrintChoices {
+    bool audiograms = false;
+    bool numericData = false;
+    bool speechAudiograms = false;
+    bool generalOnePage = true;
+};
+// Reads the four keys; a text that is not a Boolean takes the key's default.
+PrintChoices readPrintChoices(const std::string& iniFile);
+enum class Report { OnePage, Audiogram, NumericData, SpeechAudiogram };
+// The reports "print" prints, in order.
+std::vector<Report> reportsToPrint(const PrintChoices& choices);
+
+// The top left corner of the communication setup window over the main window (twips).
+struct Point {
+    int32_t x = 0;
+    int32_t y = 0;
+};
+Point commSetupPlacement(int32_t mainLeft, int32_t mainTop, int32_t mainWidth, int32_t mainHeight, int32_t width,
+                         int32_t height);
+
+// Layout, in twips.
+struct Rect {
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    bool operator==(const Rect&) const = default;
+};
+// The design geometry the layout starts from.
+struct LayoutDesign {
+    Rect tab{60, 780, 17055, 9885};                     // SSTab1
+    Rect frame{30, 600, 17145, 525};                    // SSFrame11
+    std::array<Rect, kViewCount> panel{};               // scrollPanel(i)
+    std::array<int32_t, kViewCount> vBarWidth{};        // FlatScrollBarV(i)
+    std::array<int32_t, kViewCount> hBarHeight{};       // FlatScrollBarH(i)
+    int32_t statusBarHeight = 0;
+    LayoutDesign();
+};
+struct WindowMeasures {
+    int32_t outerWidth = 0;
+    int32_t outerHeight = 0;
+    int32_t innerWidth = 0;
+    int32_t innerHeight = 0;
+    int32_t screenWidth = 0;
+    int32_t screenHeight = 0;
+};
+struct ViewLayout {
+    Rect panel;       // the viewport
+    bool barsShown = false;
+    Rect hBar;        // below the viewport (when shown)
+    Rect vBar;        // right of the viewport (when shown)
+};
+struct LayoutResult {
+    int32_t frameWidth = 0;  // SSFrame11
+    bool minimized = false;  // only frameWidth applies
+    bool scrolling = false;  // bars shown, their values reset to the minimum
+    std::array<ViewLayout, kViewCount> views{};
+};
+// arrangeWindowLayout's arithmetic. No size comes out negative.
+LayoutResult arrangeWindowLayout(const LayoutDesign& design, const WindowMeasures& window);
+
+// The content frame's place for a scroll value: left = 60 - value * step, top = 30 - value *
+// step, the step being a twentieth of the viewport's extent (halves to even, 16 bits).
+int16_t scrollStep(int32_t viewportExtent);
+int32_t contentLeftFor(int32_t viewportWidth, int32_t value);
+int32_t contentTopFor(int32_t viewportHeight, int32_t value);
+
+// Twips to pixels at 1440 per logical inch, halves to even; and back.
+int32_t twipsToPixels(double twips, double dpi);
+int32_t pixelsToTwips(double pixels, double dpi);
+
+// The data-entry order: each control (array name, index) with its tab-index number.
+struct TabOrderEntry {
+    std::string control;
+    int32_t index = 0;
+    int32_t number = 0;
+};
+struct DataEntryCounts {
+    int32_t speechAmpCmb = 8;
+    int32_t speechTxt = 24; // the count of speechTxtR, used for all four conditions
+    std::array<int32_t, 4> speechTxtArray{24, 24, 24, 24}; // R, L, B, U: how far n advances
+    int32_t recd = 10;
+    int32_t redd = 10;
+};
+std::vector<TabOrderEntry> dataEntryOrder(const DataEntryCounts& counts = {});
+
+// AudComCont1's text and the audiometer type it gives.
+struct AudComResult {
+    std::string text;
+    int16_t audiometerType = -1;
+};
+// openFailed: the port did not open; sendResult: the first identify's result; version and
+// model: reply words 0 and 5 of the second; port: 0-based.
+AudComResult audComCont1Text(bool openFailed, int32_t sendResult, int16_t version, int16_t model, int16_t port);
+
+} // namespace zam::window
