@@ -9,7 +9,7 @@ void PureToneAverages::setText(int ear, std::string text) {
     auto& box = PtAvg2Text.at(static_cast<size_t>(ear));
     if (box == text) return;
     box = std::move(text);
-    changed.emit();
+    changed.notify();
 }
 
 int ptAvgFlagRow(int flag) { return flag == 11 ? 12 : flag; }

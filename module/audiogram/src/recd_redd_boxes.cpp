@@ -52,7 +52,7 @@ void RecdReddEntry::setBoxText(int16_t kind, int16_t index, const std::string& t
     if (current == text) return;
     current = text;
     boxChanged(kind, index);
-    boxes_.changed.emit();
+    boxes_.changed.notify();
 }
 
 void RecdReddEntry::boxChanged(int16_t kind, int16_t index) {

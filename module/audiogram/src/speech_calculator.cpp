@@ -21,14 +21,14 @@ void SpeechCalculator::ResetScore(std::optional<int16_t> newLevel) {
     total = score = correct = incorrect = 0;
     speechAmpCmb = 0;
     if (const int16_t item = findSpeechLevelItem(level); item >= 0) speechAmpCmb = item;
-    changed.emit();
+    changed.notify();
     host::moduleFlags.suppressControlEvents = 0;
 }
 
 void SpeechCalculator::UpdateScore() {
     // correct × 100 is formed in 32 bits, so that any 16-bit count gives its score.
     score = total >= 1 ? runtime::toInteger(static_cast<double>(int32_t{correct} * 100) / total) : 0;
-    changed.emit();
+    changed.notify();
 }
 
 void SpeechCalculator::CountCorrect() {
@@ -36,7 +36,7 @@ void SpeechCalculator::CountCorrect() {
     const int16_t newCorrect = runtime::checkedInteger(int32_t{correct} + 1);
     total = newTotal;
     correct = newCorrect;
-    changed.emit();
+    changed.notify();
 }
 
 void SpeechCalculator::CountIncorrect() {
@@ -44,7 +44,7 @@ void SpeechCalculator::CountIncorrect() {
     const int16_t newIncorrect = runtime::checkedInteger(int32_t{incorrect} + 1);
     total = newTotal;
     incorrect = newIncorrect;
-    changed.emit();
+    changed.notify();
 }
 
 void SpeechCalculator::writeRow(int row) {
@@ -90,7 +90,7 @@ void SpeechCalculator::saveCalculatedScore() {
                 }
             }
             if (written) {
-                entries_.changed.emit();
+                entries_.changed.notify();
                 ResetScore(level);
                 host_.refreshSpeechogramCurves();
             }
@@ -171,7 +171,7 @@ void SpeechCalculator::speechAmpCmb_Click() {
 void SpeechCalculator::userChoseLevel(int16_t itemIndex) {
     speechAmpCmb = itemIndex;
     speechAmpCmb_Click();
-    changed.emit();
+    changed.notify();
 }
 
 bool SpeechCalculator::Form_Unload() {

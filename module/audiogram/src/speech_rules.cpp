@@ -78,7 +78,7 @@ void SpeechRules::fillSpeechAmplitudeCombo() {
     for (int r = 0; r < kSpeechRows; ++r)
         entries_.selectRowLevel(r, host::audiometerSettings.speechDefaultAmplitude[static_cast<size_t>(r)]);
     host::moduleFlags.suppressControlEvents = saved;
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::resetSpeechogramData(bool noQuestion) {
@@ -95,7 +95,7 @@ void SpeechRules::resetSpeechogramData(bool noQuestion) {
         const std::string total = runtime::toText(host::audiometerSettings.speechDefaultWordCount[static_cast<size_t>(c)]);
         for (int i = 0; i < kSpeechBoxes; ++i) entries_.speechTxt[c][i] = i % 3 == 0 ? total : std::string();
     }
-    entries_.changed.emit();
+    entries_.changed.notify();
     host_.refreshSpeechogramCurves();
     host::moduleFlags.suppressControlEvents = 0;
 }
@@ -105,7 +105,7 @@ void SpeechRules::speechTxt_KeyPress(int16_t cond, int16_t index, int16_t& keyAs
     const std::string before = text;
     speechTxtKeypress(text, index, keyAscii);
     grids_.setModifiedFlag();
-    if (text != before) entries_.changed.emit();
+    if (text != before) entries_.changed.notify();
 }
 
 void SpeechRules::speechTxtVALIDATE(int16_t cond, int16_t index) {
@@ -120,7 +120,7 @@ void SpeechRules::speechTxtVALIDATE(int16_t cond, int16_t index) {
         const int16_t S = boxValue(scoreBox);
         auto set = [&](std::string& box, int16_t x) {
             box = runtime::toText(x);
-            entries_.changed.emit();
+            entries_.changed.notify();
         };
         const int16_t none = static_cast<int16_t>(kNoValue);
 
@@ -198,7 +198,7 @@ void SpeechRules::spcTxt1_KeyDown(int16_t index, int16_t keyCode) {
     grids_.setModifiedFlag();
     if (keyCode == key::Delete && !text.empty()) {
         text.clear();
-        entries_.changed.emit();
+        entries_.changed.notify();
     }
 }
 
@@ -214,7 +214,7 @@ CellMove SpeechRules::spcTxt1_KeyPress(int16_t index, int16_t& keyAscii) {
         // The last character goes, wherever the caret stands.
         if (!text.empty()) {
             text.pop_back();
-            entries_.changed.emit();
+            entries_.changed.notify();
         }
         keyAscii = 0;
         return CellMove::None;
@@ -237,33 +237,33 @@ void SpeechRules::SSCommand2_Click() {
 void SpeechRules::userChoseRowLevel(int16_t row, int16_t itemIndex) {
     entries_.speechAmpCmb.at(static_cast<size_t>(row)) = itemIndex;
     grids_.setModifiedFlag();
-    entries_.changed.emit();
+    entries_.changed.notify();
     speechAmpCmb_Click(row);
 }
 
 void SpeechRules::userSetCurveCheck(int16_t cond, bool ticked) {
     entries_.spcCrvChk.at(static_cast<size_t>(cond)) = ticked;
-    entries_.changed.emit();
+    entries_.changed.notify();
     spcCrvChk_Click(cond);
 }
 
 void SpeechRules::userChoseWordList(int16_t k, int16_t itemIndex) {
     entries_.SrtWLCmb.at(static_cast<size_t>(k)) = itemIndex;
     grids_.setModifiedFlag();
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::userChoseOutput(int16_t k, int16_t itemIndex) {
     entries_.SrtOutputCmb.at(static_cast<size_t>(k)) = itemIndex;
     grids_.setModifiedFlag();
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::userEditedDiscrimination(int16_t test, int16_t index, const std::string& text) {
     auto& boxes = test == 0 ? entries_.spcDiscTxt1 : entries_.spcDiscTxt2;
     boxes.at(static_cast<size_t>(index)) = text;
     grids_.setModifiedFlag();
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::userChoseAidCondition(int16_t index) {
@@ -272,23 +272,23 @@ void SpeechRules::userChoseAidCondition(int16_t index) {
     entries_.dscrAidCond.at(i) = true;
     entries_.dscrAidCond.at(i ^ 1u) = false;
     grids_.setModifiedFlag();
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::userSetWithNoise(int16_t test, bool checked) {
     entries_.SSCheckWN1.at(static_cast<size_t>(test)) = checked;
     grids_.setModifiedFlag();
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::userEditedSpeechBox(int16_t cond, int16_t index, const std::string& text) {
     entries_.speechTxt.at(static_cast<size_t>(cond)).at(static_cast<size_t>(index)) = text;
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 void SpeechRules::userEditedThreshold(int16_t index, const std::string& text) {
     entries_.spcTxt1.at(static_cast<size_t>(index)) = text;
-    entries_.changed.emit();
+    entries_.changed.notify();
 }
 
 } // namespace zam::audiogram

@@ -169,7 +169,9 @@ TEST_F(CalculatorTest, EachConditionWritesItsOwnBoxes) {
             const bool own = i / 3 == c;
             const std::string expected =
                 !own ? "" : i % 3 == 0 ? std::to_string(c + 2) : i % 3 == 1 ? std::to_string(c + 1) : "";
-            if (i % 3 != 2 || !own) EXPECT_EQ(entries.speechTxt[c][i], expected) << c << " " << i;
+            if (i % 3 != 2 || !own) {
+                EXPECT_EQ(entries.speechTxt[c][i], expected) << c << " " << i;
+            }
         }
 }
 

@@ -1,5 +1,6 @@
 #include "window/frmvelaud.h"
 
+#include "window/entry_views.h"
 #include "window/flex_grid_view.h"
 #include "window/graphs_panel.h"
 
@@ -104,6 +105,7 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     buildControls();
     graphs_ = std::make_unique<GraphsPanel>(*this);
     seams_.graphics.attachWindow(this);
+    entry_ = std::make_unique<EntryViews>(*this);
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
@@ -263,7 +265,7 @@ void frmvelaud::Form_Load() {
         flags.suppressControlEvents = -1;
         host::instrumentPorts.mq7PreparedForAudiometry = false;
         Timer1.start();
-        seams_.listening.updateCurrentEarLabels(1);
+        updateCurrentEarLabels(1);
         loadGraphCurveColors();
         seams_.graphics.placeGraphAxisLabels();
         writeMaxOutputLimits();

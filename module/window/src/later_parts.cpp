@@ -1,10 +1,18 @@
 #include "window/frmvelaud.h"
 
+#include "window/entry_views.h"
+
 // Procedures that the window's load, captions and resize call and that the speech entry, the
 // views and the layout fill in; until then they do nothing.
 namespace zam::window {
 
-void frmvelaud::fillSpeechAmplitudeCombo() {}
+void frmvelaud::fillSpeechAmplitudeCombo() { entry_->speechRules.fillSpeechAmplitudeCombo(); }
+
+void frmvelaud::updateCurrentEarLabels(int32_t ear) {
+    entry_->updateCurrentEarLabels(ear);
+    seams_.listening.updateCurrentEarLabels(ear);
+}
+
 void frmvelaud::SSTab1_Click(int) {}
 void frmvelaud::arrangeWindowLayout() {}
 void frmvelaud::numberDataEntryControls() {}

@@ -10,7 +10,7 @@ namespace zam::audiogram {
 class ChangeSignal {
 public:
     void connect(std::function<void()> slot) { slots_.push_back(std::move(slot)); }
-    void emit() const {
+    void notify() const {
         for (const auto& slot : slots_) slot();
     }
 

@@ -7,7 +7,7 @@
 
 // The speech audiometry entries of the word recognition and speech audiogram tabs, as the
 // texts and choices of their controls. Code that writes them (the session display, the
-// calculator) calls `changed.emit()` when it is done so that the views show them.
+// calculator) calls `changed.notify()` when it is done so that the views show them.
 namespace zam::audiogram {
 
 inline constexpr int32_t kNoValue = 999; // the no-value marker of speech entries and levels

@@ -22,6 +22,7 @@ class QTabWidget;
 
 namespace zam::window {
 
+class EntryViews;
 class FlexGridView;
 class GraphsPanel;
 
@@ -61,6 +62,11 @@ public:
     audiogram::AudiogramDataGrids& grids() { return grids_; }
     // The audiogram graphs and their companions (graphs_panel.h).
     GraphsPanel& graphsPanel() { return *graphs_; }
+    // The audiogram entry: its data, rules and views.
+    EntryViews& entry() { return *entry_; }
+    // The current ear: the listening library's update, with the entry's stand-in for the ear
+    // fields and the RECD and REDD boxes until that library is wired.
+    void updateCurrentEarLabels(int32_t ear);
     const WindowSeams& seams() const { return seams_; }
 
     // Window state.
@@ -108,6 +114,7 @@ private:
     WindowSeams seams_;
     audiogram::AudiogramDataGrids grids_;
     std::unique_ptr<GraphsPanel> graphs_;
+    std::unique_ptr<EntryViews> entry_;
     bool unloaded_ = false;
     int shownTab_ = 0;
 };

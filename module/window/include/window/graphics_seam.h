@@ -1,5 +1,8 @@
 #pragma once
 #include "audiogram/flex_grid.h"
+#include "audiogram/graph_popup.h"
+
+#include <string>
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +29,23 @@ public:
     virtual void placeGraphPositionLabels() = 0;
     // Refills a level list with -10 to 110 dB at the step (item data: tenths of a dB).
     virtual void fillAmplitudeList(QComboBox& list, float step) = 0;
+
+    // The redraws that the entry rules ask for; until the graphics library is wired they draw
+    // nothing.
+    virtual void drawAudiometerGraphs(int32_t /*ear*/) {}
+    virtual void drawAudiometerGraphsMQ7(int32_t /*ear*/) {}
+    virtual void drawAudiometerGraphsVORP(int32_t /*ear*/) {}
+    virtual void displayAudioSessionCurves() {}
+    virtual void refreshSpeechogramCurves() {}
+    // The selected level of a level list in dB (item data / 10); none selected: the 10 dB item
+    // is selected first.
+    virtual float getAmplitudeFromList(QComboBox& list);
+    // The ear's last press on its graph (stimLevelR / stimRowR, stimLevelL / stimRowL).
+    virtual audiogram::GraphPress graphPress(int32_t /*ear*/) { return {}; }
+    // The deletions of the graph pop-up; until wired they delete nothing.
+    virtual void deleteCurrentRightEarCurve(const std::string& /*curveName*/) {}
+    virtual void deleteCurrentLeftEarCurve(const std::string& /*curveName*/) {}
+    virtual void Audio_DelAllLEFT() {}
 };
 
 } // namespace zam::window

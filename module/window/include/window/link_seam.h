@@ -22,6 +22,10 @@ public:
     virtual void setAUDControlPanelToRegistery() = 0;
     virtual void getAUDControlPanelFromRegisteryVORP() = 0;
     virtual void setAUDControlPanelToRegisteryVORP() = 0;
+
+    // The TAX panel's input-source code of a channel (0 rightInputSource, 1 leftInputSource);
+    // until wired, 1 (a tone).
+    virtual int32_t inputSource(int32_t /*channel*/) { return 1; }
 };
 
 } // namespace zam::window

@@ -1,4 +1,6 @@
 #pragma once
+#include "audiogram/graph_popup.h"
+
 #include <cstdint>
 
 // What the main window calls of the listening loops and the front panels. The app wires an
@@ -15,6 +17,13 @@ public:
     virtual void VORPInitializeFrontPanel() = 0;
     // True starts listening to the audiometer; false ends the running loop.
     virtual void setListeningState(bool start) = 0;
+
+    // The TAX panel channel (0 right, 1 left) presents continuously (stimReverseOnR / L).
+    virtual bool stimReverseOn(int32_t /*channel*/) { return false; }
+    // The VORP panel's output destination of the ear's channel; until wired, 1 "Phone".
+    virtual int32_t vorpOutputDestination(int32_t /*ear*/) { return 1; }
+    // Writes or removes the point of the ear's current curve at the row; until wired, nothing.
+    virtual void setPointStatus(const audiogram::PointStatusCall& /*call*/) {}
 };
 
 } // namespace zam::window

@@ -1,0 +1,66 @@
+#pragma once
+#include "audiogram/speech_entries.h"
+#include "audiogram/speech_rules.h"
+
+#include <QObject>
+
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+class QWidget;
+
+namespace zam::window {
+
+class EntryViews;
+
+// The controls of the "Speech Word Recognition" tab (3) and the "Speech Audiogram" tab (4):
+// they show the speech entries and forward the user's keys, choices and focus changes to the
+// speech rules.
+class SpeechViews : public QObject {
+public:
+    SpeechViews(EntryViews& entry, audiogram::SpeechRules& rules, audiogram::SpeechEntries& entries,
+                QWidget* wordRecognitionPage, QWidget* speechAudiogramPage);
+
+    // Tab 4.
+    std::array<QComboBox*, audiogram::kSpeechRows> speechAmpCmb{};
+    std::array<std::array<QLineEdit*, audiogram::kSpeechBoxes>, audiogram::condition::Count> speechTxt{};
+    std::array<QLabel*, audiogram::condition::Count> SpeecogramLbl{};
+    std::array<QCheckBox*, audiogram::condition::Count> spcCrvChk{};
+    QToolButton* SSCommand1 = nullptr; // the calculator
+    QToolButton* SSCommand2 = nullptr; // the reset
+    // Tab 3.
+    std::array<QLineEdit*, 22> spcTxt1{};
+    std::array<QLineEdit*, 8> spcDiscTxt1{};
+    std::array<QLineEdit*, 8> spcDiscTxt2{};
+    std::array<QComboBox*, 8> SrtWLCmb{};
+    std::array<QComboBox*, 8> SrtOutputCmb{};
+    std::array<QRadioButton*, 4> dscrAidCond{};
+    std::array<QCheckBox*, 2> SSCheckWN1{};
+
+    // Shows the entries in the controls.
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildWordRecognition(QWidget* page);
+    void buildSpeechAudiogram(QWidget* page);
+    QWidget* speechTestFrame(QWidget* parent, const char* title, int k, int firstBox, bool mask);
+    QWidget* discriminationFrame(QWidget* parent, const char* title, int test);
+    QComboBox* listCombo(QWidget* parent, int k, bool wordList);
+
+    EntryViews& entry_;
+    audiogram::SpeechRules& rules_;
+    audiogram::SpeechEntries& entries_;
+    std::array<QButtonGroup*, 2> aidGroups_{};
+    bool validating_ = false;
+};
+
+} // namespace zam::window

@@ -1,0 +1,326 @@
+#include "window/entry_views.h"
+
+#include "window/flex_grid_view.h"
+#include "window/frmvelaud.h"
+#include "window/spc_calc_form.h"
+#include "window/speech_views.h"
+
+#include "audiogram/clipboard_copy.h"
+#include "audiogram/curve_copy.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace zam::window {
+
+namespace {
+
+const char* const kRecdFrequencyCaptions[10] = {"250", "500", "750", "1 K", "1.5 K", "2 K", "3 K", "4 K", "6 K", "8 K"};
+
+// The picture of the delete buttons beside the RECD and REDD rows: a red cross.
+QIcon deletePicture() {
+    QPixmap p(16, 16);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(QColor(0xC0, 0x20, 0x20), 2.5, Qt::SolidLine, Qt::RoundCap));
+    g.drawLine(4, 4, 12, 12);
+    g.drawLine(12, 4, 4, 12);
+    return QIcon(p);
+}
+
+QVBoxLayout* pageLayout(QTabWidget* tabs, int page) {
+    return qobject_cast<QVBoxLayout*>(tabs->widget(page)->layout());
+}
+
+// Sets a box's text only when it differs, so that the caret of a box being typed into stays.
+void show(QLineEdit* box, const std::string& text) {
+    const QString t = QString::fromStdString(text);
+    if (box->text() != t) box->setText(t);
+}
+
+} // namespace
+
+float GraphicsSeam::getAmplitudeFromList(QComboBox& list) {
+    if (list.currentIndex() < 0) {
+        const int tenDb = list.findData(100);
+        if (tenDb >= 0) list.setCurrentIndex(tenDb);
+    }
+    if (list.currentIndex() < 0) return 10.0f;
+    return static_cast<float>(list.currentData().toDouble() / 10.0);
+}
+
+EntryViews::EntryViews(frmvelaud& window)
+    : QObject(&window),
+      gridEntry(window.grids(), averages, *this),
+      stores(window.grids(), averages, *this),
+      speechRules(speech, window.grids(), *this),
+      recd(recdBoxes, realEar, ear, window.grids()),
+      w_(window) {
+    // No value until a session or a measurement gives one.
+    for (auto* table : {&realEar.RECDValues, &realEar.REDDValues})
+        for (auto& slot : *table) slot.fill(audiogram::kNoRealEarValue);
+    buildEditMenu();
+    for (FlexGridView* v : {w_.CrvGrid1View, w_.CrvGrid2View, w_.Grid3View}) v->installEventFilter(this);
+    if (auto* page = pageLayout(w_.SSTab1, 1)) buildCurveDataBoxes(*page);
+    speechViews = new SpeechViews(*this, speechRules, speech, w_.SSTab1->widget(3), w_.SSTab1->widget(4));
+    averages.changed.connect([this] { showAverages(); });
+    recdBoxes.changed.connect([this] { showRecdBoxes(); });
+}
+
+EntryViews::~EntryViews() {
+    for (FlexGridView* v : {w_.CrvGrid1View, w_.CrvGrid2View, w_.Grid3View})
+        if (v) v->removeEventFilter(this);
+}
+
+void EntryViews::buildEditMenu() {
+    mnuEdit = new QMenu("Edit", &w_);
+    mnuEdit->setObjectName("mnuEdit");
+    mnuCopyClipboard = mnuEdit->addAction("Copy all");
+    mnuCopyClipboard->setObjectName("mnuCopyClipboard");
+    mnuCopyClipboard->setShortcut(QKeySequence("Ctrl+C"));
+    mnuCopyClipboardSelection = mnuEdit->addAction("Copy selection");
+    mnuCopyClipboardSelection->setObjectName("mnuCopyClipboardSelection");
+    mnuPasteClipboard = mnuEdit->addAction("Paste");
+    mnuPasteClipboard->setObjectName("mnuPasteClipboard");
+    mnuPasteClipboard->setShortcut(QKeySequence("Ctrl+V"));
+    mnuPasteClipboard->setVisible(false);
+    w_.menuBar()->insertMenu(w_.mnuView->menuAction(), mnuEdit);
+    connect(mnuCopyClipboard, &QAction::triggered, this, [this] { copyAudiogramAsText(); });
+    connect(mnuCopyClipboardSelection, &QAction::triggered, this, [this] { copySelectionToClipboard(); });
+}
+
+void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
+    auto* box = new QWidget(page.parentWidget());
+    box->setObjectName("curveDataBoxes");
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 8, 0, 0);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    // The averages, each under its ear's grid: right ear first, as the grids stand.
+    auto* averagesRow = new QHBoxLayout;
+    averagesRow->setSpacing(0);
+    for (int e = 0; e < 2; ++e) {
+        auto* cell = new QWidget(box);
+        auto* h = new QHBoxLayout(cell);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(new QLabel("Pure Tone Avg", cell));
+        PtAvg2Text[e] = new QLineEdit(cell);
+        PtAvg2Text[e]->setObjectName(QString("PtAvg2Text_%1").arg(e));
+        PtAvg2Text[e]->setReadOnly(true);
+        PtAvg2Text[e]->setFixedWidth(60);
+        PtAvg2Text[e]->setAlignment(Qt::AlignCenter);
+        h->addWidget(PtAvg2Text[e]);
+        h->addStretch(1);
+        // The right ear's pair is its grid's width and the gap to the left ear's grid.
+        if (e == 0 && w_.CrvGrid2View) cell->setFixedWidth(w_.CrvGrid2View->sizeHint().width() + 16);
+        averagesRow->addWidget(cell);
+    }
+    averagesRow->addStretch(1);
+    grid->addLayout(averagesRow, 0, 0, 1, 13);
+
+    for (int i = 0; i < 10; ++i) {
+        AudDataFrqLabels[i] = new QLabel(kRecdFrequencyCaptions[i], box);
+        AudDataFrqLabels[i]->setObjectName(QString("AudDataFrqLabels_%1").arg(i));
+        AudDataFrqLabels[i]->setAlignment(Qt::AlignCenter);
+        grid->addWidget(AudDataFrqLabels[i], 1, i + 1);
+    }
+    for (int kind : {audiogram::recdkind::RECD, audiogram::recdkind::REDD}) {
+        const int row = kind == audiogram::recdkind::RECD ? 2 : 3;
+        auto* name = new QLabel(kind == audiogram::recdkind::RECD ? "RECD" : "REDD", box);
+        name->setObjectName(QString("AudDataNameLabel_%1").arg(kind));
+        name->setMinimumWidth(110);
+        AudDataNameLabel[kind] = name;
+        grid->addWidget(name, row, 0);
+        auto& boxes = kind == audiogram::recdkind::RECD ? AudDataBoxRECD : AudDataBoxREDD;
+        for (int16_t i = 0; i < 10; ++i) {
+            auto* b = new QLineEdit(box);
+            b->setObjectName(QString(kind == audiogram::recdkind::RECD ? "AudDataBoxRECD_%1" : "AudDataBoxREDD_%1").arg(i));
+            b->setFixedWidth(52);
+            b->setAlignment(Qt::AlignCenter);
+            boxes[i] = b;
+            grid->addWidget(b, row, i + 1);
+            connect(b, &QLineEdit::textEdited, this, [this, kind, i](const QString& text) {
+                recd.setBoxText(static_cast<int16_t>(kind), i, text.toStdString(), true);
+                showRecdBoxes();
+            });
+        }
+        auto* del = new QToolButton(box);
+        del->setObjectName(QString("deleteAudButton_%1").arg(kind));
+        del->setIcon(deletePicture());
+        del->setToolTip(kind == audiogram::recdkind::RECD ? "Delete the RECD values" : "Delete the REDD values");
+        deleteAudButton[kind] = del;
+        grid->addWidget(del, row, 11);
+        connect(del, &QToolButton::clicked, this,
+                [this, kind] { recd.deleteAudiometricMeasurement(static_cast<int16_t>(kind), false); });
+    }
+    grid->setColumnStretch(12, 1);
+    page.insertWidget(page.count() - 1, box);
+}
+
+void EntryViews::showAverages() {
+    for (int e = 0; e < 2; ++e)
+        if (PtAvg2Text[e]) show(PtAvg2Text[e], averages.PtAvg2Text[e]);
+}
+
+void EntryViews::showRecdBoxes() {
+    for (int i = 0; i < 10; ++i) {
+        if (AudDataBoxRECD[i]) show(AudDataBoxRECD[i], recdBoxes.AudDataBoxRECD[i]);
+        if (AudDataBoxREDD[i]) show(AudDataBoxREDD[i], recdBoxes.AudDataBoxREDD[i]);
+    }
+}
+
+int16_t EntryViews::gridNumber(QObject* view) const {
+    if (view == w_.CrvGrid1View) return audiogram::datagrid::CrvGrid1;
+    if (view == w_.CrvGrid2View) return audiogram::datagrid::CrvGrid2;
+    if (view == w_.Grid3View) return audiogram::datagrid::Grid3;
+    return audiogram::datagrid::None;
+}
+
+bool EntryViews::eventFilter(QObject* watched, QEvent* event) {
+    const int16_t n = gridNumber(watched);
+    if (n == audiogram::datagrid::None) return false;
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto& g = gridEntry.grid(n);
+        switch (key->key()) {
+        case Qt::Key_Delete: gridEntry.KeyDown(n, audiogram::key::Delete, 0); return true;
+        case Qt::Key_Backspace: gridEntry.KeyPress(n, audiogram::key::Backspace); return true;
+        case Qt::Key_Tab: gridEntry.KeyPress(n, audiogram::key::Tab); return true;
+        case Qt::Key_Backtab: return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: gridEntry.KeyPress(n, audiogram::key::Enter); return true;
+        // The arrow keys move the current cell within the data cells, as in the grid control.
+        case Qt::Key_Left:
+            if (g.Col() > g.FixedCols()) g.setCol(g.Col() - 1);
+            return true;
+        case Qt::Key_Right:
+            if (g.Col() < g.Cols() - 1) g.setCol(g.Col() + 1);
+            return true;
+        case Qt::Key_Up:
+            if (g.Row() > g.FixedRows()) g.setRow(g.Row() - 1);
+            return true;
+        case Qt::Key_Down:
+            if (g.Row() < g.Rows() - 1) g.setRow(g.Row() + 1);
+            return true;
+        default: break;
+        }
+        const QString text = key->text();
+        if (text.size() == 1 && text[0].unicode() >= 32 && text[0].unicode() < 127) {
+            gridEntry.KeyPress(n, static_cast<int16_t>(text[0].unicode()));
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Keys typed into a grid go to the grid, not to a menu shortcut.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::ShiftModifier) {
+            event->accept();
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const int16_t button = mouse->button() == Qt::RightButton ? 2 : mouse->button() == Qt::LeftButton ? 1 : 4;
+        if (gridEntry.MouseDown(n, button)) {
+            // Centred on the pointer; after the press has moved the current cell.
+            const QPoint at = mouse->globalPosition().toPoint();
+            QTimer::singleShot(0, mnuEdit, [this, at] {
+                mnuEdit->popup(at - QPoint(mnuEdit->sizeHint().width() / 2, 0));
+            });
+        }
+        return false;
+    }
+    return false;
+}
+
+void EntryViews::copyAudiogramAsText() { audiogram::copyAudiogramAsText(w_.grids(), gridEntry.activeDataGrid); }
+
+void EntryViews::copySelectionToClipboard() {
+    audiogram::copySelectionToClipboard(w_.grids(), gridEntry.activeDataGrid);
+}
+
+void EntryViews::copyLtoR() { audiogram::copyLtoR(w_.grids(), averages, *this); }
+void EntryViews::copyRtoL() { audiogram::copyRtoL(w_.grids(), averages, *this); }
+void EntryViews::Audio_DelAllRIGHT() { audiogram::Audio_DelAllRIGHT(w_.grids(), averages, *this); }
+
+void EntryViews::runGraphPopupItem(audiogram::GraphPopupItem item) {
+    const std::array<audiogram::GraphPress, 2> presses{w_.seams().graphics.graphPress(audiogram::kRightEar),
+                                                       w_.seams().graphics.graphPress(audiogram::kLeftEar)};
+    audiogram::runGraphPopupItem(item, currentEar, presses, w_.grids(), averages, *this, *this);
+}
+
+void EntryViews::showSpeechCalcForm() {
+    spcCalcForm form(speech, *this, &w_);
+    form.exec();
+}
+
+void EntryViews::SSCommand1_Click() {
+    showSpeechCalcForm();
+    w_.grids().setModifiedFlag();
+}
+
+void EntryViews::updateCurrentEarLabels(int32_t e) {
+    const int32_t which = e == audiogram::kRightEar ? audiogram::kRightEar : audiogram::kLeftEar;
+    ear.selectedEar = which;
+    ear.currentTestEar = which;
+    currentEar = which;
+    const bool right = which == audiogram::kRightEar;
+    if (AudDataNameLabel.count(4)) AudDataNameLabel[4]->setText(right ? "RECD (Right ear)" : "RECD (Left ear)");
+    if (AudDataNameLabel.count(5)) AudDataNameLabel[5]->setText(right ? "REDD (Right ear)" : "REDD (Left ear)");
+    recd.displayAudiometricCurveData();
+}
+
+void EntryViews::drawAudiometerGraphs(int32_t e) { w_.seams().graphics.drawAudiometerGraphs(e); }
+void EntryViews::drawAudiometerGraphsMQ7(int32_t e) { w_.seams().graphics.drawAudiometerGraphsMQ7(e); }
+void EntryViews::drawAudiometerGraphsVORP(int32_t e) { w_.seams().graphics.drawAudiometerGraphsVORP(e); }
+void EntryViews::displayAudioSessionCurves() { w_.seams().graphics.displayAudioSessionCurves(); }
+void EntryViews::refreshSpeechogramCurves() { w_.seams().graphics.refreshSpeechogramCurves(); }
+bool EntryViews::stimReverseOn(int32_t channel) { return w_.seams().listening.stimReverseOn(channel); }
+int32_t EntryViews::inputSource(int32_t channel) { return w_.seams().link.inputSource(channel); }
+float EntryViews::getAmplitudeFromList(int32_t channel) {
+    return w_.seams().graphics.getAmplitudeFromList(channel == audiogram::kRightEar ? *w_.cmbAmpR : *w_.cmbAmpL);
+}
+int32_t EntryViews::vorpOutputDestination(int32_t e) { return w_.seams().listening.vorpOutputDestination(e); }
+
+bool EntryViews::curveTypeBox(int32_t e, int16_t index) {
+    const auto& boxes = e == audiogram::kRightEar ? w_.CrvLblR : w_.CrvLblL;
+    return boxes.at(static_cast<size_t>(index))->isChecked();
+}
+
+void EntryViews::setCurveTypeBox(int32_t e, int16_t index, bool value) {
+    auto& boxes = e == audiogram::kRightEar ? w_.CrvLblR : w_.CrvLblL;
+    boxes.at(static_cast<size_t>(index))->setChecked(value);
+}
+
+void EntryViews::setCurveTypeBoxMQ7(int32_t e, int16_t index, bool value) {
+    auto& boxes = e == audiogram::kRightEar ? w_.CrvLblMQ7R : w_.CrvLblMQ7L;
+    boxes.at(static_cast<size_t>(index))->setChecked(value);
+}
+
+void EntryViews::setPointStatus(const audiogram::PointStatusCall& call) { w_.seams().listening.setPointStatus(call); }
+void EntryViews::deleteCurrentRightEarCurve(const std::string& name) {
+    w_.seams().graphics.deleteCurrentRightEarCurve(name);
+}
+void EntryViews::deleteCurrentLeftEarCurve(const std::string& name) {
+    w_.seams().graphics.deleteCurrentLeftEarCurve(name);
+}
+void EntryViews::Audio_DelAllLEFT() { w_.seams().graphics.Audio_DelAllLEFT(); }
+
+} // namespace zam::window
