@@ -111,6 +111,8 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
 }
 
 frmvelaud::~frmvelaud() {
+    // The entry goes first: it listens to the grid views and the grids.
+    entry_.reset();
     // The child widgets (the grid views among them) refer to members such as the grid models,
     // which go before QWidget deletes its children: the children go first.
     qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
