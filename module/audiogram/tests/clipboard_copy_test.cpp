@@ -85,3 +85,31 @@ TEST_F(ClipboardTest, CopySelectionGivesTheSelectedCellsWithoutATitle) {
     copySelectionToClipboard(grids, datagrid::None);
     EXPECT_EQ(ui.clipboard().text(), "kept");
 }
+
+namespace {
+
+// A clipboard that refuses any text but the empty one.
+class RefusingClipboard : public zam::ui::Clipboard {
+public:
+    void setText(const std::string& text) override {
+        if (!text.empty()) zam::runtime::raise(zam::runtime::err::InternalError, "Clipboard busy");
+        text_ = text;
+    }
+    std::string text() const override { return text_; }
+
+private:
+    std::string text_ = "earlier";
+};
+
+} // namespace
+
+TEST_F(ClipboardTest, AFailedCopyLeavesAnEmptyClipboard) {
+    auto board = std::make_shared<RefusingClipboard>();
+    auto old = zam::ui::setClipboard(board);
+    copyAudiogramAsText(grids, datagrid::CrvGrid1);
+    EXPECT_EQ(board->text(), "");
+    EXPECT_TRUE(ui.messages().shown.empty());
+    copySelectionToClipboard(grids, datagrid::CrvGrid2);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"copySelectionToClipboard_ERR: Clipboard busy"});
+    zam::ui::setClipboard(old);
+}

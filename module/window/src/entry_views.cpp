@@ -77,6 +77,7 @@ EntryViews::EntryViews(frmvelaud& window)
     for (FlexGridView* v : {w_.CrvGrid1View, w_.CrvGrid2View, w_.Grid3View}) v->installEventFilter(this);
     if (auto* page = pageLayout(w_.SSTab1, 1)) buildCurveDataBoxes(*page);
     speechViews = new SpeechViews(*this, speechRules, speech, w_.SSTab1->widget(3), w_.SSTab1->widget(4));
+    connectGraphPopupItems();
     averages.changed.connect([this] { showAverages(); });
     recdBoxes.changed.connect([this] { showRecdBoxes(); });
 }
@@ -264,6 +265,23 @@ void EntryViews::runGraphPopupItem(audiogram::GraphPopupItem item) {
     const std::array<audiogram::GraphPress, 2> presses{w_.seams().graphics.graphPress(audiogram::kRightEar),
                                                        w_.seams().graphics.graphPress(audiogram::kLeftEar)};
     audiogram::runGraphPopupItem(item, currentEar, presses, w_.grids(), averages, *this, *this);
+}
+
+void EntryViews::connectGraphPopupItems() {
+    using audiogram::GraphPopupItem;
+    const std::pair<const char*, GraphPopupItem> items[] = {
+        {"mnuInsertUnmasked", GraphPopupItem::InsertUnmasked},
+        {"mnuInsertMasked", GraphPopupItem::InsertMasked},
+        {"mnuInsertNoResponse", GraphPopupItem::InsertNoResponse},
+        {"mnuInsertMaskedNoResponse", GraphPopupItem::InsertMaskedNoResponse},
+        {"mnuDeleteCurrentPoint", GraphPopupItem::DeletePoint},
+        {"mnuDeleteCurrentCurve", GraphPopupItem::DeleteCurve},
+        {"mnuDeleteAllCurves", GraphPopupItem::DeleteAllCurves},
+    };
+    for (const auto& [name, item] : items)
+        if (auto* action = w_.findChild<QAction*>(name))
+            if (connectedItems_.insert(action).second)
+                connect(action, &QAction::triggered, this, [this, item = item] { runGraphPopupItem(item); });
 }
 
 void EntryViews::showSpeechCalcForm() {

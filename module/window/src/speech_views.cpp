@@ -80,6 +80,19 @@ QIcon resetPicture() {
     return QIcon(p);
 }
 
+// The legend picture of a condition: a stretch of its curve with a point, in its colour.
+QPixmap legendPicture(QColor color) {
+    QPixmap p(28, 14);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(color, 1.5));
+    g.drawLine(QPointF(1, 7), QPointF(27, 7));
+    g.setBrush(color);
+    g.drawEllipse(QPointF(14, 7), 3.5, 3.5);
+    return p;
+}
+
 int16_t keyCode(const QKeyEvent& key) {
     switch (key.key()) {
     case Qt::Key_Backspace: return audiogram::key::Backspace;
@@ -261,9 +274,13 @@ void SpeechViews::buildSpeechAudiogram(QWidget* page) {
         spcCrvChk[c] = new QCheckBox(content);
         spcCrvChk[c]->setObjectName(QString("spcCrvChk_%1").arg(c));
         spcCrvChk[c]->setToolTip("Show the curve");
+        spchogramSymbo[c] = new QLabel(content);
+        spchogramSymbo[c]->setObjectName(QString("spchogramSymbo_%1").arg(c));
+        spchogramSymbo[c]->setPixmap(legendPicture(kConditionColors[c]));
         head->addStretch(1);
         head->addWidget(spcCrvChk[c]);
         head->addWidget(SpeecogramLbl[c]);
+        head->addWidget(spchogramSymbo[c]);
         head->addStretch(1);
         grid->addLayout(head, 0, col, 1, 3);
         for (int j = 0; j < 3; ++j) grid->addWidget(caption(content, columns[j]), 1, col + j);

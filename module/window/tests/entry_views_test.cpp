@@ -31,6 +31,24 @@ struct RecordingGraphics : fakes::FakeGraphics {
     void displayAudioSessionCurves() override { log.add("displayAudioSessionCurves"); }
     void refreshSpeechogramCurves() override { log.add("refreshSpeechogramCurves"); }
     void drawAudiometerGraphs(int32_t ear) override { log.add("drawAudiometerGraphs " + std::to_string(ear)); }
+    std::array<audiogram::GraphPress, 2> presses{};
+    audiogram::GraphPress graphPress(int32_t ear) override { return presses.at(ear); }
+};
+
+// The listening fake that writes a point as the listening library's cell writer does.
+struct WritingListening : fakes::FakeListening {
+    using FakeListening::FakeListening;
+    audiogram::AudiogramDataGrids* grids = nullptr;
+    void setPointStatus(const audiogram::PointStatusCall& call) override {
+        log.add("setPointStatus " + std::to_string(call.ear) + " " + std::to_string(call.row) + " " +
+                call.level.value_or("null") + " " + std::to_string(call.pointStatus) + " " +
+                std::to_string(call.maskingLevel));
+        const auto cell = grids->cellOf(grids->currentCurveType[call.ear], static_cast<int16_t>(call.ear));
+        cell.grid->setTextMatrix(call.row, cell.col, call.level.value_or(""));
+        if (cell.maskingCol >= 0)
+            cell.grid->setTextMatrix(call.row, cell.maskingCol,
+                                     call.pointStatus == 1 ? std::to_string(call.maskingLevel) : "");
+    }
 };
 
 struct Seams {
@@ -38,7 +56,7 @@ struct Seams {
     fakes::FakeLink link{log};
     fakes::FakeNoahSession noah{log};
     RecordingGraphics graphics{log};
-    fakes::FakeListening listening{log};
+    WritingListening listening{log};
     WindowSeams seams() { return {link, noah, graphics, listening}; }
 };
 
@@ -76,6 +94,7 @@ class EntryWindow : public ModuleFolder {
 protected:
     EntryWindow() {
         w = std::make_unique<frmvelaud>(s.seams());
+        s.listening.grids = &w->grids();
         w->Form_Load();
         w->show();
         QApplication::processEvents();
@@ -247,4 +266,31 @@ TEST_F(EntryWindow, SpeechTabsWithResults) {
             const QRect r(b->mapTo(w.get(), QPoint(0, 0)), b->size());
             EXPECT_TRUE(w->rect().contains(r)) << b->objectName().toStdString();
         }
+}
+
+TEST_F(EntryWindow, GraphPopUpItemsWriteTheEarsPressedPointAndUpdateTheAverage) {
+    // The graphs' pop-up menu as the graphics glue names its items.
+    auto* menu = new QMenu("Right Click On Graph", w.get());
+    for (const char* name : {"mnuInsertUnmasked", "mnuInsertMasked", "mnuDeleteCurrentPoint"})
+        menu->addAction(name)->setObjectName(name);
+    e().connectGraphPopupItems();
+    e().connectGraphPopupItems(); // connected once only
+    s.graphics.presses = {audiogram::GraphPress{60, 4}, audiogram::GraphPress{35, 2}};
+    w->grids().currentCurveType = {audiogram::curve::AirHTL, audiogram::curve::AirHTL};
+    e().currentEar = 1;
+    const size_t before = s.log.calls.size();
+    w->findChild<QAction*>("mnuInsertMasked")->trigger();
+    EXPECT_EQ(std::vector<std::string>(s.log.calls.begin() + before, s.log.calls.end()),
+              (std::vector<std::string>{"setPointStatus 1 2 35 1 30", "displayAudioSessionCurves"}));
+    EXPECT_EQ(w->grids().CrvGrid1.TextMatrix(2, 1), "35");
+    EXPECT_EQ(w->grids().CrvGrid1.TextMatrix(2, 2), "30");
+    EXPECT_EQ(e().PtAvg2Text[1]->text(), "35");
+    e().currentEar = 0;
+    w->findChild<QAction*>("mnuInsertUnmasked")->trigger();
+    EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "60");
+    EXPECT_EQ(e().PtAvg2Text[0]->text(), "60");
+    w->findChild<QAction*>("mnuDeleteCurrentPoint")->trigger();
+    EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "");
+    EXPECT_EQ(e().PtAvg2Text[0]->text(), "");
+    EXPECT_EQ(w->grids().getModifiedFlag(), 0);
 }

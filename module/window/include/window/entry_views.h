@@ -15,6 +15,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <set>
 
 class QAction;
 class QLabel;
@@ -72,6 +73,9 @@ public:
     void copyRtoL();
     void Audio_DelAllRIGHT();
     void runGraphPopupItem(audiogram::GraphPopupItem item);
+    // Connects the items of the graphs' pop-up menu "Right Click On Graph" (found by their
+    // names among the window's actions) to their handlers; items not there are left out.
+    void connectGraphPopupItems();
     void showSpeechCalcForm();
     // "Open speech audiogram calculator window": the calculator, then the test is marked.
     void SSCommand1_Click();
@@ -110,6 +114,7 @@ private:
     int16_t gridNumber(QObject* view) const;
 
     frmvelaud& w_;
+    std::set<QAction*> connectedItems_;
 };
 
 } // namespace zam::window

@@ -32,6 +32,7 @@ public:
     std::array<std::array<QLineEdit*, audiogram::kSpeechBoxes>, audiogram::condition::Count> speechTxt{};
     std::array<QLabel*, audiogram::condition::Count> SpeecogramLbl{};
     std::array<QCheckBox*, audiogram::condition::Count> spcCrvChk{};
+    std::array<QLabel*, audiogram::condition::Count> spchogramSymbo{}; // legend pictures
     QToolButton* SSCommand1 = nullptr; // the calculator
     QToolButton* SSCommand2 = nullptr; // the reset
     // Tab 3.
