@@ -151,10 +151,15 @@ void GridEntry::KeyPress(int16_t number, int16_t keyAscii) {
 void GridEntry::KeyDown(int16_t number, int16_t keyCode, int16_t) {
     if (keyCode != key::Delete) return;
     FlexGridModel& g = grid(number);
-    grids_.setModifiedFlag();
-    g.setText({});
-    // The averages and graphs follow the grids, as after every other typed edit.
-    afterEdit();
+    try {
+        grids_.setModifiedFlag();
+        g.setText({});
+        // The averages and graphs follow the grids, as after every other typed edit.
+        afterEdit();
+    } catch (...) {
+        // Reported rather than left to the event loop, which cannot take it.
+        host::showErrorMessage(g.name() + "_KeyDown_ERR: ", false, 0);
+    }
 }
 
 bool GridEntry::MouseDown(int16_t number, int16_t button) {

@@ -216,3 +216,11 @@ TEST_F(GridEntryTest, AFailureIsReportedAndTheCellKeepsWhatWasWritten) {
     EXPECT_EQ(grids.CrvGrid1.TextMatrix(0, 1), "7");
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"Grid_KeyPress_ERR: Object variable not set"});
 }
+
+TEST_F(GridEntryTest, AFailedDeleteIsReportedWithTheGridsName) {
+    host.throwOn = "displayAudioSessionCurves";
+    grids.Grid3.setTextMatrix(0, 1, "40");
+    entry.KeyDown(datagrid::Grid3, key::Delete, 0);
+    EXPECT_EQ(grids.Grid3.TextMatrix(0, 1), "");
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"Grid3_KeyDown_ERR: Object variable not set"});
+}

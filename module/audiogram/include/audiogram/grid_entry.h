@@ -50,6 +50,7 @@ public:
     // Key press with a character code; reports "Grid_KeyPress_ERR: " on a failure.
     void KeyPress(int16_t number, int16_t keyAscii);
     // Key down with a key code: Delete (46) empties the current cell, also while listening.
+    // A failure is reported as "<grid>_KeyDown_ERR: ".
     void KeyDown(int16_t number, int16_t keyCode, int16_t shift);
     // Mouse down: the grid becomes activeDataGrid; true when the Edit menu is to pop up
     // (the right button, 2).
