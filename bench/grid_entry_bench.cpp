@@ -3,6 +3,7 @@
 // over a QStandardItemModel of the same size with the same keys typed into its own editor and
 // committed. Offscreen, after a warm-up; the counter "ratio" is the window's time over the
 // bare view's, measured in the same run.
+#include "app/instrument_link.h"
 #include "app/not_built.h"
 #include "window/flex_grid_view.h"
 #include "window/frmvelaud.h"
@@ -89,7 +90,7 @@ void BM_GridEntry(benchmark::State& state) {
     zam::host::ProjectLOAD();
     zam::host::readInitializationFile();
 
-    zam::app::NotBuiltLink link;
+    zam::app::InstrumentLink link;
     zam::app::NotBuiltNoahSession noah;
     RecordingGraphics graphics;
     zam::app::NotBuiltListening listening;

@@ -35,6 +35,10 @@ void InstrumentLink::getAUDControlPanelFromRegistery() { link::getAUDControlPane
 
 void InstrumentLink::setAUDControlPanelToRegistery() { link::setAUDControlPanelToRegistery(); }
 
+int32_t InstrumentLink::inputSource(int32_t channel) {
+    return channel == 0 ? link::taxPanelSettings.panelInputSourceR : link::taxPanelSettings.panelInputSourceL;
+}
+
 noahdata::TaxPanelSettings LinkTaxPanelSettings::taxPanelSettings() const {
     const auto& p = link::taxPanelSettings;
     return {p.panelInputSourceL,       p.panelInputSourceR,        p.panelOutputDestinationL,

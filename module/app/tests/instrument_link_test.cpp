@@ -38,4 +38,14 @@ TEST(InstrumentLinkAdapter, PanelSettingsReachTheSessionRecordsProvider) {
     EXPECT_EQ(lnk::mq7WindowLink.grids, nullptr);
 }
 
+TEST(InstrumentLinkAdapter, InputSourcesOfEachChannelReachTheEntry) {
+    lnk::taxPanelSettings = {};
+    lnk::taxPanelSettings.panelInputSourceL = 6;
+    lnk::taxPanelSettings.panelInputSourceR = 2;
+    app::InstrumentLink link;
+    EXPECT_EQ(link.inputSource(0), 2);
+    EXPECT_EQ(link.inputSource(1), 6);
+    lnk::taxPanelSettings = {};
+}
+
 } // namespace

@@ -23,6 +23,8 @@ public:
     void setAUDControlPanelToRegistery() override;
     void getAUDControlPanelFromRegisteryVORP() override {}
     void setAUDControlPanelToRegisteryVORP() override {}
+    // The TAX panel's input source of a channel (0 right, 1 left), as the link keeps it.
+    int32_t inputSource(int32_t channel) override;
 };
 
 // The TAX panel settings that the instrument link keeps, for the Noah session record.
