@@ -59,4 +59,47 @@ void GraphicsAdapter::fillAmplitudeList(QComboBox& list, float step) {
     graphics::fillAmplitudeList(levels, step);
 }
 
+void GraphicsAdapter::drawAudiometerGraphs(int32_t ear) {
+    if (window_) window_->graphsPanel().graphics().drawAudiometerGraphs(ear);
+}
+
+void GraphicsAdapter::drawAudiometerGraphsMQ7(int32_t ear) {
+    if (window_) window_->graphsPanel().graphics().drawAudiometerGraphsMQ7(ear);
+}
+
+void GraphicsAdapter::drawAudiometerGraphsVORP(int32_t ear) {
+    if (window_) window_->graphsPanel().graphics().drawAudiometerGraphsVORP(ear);
+}
+
+void GraphicsAdapter::displayAudioSessionCurves() {
+    if (window_) window_->graphsPanel().graphics().displayAudioSessionCurves();
+}
+
+void GraphicsAdapter::refreshSpeechogramCurves() {
+    if (window_) window_->graphsPanel().graphics().refreshSpeechogramCurves();
+}
+
+float GraphicsAdapter::getAmplitudeFromList(QComboBox& list) {
+    window::ComboLevelList levels(list);
+    return graphics::getAmplitudeFromList(levels);
+}
+
+audiogram::GraphPress GraphicsAdapter::graphPress(int32_t ear) {
+    if (!window_) return {};
+    const auto& s = window_->graphsPanel().graphics().press.ear(ear);
+    return {s.stimLevel, s.stimRow};
+}
+
+void GraphicsAdapter::deleteCurrentRightEarCurve(const std::string& curveName) {
+    if (window_) window_->graphsPanel().graphics().deleteCurrentRightEarCurve(curveName);
+}
+
+void GraphicsAdapter::deleteCurrentLeftEarCurve(const std::string& curveName) {
+    if (window_) window_->graphsPanel().graphics().deleteCurrentLeftEarCurve(curveName);
+}
+
+void GraphicsAdapter::Audio_DelAllLEFT() {
+    if (window_) window_->graphsPanel().graphics().Audio_DelAllLEFT();
+}
+
 } // namespace zam::app

@@ -2,6 +2,7 @@
 
 #include "window/flex_grid_view.h"
 #include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
 #include "window/spc_calc_form.h"
 #include "window/speech_views.h"
 
@@ -78,6 +79,7 @@ EntryViews::EntryViews(frmvelaud& window)
     if (auto* page = pageLayout(w_.SSTab1, 1)) buildCurveDataBoxes(*page);
     speechViews = new SpeechViews(*this, speechRules, speech, w_.SSTab1->widget(3), w_.SSTab1->widget(4));
     connectGraphPopupItems();
+    wireGraphsPanel();
     averages.changed.connect([this] { showAverages(); });
     recdBoxes.changed.connect([this] { showRecdBoxes(); });
 }
@@ -282,6 +284,33 @@ void EntryViews::connectGraphPopupItems() {
         if (auto* action = w_.findChild<QAction*>(name))
             if (connectedItems_.insert(action).second)
                 connect(action, &QAction::triggered, this, [this, item = item] { runGraphPopupItem(item); });
+}
+
+void EntryViews::wireGraphsPanel() {
+    GraphsPanel& panel = w_.graphsPanel();
+    panel.onStoreMeasuredPoint = [this](int16_t index, const std::string& level, int32_t& e) {
+        stores.storeMeasuredPoint(index, level, e);
+    };
+    panel.onStoreMeasuredPointMQ7 = [this](int16_t index, const std::string& level, int32_t& e) {
+        stores.storeMeasuredPointMQ7(index, level, e);
+    };
+    panel.onGraphMenuEar = [this](int32_t e) { currentEar = e == audiogram::kRightEar ? 0 : 1; };
+    panel.onClearSessionBoxes = [this] { clearSessionBoxes(); };
+    panel.setSpeechEntries(&speech);
+}
+
+void EntryViews::clearSessionBoxes() {
+    averages.setText(0, {});
+    averages.setText(1, {});
+    speech.spcTxt1.fill({});
+    speech.spcDiscTxt1.fill({});
+    speech.spcDiscTxt2.fill({});
+    speech.changed.notify();
+    // The boxes' change handling stores what an emptied box holds.
+    for (int16_t i = 0; i < 10; ++i) {
+        recd.setBoxText(audiogram::recdkind::RECD, i, {}, false);
+        recd.setBoxText(audiogram::recdkind::REDD, i, {}, false);
+    }
 }
 
 void EntryViews::showSpeechCalcForm() {

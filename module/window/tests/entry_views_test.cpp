@@ -1,6 +1,7 @@
 #include "window/entry_views.h"
 #include "window/flex_grid_view.h"
 #include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
 #include "window/spc_calc_form.h"
 #include "window/speech_views.h"
 
@@ -293,4 +294,20 @@ TEST_F(EntryWindow, GraphPopUpItemsWriteTheEarsPressedPointAndUpdateTheAverage) 
     EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "");
     EXPECT_EQ(e().PtAvg2Text[0]->text(), "");
     EXPECT_EQ(w->grids().getModifiedFlag(), 0);
+}
+
+TEST_F(EntryWindow, TheGraphsStoreTheirPressesThroughThePointStores) {
+    w->grids().currentCurveType = {audiogram::curve::AirHTL, audiogram::curve::AirUCL};
+    int32_t right = 0, left = 1;
+    w->graphsPanel().storeMeasuredPoint(5, "45", right);
+    w->graphsPanel().storeMeasuredPoint(7, "90", left);
+    w->graphsPanel().storeMeasuredPointMQ7(3, "30", right);
+    EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "45");
+    EXPECT_EQ(w->grids().CrvGrid1.TextMatrix(6, 3), "90");
+    EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(2, 1), "30");
+    EXPECT_EQ(e().PtAvg2Text[0]->text(), "38"); // (30 + 45) / 2 = 37.5
+    EXPECT_TRUE(w->CrvLblL[1]->isChecked());
+    // The graph menu's ear is the pop-up's ear.
+    w->graphsPanel().onGraphMenuEar(0);
+    EXPECT_EQ(e().currentEar, 0);
 }

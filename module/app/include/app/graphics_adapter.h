@@ -31,6 +31,17 @@ public:
     void initCurveTypeSelection() override;
     void placeGraphPositionLabels() override;
     void fillAmplitudeList(QComboBox& list, float step) override;
+    // What the audiogram entry asks of the graphics.
+    void drawAudiometerGraphs(int32_t ear) override;
+    void drawAudiometerGraphsMQ7(int32_t ear) override;
+    void drawAudiometerGraphsVORP(int32_t ear) override;
+    void displayAudioSessionCurves() override;
+    void refreshSpeechogramCurves() override;
+    float getAmplitudeFromList(QComboBox& list) override;
+    audiogram::GraphPress graphPress(int32_t ear) override;
+    void deleteCurrentRightEarCurve(const std::string& curveName) override;
+    void deleteCurrentLeftEarCurve(const std::string& curveName) override;
+    void Audio_DelAllLEFT() override;
 
 private:
     QPointer<window::frmvelaud> window_;

@@ -76,6 +76,9 @@ public:
     // Connects the items of the graphs' pop-up menu "Right Click On Graph" (found by their
     // names among the window's actions) to their handlers; items not there are left out.
     void connectGraphPopupItems();
+    // The boxes that a new session's clearing empties (ClearAudiogramScreen): the averages,
+    // the speech threshold and discrimination boxes, the RECD and REDD boxes.
+    void clearSessionBoxes();
     void showSpeechCalcForm();
     // "Open speech audiogram calculator window": the calculator, then the test is marked.
     void SSCommand1_Click();
@@ -108,6 +111,9 @@ protected:
 
 private:
     void buildEditMenu();
+    // The graphs' calls into the entry: the point stores, the graph menu's ear, the speech
+    // entries that the speech audiogram draws, the clearing of the session boxes.
+    void wireGraphsPanel();
     void buildCurveDataBoxes(QVBoxLayout& page);
     void showAverages();
     void showRecdBoxes();
