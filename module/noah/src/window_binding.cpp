@@ -251,7 +251,7 @@ bool displayAudiometricSession(const TModuleAudioSession& s, SessionWindowData& 
             p.SSOption1[2 * k] = pairs[k] != 0;
             p.SSOption1[2 * k + 1] = pairs[k] == 0;
         }
-        p.changed.emit();
+        p.changed.notify();
 
         for (std::size_t e = 0; e < kEars; ++e) {
             audiogram::FlexGridModel& g = e == 0 ? w.grids.CrvGrid2 : w.grids.CrvGrid1;
@@ -302,8 +302,8 @@ bool displayAudiometricSession(const TModuleAudioSession& s, SessionWindowData& 
         }
         w.notes.STtext[0] = s.specialTestNotes1;
         w.notes.STtext[1] = s.specialTestNotes2;
-        w.averages.changed.emit();
-        w.notes.changed.emit();
+        w.averages.changed.notify();
+        w.notes.changed.notify();
 
         sp.speechAmpCmb.fill(-1);
         for (std::size_t e = 0; e < kSessionEars; ++e)
@@ -315,7 +315,7 @@ bool displayAudiometricSession(const TModuleAudioSession& s, SessionWindowData& 
                 boxes[3 * r + 1] = showSpeechNumber(pt.correctWords);
                 boxes[3 * r + 2] = showScore(pt.scorePct);
             }
-        sp.changed.emit();
+        sp.changed.notify();
 
         audiogram::RecdReddEntry(w.recdBoxes, w.realEar, w.ear, w.grids).displayAudiometricCurveData();
         return true;

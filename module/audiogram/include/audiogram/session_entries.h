@@ -7,7 +7,7 @@
 
 // The entries of the main window that hold a test's notes and the TAX panel's state, as the
 // texts and choices of their controls. Data only: the panel's rules and widgets live with the
-// front panels. Code that writes them calls `changed.emit()` when it is done.
+// front panels. Code that writes them calls `changed.notify()` when it is done.
 namespace zam::audiogram {
 
 // The notes of the curve data view: index 0 the right ear, 1 the left ear.
