@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -40,45 +41,60 @@ std::vector<std::string> randomTexts(int n) {
     return out;
 }
 
+// The three sizes are painted in turn in each iteration, so that they share the machine's
+// load and their ratios hold within one run.
 void BM_PaintAfterScroll(benchmark::State& state) {
-    const int n = int(state.range(0));
-    MorphListBox list;
-    list.resize(200, 400);
-    list.model().setSorted(false);
-    list.model().setRedrawFlag(false);
-    for (int i = 0; i < n; ++i) list.model().AddItem(levelText(i));
-    list.model().setRedrawFlag(true);
-    list.show();
-    QListWidget widget;
-    widget.resize(200, 400);
-    for (int i = 0; i < n; ++i) widget.addItem(QString::fromStdString(levelText(i)));
-    widget.show();
+    const int sizes[3] = {100, 10000, 100000};
+    std::vector<std::unique_ptr<MorphListBox>> lists;
+    std::vector<std::unique_ptr<QListWidget>> widgets;
+    for (int n : sizes) {
+        auto list = std::make_unique<MorphListBox>();
+        list->resize(200, 400);
+        list->model().setSorted(false);
+        list->model().setRedrawFlag(false);
+        for (int i = 0; i < n; ++i) list->model().AddItem(levelText(i));
+        list->model().setRedrawFlag(true);
+        list->show();
+        auto widget = std::make_unique<QListWidget>();
+        widget->resize(200, 400);
+        for (int i = 0; i < n; ++i) widget->addItem(QString::fromStdString(levelText(i)));
+        widget->show();
+        lists.push_back(std::move(list));
+        widgets.push_back(std::move(widget));
+    }
     QCoreApplication::processEvents();
-    const int middle = n / 2;
-    list.model().DisplayFrom(middle);
-    widget.verticalScrollBar()->setValue(middle);
     QImage image(200, 400, QImage::Format_ARGB32_Premultiplied);
-    double ours = 0, theirs = 0;
+    double ours[3] = {0, 0, 0}, theirs[3] = {0, 0, 0};
     int step = 0;
     for (auto _ : state) {
-        const int top = middle + (step++ % 50);
-        auto t0 = Clock::now();
-        list.model().DisplayFrom(top);
-        list.render(&image);
-        auto t1 = Clock::now();
-        widget.verticalScrollBar()->setValue(top);
-        widget.render(&image);
-        auto t2 = Clock::now();
-        ours += seconds(t1 - t0);
-        theirs += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t1 - t0));
+        double iteration = 0;
+        for (int k = 0; k < 3; ++k) {
+            // One row further from the middle each time (wrapping before the end).
+            const int top = sizes[k] / 2 - 30 + (step % 30);
+            auto t0 = Clock::now();
+            lists[size_t(k)]->model().DisplayFrom(top);
+            lists[size_t(k)]->render(&image);
+            auto t1 = Clock::now();
+            widgets[size_t(k)]->verticalScrollBar()->setValue(top);
+            widgets[size_t(k)]->render(&image);
+            auto t2 = Clock::now();
+            ours[k] += seconds(t1 - t0);
+            theirs[k] += seconds(t2 - t1);
+            iteration += seconds(t1 - t0);
+        }
+        ++step;
+        state.SetIterationTime(iteration);
     }
-    const std::string name = "paint " + std::to_string(n);
-    results[name] = ours / double(state.iterations());
-    ratios[name] = ours / theirs;
-    state.counters["vs_QListWidget"] = ours / theirs;
+    for (int k = 0; k < 3; ++k) {
+        const std::string name = "paint " + std::to_string(sizes[k]);
+        results[name] = ours[k] / double(state.iterations());
+        ratios[name] = ours[k] / theirs[k];
+        state.counters["vs_QListWidget_" + std::to_string(sizes[k])] = ours[k] / theirs[k];
+    }
+    state.counters["100_vs_10000"] = ours[0] / ours[1];
+    state.counters["100000_vs_10000"] = ours[2] / ours[1];
 }
-BENCHMARK(BM_PaintAfterScroll)->Arg(100)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintAfterScroll)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_AddItems(benchmark::State& state) {
     const bool sorted = state.range(0) != 0;
