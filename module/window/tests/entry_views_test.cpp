@@ -32,6 +32,7 @@ struct RecordingGraphics : fakes::FakeGraphics {
     void displayAudioSessionCurves() override { log.add("displayAudioSessionCurves"); }
     void refreshSpeechogramCurves() override { log.add("refreshSpeechogramCurves"); }
     void drawAudiometerGraphs(int32_t ear) override { log.add("drawAudiometerGraphs " + std::to_string(ear)); }
+    void deleteCurrentLeftEarCurve(const std::string& name) override { log.add("deleteCurrentLeftEarCurve " + name); }
     std::array<audiogram::GraphPress, 2> presses{};
     audiogram::GraphPress graphPress(int32_t ear) override { return presses.at(ear); }
 };
@@ -310,4 +311,13 @@ TEST_F(EntryWindow, TheGraphsStoreTheirPressesThroughThePointStores) {
     // The graph menu's ear is the pop-up's ear.
     w->graphsPanel().onGraphMenuEar(0);
     EXPECT_EQ(e().currentEar, 0);
+}
+
+TEST_F(EntryWindow, TheGraphMenusItemsReachTheirHandlers) {
+    w->grids().currentCurveType = {audiogram::curve::AirHTL, audiogram::curve::BoneHTL};
+    w->graphsPanel().onGraphMenuEar(1);
+    auto* item = w->findChild<QAction*>("mnuDeleteCurrentCurve");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(s.log.has("deleteCurrentLeftEarCurve Bone - HTL"));
 }
