@@ -5,10 +5,4 @@
 
 namespace zam::app {
 
-bool NotBuiltNoahSession::saveAudioSession() {
-    ui::msgBox("The audiogram test cannot be stored in Noah by this build.", ui::mb::OKOnly | ui::mb::Exclamation,
-               host::moduleTitle);
-    return false;
-}
-
 } // namespace zam::app

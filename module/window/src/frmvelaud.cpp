@@ -2,6 +2,7 @@
 
 #include "window/entry_views.h"
 #include "window/flex_grid_view.h"
+#include "window/session_procedures.h"
 #include "window/graphs_panel.h"
 
 #include "host/error_report.h"
@@ -15,11 +16,13 @@
 #include "runtime/numbers.h"
 #include "ui/message_box.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -106,6 +109,8 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     graphs_ = std::make_unique<GraphsPanel>(*this);
     seams_.graphics.attachWindow(this);
     entry_ = std::make_unique<EntryViews>(*this);
+    session_ = std::make_unique<SessionProcedures>(*this);
+    seams_.noah.attachWindow(this);
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
@@ -119,6 +124,13 @@ frmvelaud::~frmvelaud() {
 }
 
 void frmvelaud::buildMenus() {
+    // File: the session commands' menu; the command dispatcher fills in the rest of its tree.
+    mnuAudFile = menuBar()->addMenu("&File");
+    mnuSaveAsNew = mnuAudFile->addAction("Save As New");
+    mnuSaveAsNew->setObjectName("mnuSaveAsNew");
+    mnuSaveAsNew->setShortcut(QKeySequence(Qt::Key_F7));
+    mnuSaveAsNew->setEnabled(false);
+    connect(mnuSaveAsNew, &QAction::triggered, this, [this] { seams_.noah.saveAsNewAudioSession(); });
     mnuView = menuBar()->addMenu("&View");
     for (int i = 0; i < 10; ++i) {
         auto* a = mnuView->addAction(QString("View %1").arg(i));
@@ -314,9 +326,8 @@ void frmvelaud::openSession(bool showLatest) {
     if (format == 200) {
         seams_.noah.openExistingAudioSession(s.currentAudiogramAction, false);
     } else if (format == 100) {
-        auto copy = s.currentAudiogramAction->convertTo(200);
+        // The lifecycle puts the platform's format-200 copy in its place, on success only.
         seams_.noah.openExistingAudioSession(s.currentAudiogramAction, true);
-        s.currentAudiogramAction = copy;
     } else {
         startNew();
     }

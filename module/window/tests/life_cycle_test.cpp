@@ -103,7 +103,7 @@ TEST_F(MainWindow, SessionDecision) {
         {"not an audiogram", 2, true, 2, 200, "openNEWAudioSession false", 1, 0},
         {"no data type", 2, true, std::nullopt, 0, "openNEWAudioSession false", 1, 0},
         {"format 200", 2, true, 1, 200, "openExistingAudioSession false", 2, 200},
-        {"format 100", 2, true, 1, 100, "openExistingAudioSession true", 2, 200},
+        {"format 100", 2, true, 1, 100, "openExistingAudioSession true", 2, 100},
         {"format 300", 2, true, 1, 300, "openNEWAudioSession false", 1, 0},
     };
     host::audiometerSettings.showLatestAudiogram = false;
@@ -121,7 +121,8 @@ TEST_F(MainWindow, SessionDecision) {
         EXPECT_EQ(host::noahSession.sessionMode, c.modeAfter);
         const auto& current = host::noahSession.currentAudiogramAction;
         EXPECT_EQ(current ? current->DataType()->Format() : 0, c.formatAfter);
-        // Format 100 is read from the action itself; the copy takes its place afterwards.
+        // Format 100 is read from the action itself; the lifecycle (faked here) puts the copy
+        // in its place when the open succeeds.
         if (c.format == 100) {
             EXPECT_EQ(f.noah.openedFormats, std::vector<int16_t>{100});
         }

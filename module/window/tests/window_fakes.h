@@ -60,6 +60,7 @@ struct FakeNoahSession : NoahSessionSeam {
     explicit FakeNoahSession(CallLog& l) : log(l) {}
     CallLog& log;
     bool saveResult = true;
+    bool openResult = true;
     std::vector<int16_t> openedFormats; // format of each action handed to openExistingAudioSession
     void openNEWAudioSession(bool showLatest) override {
         log.add(std::string("openNEWAudioSession ") + (showLatest ? "true" : "false"));
@@ -67,7 +68,7 @@ struct FakeNoahSession : NoahSessionSeam {
     bool openExistingAudioSession(std::shared_ptr<noah::Action>& action, bool publicOnly) override {
         log.add(std::string("openExistingAudioSession ") + (publicOnly ? "true" : "false"));
         openedFormats.push_back(action && action->DataType() ? action->DataType()->Format() : 0);
-        return true;
+        return openResult;
     }
     bool saveAudioSession() override {
         log.add("saveAudioSession");

@@ -1,20 +1,12 @@
 #pragma once
 #include "app/instrument_link.h"
 #include "app/graphics_adapter.h"
+#include "app/noah_session.h"
 #include "window/seams.h"
 
 // The neighbours of the main window that are not built yet: each does nothing and answers as
 // a failed call would.
 namespace zam::app {
-
-class NotBuiltNoahSession : public window::NoahSessionSeam {
-public:
-    void openNEWAudioSession(bool) override {}
-    bool openExistingAudioSession(std::shared_ptr<noah::Action>&, bool) override { return false; }
-    // Says that the test cannot be stored, so the window is kept.
-    bool saveAudioSession() override;
-    void resetRECDREDDValues() override {}
-};
 
 class NotBuiltGraphics : public window::GraphicsSeam {
 public:
@@ -36,7 +28,7 @@ public:
 // The adapters the app wires into the main window and the document.
 struct AppSeams {
     InstrumentLink link;
-    NotBuiltNoahSession noah;
+    NoahSessionAdapter noah;
     GraphicsAdapter graphics;
     NotBuiltListening listening;
     window::WindowSeams seams() { return {link, noah, graphics, listening}; }

@@ -25,6 +25,7 @@ namespace zam::window {
 class EntryViews;
 class FlexGridView;
 class GraphsPanel;
+class SessionProcedures;
 
 // The main audiometric window. Its owner constructs it, runs Form_Load and shows it; a close
 // (title bar or Unload) runs UnloadingAudiometricWindow, and a completed unload hides the
@@ -67,6 +68,8 @@ public:
     // The current ear: the listening library's update, with the entry's stand-in for the ear
     // fields and the RECD and REDD boxes until that library is wired.
     void updateCurrentEarLabels(int32_t ear);
+    // The window procedures and data objects of the Noah session lifecycle (session_procedures.h).
+    SessionProcedures& sessionProcedures() { return *session_; }
     const WindowSeams& seams() const { return seams_; }
 
     // Window state.
@@ -89,6 +92,8 @@ public:
     QLabel* audioStatusLbl = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* StatusBar1Panel1 = nullptr; // panel 1: the client line
+    QMenu* mnuAudFile = nullptr;
+    QAction* mnuSaveAsNew = nullptr;
     QMenu* mnuView = nullptr;
     QMenu* mnuTools = nullptr;
     std::array<QAction*, 10> mnuAudiometerView{};
@@ -115,6 +120,7 @@ private:
     audiogram::AudiogramDataGrids grids_;
     std::unique_ptr<GraphsPanel> graphs_;
     std::unique_ptr<EntryViews> entry_;
+    std::unique_ptr<SessionProcedures> session_;
     bool unloaded_ = false;
     int shownTab_ = 0;
 };

@@ -9,18 +9,28 @@ class Action;
 // Noah library; until it exists, an answer as of a failed call.
 namespace zam::window {
 
+class frmvelaud;
+
 class NoahSessionSeam {
 public:
     virtual ~NoahSessionSeam() = default;
+    // The window whose data the lifecycle reads and shows, from its construction to its
+    // destruction (null then).
+    virtual void attachWindow(frmvelaud*) {}
     // A new test (sessionMode 1, no action), with the client's latest audiogram when asked.
     virtual void openNEWAudioSession(bool showLatest) = 0;
-    // Opens the action into the window (sessionMode 2); publicOnly for format 100. False when
-    // it was not read or not converted.
+    // Opens the action into the window (sessionMode 2); publicOnly for format 100, whose
+    // platform copy in format 200 then becomes the current action. False when it was not
+    // read or not converted.
     virtual bool openExistingAudioSession(std::shared_ptr<noah::Action>& action, bool publicOnly) = 0;
     // Saves the window's test; false when the save failed (it reports its own error).
     virtual bool saveAudioSession() = 0;
     // Both ears' RECD and REDD values absent, both measured flags set.
     virtual void resetRECDREDDValues() = 0;
+    // Saves the window's test as a new action whatever the mode; false when it was not stored.
+    virtual bool saveAsNewAudioSession() { return false; }
+    // Shows the window's test again after a change of symbols, colours or report settings.
+    virtual void refreshDisplayedAudioSession() {}
 };
 
 } // namespace zam::window
