@@ -1,6 +1,7 @@
+// Before any Qt header: the data objects' change signal is called emit, which Qt defines away.
+#include "noahdata/test_session.h"
 #include "app/noah_session.h"
 
-#include "noahdata/test_session.h"
 #include "window/frmvelaud.h"
 #include "window/session_procedures.h"
 
