@@ -91,7 +91,7 @@ void BM_GridEntry(benchmark::State& state) {
     zam::host::readInitializationFile();
 
     zam::app::InstrumentLink link;
-    zam::app::NotBuiltNoahSession noah;
+    zam::app::NoahSessionAdapter noah;
     RecordingGraphics graphics;
     zam::app::NotBuiltListening listening;
     zam::window::frmvelaud w({link, noah, graphics, listening});

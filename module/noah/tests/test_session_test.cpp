@@ -104,7 +104,9 @@ TEST_P(RefusedOverwrite, AsksAndSavesAsNewOnlyOnYes) {
     ASSERT_EQ(after.size(), before.size() + (yes ? 1 : 0));
     EXPECT_EQ(after[0].publicData, before[0].publicData);
     EXPECT_EQ(after[0].description, before[0].description);
-    if (yes) EXPECT_EQ(host::noahSession.currentAudiogramAction->number(), 2);
+    if (yes) {
+        EXPECT_EQ(host::noahSession.currentAudiogramAction->number(), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
