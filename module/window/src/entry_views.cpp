@@ -70,6 +70,7 @@ EntryViews::EntryViews(frmvelaud& window)
       stores(window.grids(), averages, *this),
       speechRules(speech, window.grids(), *this),
       recd(recdBoxes, realEar, ear, window.grids()),
+      earStandIn(window),
       w_(window) {
     // No value until a session or a measurement gives one.
     for (auto* table : {&realEar.RECDValues, &realEar.REDDValues})
@@ -85,6 +86,7 @@ EntryViews::EntryViews(frmvelaud& window)
 }
 
 EntryViews::~EntryViews() {
+    w_.graphsPanel().graphics().setListening(nullptr);
     for (FlexGridView* v : {w_.CrvGrid1View, w_.CrvGrid2View, w_.Grid3View})
         if (v) v->removeEventFilter(this);
 }
@@ -297,6 +299,7 @@ void EntryViews::wireGraphsPanel() {
     panel.onGraphMenuEar = [this](int32_t e) { currentEar = e == audiogram::kRightEar ? 0 : 1; };
     panel.onClearSessionBoxes = [this] { clearSessionBoxes(); };
     panel.setSpeechEntries(&speech);
+    panel.graphics().setListening(&earStandIn);
 }
 
 void EntryViews::clearSessionBoxes() {
@@ -333,6 +336,9 @@ void EntryViews::updateCurrentEarLabels(int32_t e) {
     if (AudDataNameLabel.count(5)) AudDataNameLabel[5]->setText(right ? "REDD (Right ear)" : "REDD (Left ear)");
     recd.displayAudiometricCurveData();
 }
+
+void CurrentEarStandIn::updateCurrentEarLabels(int32_t ear) { w_.updateCurrentEarLabels(ear); }
+int32_t CurrentEarStandIn::windowCurrentEar() { return w_.entry().ear.selectedEar; }
 
 void EntryViews::drawAudiometerGraphs(int32_t e) { w_.seams().graphics.drawAudiometerGraphs(e); }
 void EntryViews::drawAudiometerGraphsMQ7(int32_t e) { w_.seams().graphics.drawAudiometerGraphsMQ7(e); }
