@@ -15,38 +15,27 @@ constexpr uint32_t withNotify(PropType type, uint32_t effects) {
     return type == PropType::Indexed ? effects : effects | Notify;
 }
 
-#define ZAM_PROP_ROW(name, type, def, rd, wr, acc, eff, act, twin)                                              \
+#define ZAM_PROP_ROW(name, type, def, rd, wr, acc, eff, act, twin, rank)                                        \
     PropertyInfo{Prop::name,  #name,        PropType::type, def, rd, wr, static_cast<uint8_t>(acc),              \
-                 withNotify(PropType::type, static_cast<uint32_t>(eff)), Active::act, Twin::twin},
+                 withNotify(PropType::type, static_cast<uint32_t>(eff)), Active::act, Twin::twin, rank},
 constexpr std::array<PropertyInfo, PropertyCount> table{{ZAM_MORPH_PROPERTIES(ZAM_PROP_ROW)}};
 #undef ZAM_PROP_ROW
 
-constexpr std::array<Prop, 76> keysRead{
-    Prop::ListFont,           Prop::Picture,           Prop::DisPicture,          Prop::ArrowDownColor,
-    Prop::ArrowUpColor,       Prop::BackAngle,         Prop::BackColor1,          Prop::BackColor2,
-    Prop::BackMiddleOut,      Prop::BorderColor1,      Prop::BorderColor2,        Prop::BorderMiddleOut,
-    Prop::BorderWidth,        Prop::ButtonColor1,      Prop::ButtonColor2,        Prop::CheckboxArrowColor,
-    Prop::CheckBoxColor,      Prop::CheckStyle,        Prop::CircularGradient,    Prop::CurveTopLeft,
-    Prop::CurveTopRight,      Prop::CurveBottomLeft,   Prop::CurveBottomRight,    Prop::DblClickBehavior,
-    Prop::DisArrowDownColor,  Prop::DisArrowUpColor,   Prop::DisBackColor1,       Prop::DisBackColor2,
-    Prop::DisBorderColor1,    Prop::DisBorderColor2,   Prop::DisButtonColor1,     Prop::DisButtonColor2,
-    Prop::DisCheckboxArrowColor, Prop::DisCheckboxColor, Prop::DisFocusRectColor, Prop::DisPictureMode,
-    Prop::DisSelColor1,       Prop::DisSelColor2,      Prop::DisSelTextColor,     Prop::DisTextColor,
-    Prop::DisThumbBorderColor, Prop::DisThumbColor1,   Prop::DisThumbColor2,      Prop::DisTrackbarColor1,
-    Prop::DisTrackbarColor2,  Prop::DragEnabled,       Prop::Enabled,             Prop::FocusBorderColor1,
-    Prop::FocusBorderColor2,  Prop::FocusRectColor,    Prop::ItemImageSize,       Prop::MultiSelect,
-    Prop::NewIndex,           Prop::PictureMode,       Prop::RedrawFlag,          Prop::RightToLeft,
-    Prop::SelColor1,          Prop::SelColor2,         Prop::SelCount,            Prop::SelTextColor,
-    Prop::ShowItemImages,     Prop::ShowSelectRect,    Prop::SortAsNumeric,       Prop::Sorted,
-    Prop::Style,              Prop::Text,              Prop::TextColor,           Prop::Theme,
-    Prop::ThumbBorderColor,   Prop::ThumbColor1,       Prop::ThumbColor2,         Prop::TopIndex,
-    Prop::TrackBarColor1,     Prop::TrackBarColor2,    Prop::TrackClickColor1,    Prop::TrackClickColor2,
-};
+// The stored keys come from the table: those read, by their rank; those written are the same
+// keys followed by the ones written but not read ("ListIndex").
+constexpr std::array<Prop, 76> keysRead = [] {
+    std::array<Prop, 76> out{};
+    for (const PropertyInfo& row : table)
+        if (row.readRank) out[size_t(row.readRank - 1)] = row.id;
+    return out;
+}();
 
-const std::array<Prop, 77> keysWritten = [] {
+constexpr std::array<Prop, 77> keysWritten = [] {
     std::array<Prop, 77> out{};
-    std::copy(keysRead.begin(), keysRead.end(), out.begin());
-    out[76] = Prop::ListIndex;
+    size_t n = 0;
+    for (Prop id : keysRead) out[n++] = id;
+    for (const PropertyInfo& row : table)
+        if (row.written && !row.read) out[n++] = row.id;
     return out;
 }();
 

@@ -48,6 +48,15 @@ TEST_F(Properties, TableHoldsEveryPropertyOnce) {
     EXPECT_EQ(StoredKeysRead().size(), 76u);
     EXPECT_EQ(StoredKeysWritten().size(), 77u);
     EXPECT_EQ(StoredKeysWritten().back(), Prop::ListIndex);
+    // Reading order: the font and the pictures first, then the table's own order of keys.
+    const auto keys = StoredKeysRead();
+    auto at = [&](Prop id) { return std::find(keys.begin(), keys.end(), id) - keys.begin(); };
+    EXPECT_EQ(keys[0], Prop::ListFont);
+    EXPECT_EQ(keys[1], Prop::Picture);
+    EXPECT_EQ(keys[2], Prop::DisPicture);
+    EXPECT_LT(at(Prop::CurveTopLeft), at(Prop::CurveBottomLeft));
+    EXPECT_LT(at(Prop::ThumbBorderColor), at(Prop::ThumbColor1));
+    EXPECT_EQ(keys.back(), Prop::TrackClickColor2);
     for (const PropertyInfo& row : PropertyTable()) {
         EXPECT_EQ(FindProperty(row.name), &row);
         EXPECT_EQ(row.read, std::count(StoredKeysRead().begin(), StoredKeysRead().end(), row.id) == 1) << row.name;
