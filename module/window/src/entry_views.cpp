@@ -78,7 +78,13 @@ EntryViews::EntryViews(frmvelaud& window)
     buildEditMenu();
     for (FlexGridView* v : {w_.CrvGrid1View, w_.CrvGrid2View, w_.Grid3View}) v->installEventFilter(this);
     if (auto* page = pageLayout(w_.SSTab1, 1)) buildCurveDataBoxes(*page);
-    speechViews = new SpeechViews(*this, speechRules, speech, w_.SSTab1->widget(3), w_.SSTab1->widget(4));
+    // The column captions take the curve colours of the speech graph's labels.
+    std::array<QColor, audiogram::condition::Count> colors{QColor(0xC0, 0, 0), QColor(0, 0, 0xC0),
+                                                           QColor(0x80, 0, 0x80), QColor(0, 0, 0)};
+    for (int c = 0; c < audiogram::condition::Count; ++c)
+        if (QLabel* label = w_.graphsPanel().SpeecogramLbl[static_cast<size_t>(c)])
+            colors[static_cast<size_t>(c)] = label->palette().color(QPalette::WindowText);
+    speechViews = new SpeechViews(*this, speechRules, speech, w_.SSTab1->widget(3), w_.SSTab1->widget(4), colors);
     connectGraphPopupItems();
     wireGraphsPanel();
     averages.changed.connect([this] { showAverages(); });

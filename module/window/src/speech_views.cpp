@@ -26,8 +26,6 @@ namespace {
 using audiogram::condition::Count;
 
 const char* const kConditionCaptions[Count] = {"RIGHT", "LEFT", "BINAURAL", "UNAIDED"};
-const QColor kConditionColors[Count] = {QColor(0xC0, 0, 0), QColor(0, 0, 0xC0), QColor(0, 0x80, 0),
-                                        QColor(0x80, 0, 0x80)};
 
 QLineEdit* entryBox(QWidget* parent, const QString& name, int maxLength, int width = 50) {
     auto* b = new QLineEdit(parent);
@@ -80,8 +78,9 @@ QIcon resetPicture() {
     return QIcon(p);
 }
 
-// The legend picture of a condition: a stretch of its curve with a point, in its colour.
-QPixmap legendPicture(QColor color) {
+// The legend picture of a condition: a stretch of its curve with its point, in its colour and
+// with the symbol the speech graph draws (circle, square, triangle, diamond).
+QPixmap legendPicture(QColor color, int condition) {
     QPixmap p(28, 14);
     p.fill(Qt::transparent);
     QPainter g(&p);
@@ -89,7 +88,20 @@ QPixmap legendPicture(QColor color) {
     g.setPen(QPen(color, 1.5));
     g.drawLine(QPointF(1, 7), QPointF(27, 7));
     g.setBrush(color);
-    g.drawEllipse(QPointF(14, 7), 3.5, 3.5);
+    switch (condition) {
+    case 0: g.drawEllipse(QPointF(14, 7), 3.5, 3.5); break;
+    case 1: g.drawRect(QRectF(10.5, 3.5, 7, 7)); break;
+    case 2: {
+        const QPointF t[3] = {{14, 2.5}, {18.5, 11}, {9.5, 11}};
+        g.drawPolygon(t, 3);
+        break;
+    }
+    default: {
+        const QPointF d[4] = {{14, 2.5}, {18.5, 7}, {14, 11.5}, {9.5, 7}};
+        g.drawPolygon(d, 4);
+        break;
+    }
+    }
     return p;
 }
 
@@ -118,8 +130,9 @@ void showIndex(QComboBox* list, int16_t index) {
 } // namespace
 
 SpeechViews::SpeechViews(EntryViews& entry, audiogram::SpeechRules& rules, audiogram::SpeechEntries& entries,
-                         QWidget* wordRecognitionPage, QWidget* speechAudiogramPage)
-    : QObject(&entry), entry_(entry), rules_(rules), entries_(entries) {
+                         QWidget* wordRecognitionPage, QWidget* speechAudiogramPage,
+                         const std::array<QColor, Count>& conditionColors)
+    : QObject(&entry), entry_(entry), rules_(rules), entries_(entries), colors_(conditionColors) {
     buildWordRecognition(wordRecognitionPage);
     buildSpeechAudiogram(speechAudiogramPage);
     entries_.changed.connect([this] { refresh(); });
@@ -266,20 +279,19 @@ void SpeechViews::buildSpeechAudiogram(QWidget* page) {
     for (int c = 0; c < Count; ++c) {
         const int col = 1 + 4 * c;
         auto* head = new QHBoxLayout;
-        SpeecogramLbl[c] = caption(content, kConditionCaptions[c], true);
-        SpeecogramLbl[c]->setObjectName(QString("SpeecogramLbl_%1").arg(c));
-        QPalette pal = SpeecogramLbl[c]->palette();
-        pal.setColor(QPalette::WindowText, kConditionColors[c]);
-        SpeecogramLbl[c]->setPalette(pal);
+        conditionCaption[c] = caption(content, kConditionCaptions[c], true);
+        QPalette pal = conditionCaption[c]->palette();
+        pal.setColor(QPalette::WindowText, colors_[c]);
+        conditionCaption[c]->setPalette(pal);
         spcCrvChk[c] = new QCheckBox(content);
         spcCrvChk[c]->setObjectName(QString("spcCrvChk_%1").arg(c));
         spcCrvChk[c]->setToolTip("Show the curve");
         spchogramSymbo[c] = new QLabel(content);
         spchogramSymbo[c]->setObjectName(QString("spchogramSymbo_%1").arg(c));
-        spchogramSymbo[c]->setPixmap(legendPicture(kConditionColors[c]));
+        spchogramSymbo[c]->setPixmap(legendPicture(colors_[c], c));
         head->addStretch(1);
         head->addWidget(spcCrvChk[c]);
-        head->addWidget(SpeecogramLbl[c]);
+        head->addWidget(conditionCaption[c]);
         head->addWidget(spchogramSymbo[c]);
         head->addStretch(1);
         grid->addLayout(head, 0, col, 1, 3);

@@ -260,6 +260,7 @@ TEST_F(EntryWindow, SpeechTabsWithResults) {
     QApplication::processEvents();
     screenshot(*w, "entry_speech_word_recognition");
     w->SSTab1->setCurrentIndex(4);
+    w->graphsPanel().graphics().refreshSpeechogramCurves();
     QApplication::processEvents();
     screenshot(*w, "entry_speech_audiogram");
     // Every box of the speech audiogram is inside the window.

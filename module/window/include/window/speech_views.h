@@ -2,6 +2,7 @@
 #include "audiogram/speech_entries.h"
 #include "audiogram/speech_rules.h"
 
+#include <QColor>
 #include <QObject>
 
 #include <array>
@@ -24,13 +25,16 @@ class EntryViews;
 // speech rules.
 class SpeechViews : public QObject {
 public:
+    // `conditionColors`: the curve colours of the four conditions (the text colours of the
+    // speech graph's labels SpeecogramLbl), which the column captions and legends take.
     SpeechViews(EntryViews& entry, audiogram::SpeechRules& rules, audiogram::SpeechEntries& entries,
-                QWidget* wordRecognitionPage, QWidget* speechAudiogramPage);
+                QWidget* wordRecognitionPage, QWidget* speechAudiogramPage,
+                const std::array<QColor, audiogram::condition::Count>& conditionColors);
 
     // Tab 4.
     std::array<QComboBox*, audiogram::kSpeechRows> speechAmpCmb{};
     std::array<std::array<QLineEdit*, audiogram::kSpeechBoxes>, audiogram::condition::Count> speechTxt{};
-    std::array<QLabel*, audiogram::condition::Count> SpeecogramLbl{};
+    std::array<QLabel*, audiogram::condition::Count> conditionCaption{};
     std::array<QCheckBox*, audiogram::condition::Count> spcCrvChk{};
     std::array<QLabel*, audiogram::condition::Count> spchogramSymbo{}; // legend pictures
     QToolButton* SSCommand1 = nullptr; // the calculator
@@ -61,6 +65,7 @@ private:
     audiogram::SpeechRules& rules_;
     audiogram::SpeechEntries& entries_;
     std::array<QButtonGroup*, 2> aidGroups_{};
+    std::array<QColor, audiogram::condition::Count> colors_;
     bool validating_ = false;
 };
 
