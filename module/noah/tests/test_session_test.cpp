@@ -293,3 +293,35 @@ TEST_F(SessionTest, TheLatestAudiogramIsFoundByWhatTheWalkKept) {
 
 } // namespace
 } // namespace zam::noahdata::testing
+
+namespace zam::noahdata::testing {
+namespace {
+
+TEST_F(SessionTest, RefreshShowsTheWindowsOwnDataAgain) {
+    grids.CrvGrid1.setTextMatrix(kRow1000, audiogram::earcol::AcHtl, "*85");
+    notes.notesText[1] = "left";
+    window.calls.clear();
+    test.refreshDisplayedAudioSession();
+    EXPECT_EQ(window.calls.front(), "prepareaudiosymbols");
+    EXPECT_NE(std::find(window.calls.begin(), window.calls.end(), "displayAudioSessionCurves"), window.calls.end());
+    EXPECT_EQ(cell(grids.CrvGrid1, kRow1000, audiogram::earcol::AcHtl), "*85");
+    EXPECT_EQ(notes.notesText[1], "left");
+    EXPECT_TRUE(stored().empty());
+}
+
+TEST_F(SessionTest, WithoutAModuleServerANewTestIsClearedButNotShown) {
+    host::noahSession.noahModuleServer.reset();
+    grids.CrvGrid2.setTextMatrix(kRow1000, audiogram::earcol::AcHtl, "35");
+    window.calls.clear();
+    test.openNEWAudioSession(true);
+    EXPECT_EQ(cell(grids.CrvGrid2, kRow1000, audiogram::earcol::AcHtl), "");
+    EXPECT_EQ(std::find(window.calls.begin(), window.calls.end(), "displayAudioSessionCurves"), window.calls.end());
+    EXPECT_EQ(host::noahSession.sessionMode, kNewTest);
+    // A save without a server is reported and stores nothing.
+    EXPECT_FALSE(test.saveAudioSession());
+    EXPECT_TRUE(shown("saveNewAudioSession_ERR: "));
+    EXPECT_EQ(host::PointerDepth(), -1);
+}
+
+} // namespace
+} // namespace zam::noahdata::testing
