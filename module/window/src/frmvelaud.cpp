@@ -4,6 +4,7 @@
 #include "window/flex_grid_view.h"
 #include "window/session_procedures.h"
 #include "window/graphs_panel.h"
+#include "window/main_commands.h"
 
 #include "host/error_report.h"
 #include "host/module_flags.h"
@@ -111,6 +112,7 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     entry_ = std::make_unique<EntryViews>(*this);
     session_ = std::make_unique<SessionProcedures>(*this);
     seams_.noah.attachWindow(this);
+    makeCommands();
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
@@ -359,7 +361,7 @@ void frmvelaud::Timer1_Timer() {
         }
         const int16_t tab = runtime::toInteger(static_cast<double>(settings.defaultOpeningScreenAudiometer));
         if (tab < 0 || tab >= SSTab1->count()) runtime::raise(380, "Invalid property value", "SSTab1");
-        SSTab1->setCurrentIndex(tab);
+        selectTab(tab);
     } catch (...) {
         // Silent by design; before the timer stops, the next tick tries again.
     }

@@ -13,8 +13,4 @@ void frmvelaud::updateCurrentEarLabels(int32_t ear) {
     seams_.listening.updateCurrentEarLabels(ear);
 }
 
-void frmvelaud::SSTab1_Click(int) {}
-void frmvelaud::arrangeWindowLayout() {}
-void frmvelaud::numberDataEntryControls() {}
-
 } // namespace zam::window

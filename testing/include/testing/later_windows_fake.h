@@ -28,8 +28,8 @@ public:
     void showCommSetupWindow(int32_t left, int32_t top) override {
         calls.push_back("showCommSetupWindow " + std::to_string(left) + "," + std::to_string(top));
     }
-    void sendSelectedAudiogramToAnalyzer(int32_t selection) override {
-        calls.push_back("sendSelectedAudiogramToAnalyzer " + std::to_string(selection));
+    void sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) override {
+        calls.push_back("sendSelectedAudiogramToAnalyzer " + std::to_string(ear) + " " + std::to_string(curve));
     }
     void sendAllAudiogramsToAnalyzer() override { calls.push_back("sendAllAudiogramsToAnalyzer"); }
 };

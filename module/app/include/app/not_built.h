@@ -2,6 +2,7 @@
 #include "app/instrument_link.h"
 #include "app/graphics_adapter.h"
 #include "app/noah_session.h"
+#include "app/later_windows.h"
 #include "window/seams.h"
 
 // The neighbours of the main window that are not built yet: each does nothing and answers as
@@ -31,7 +32,9 @@ struct AppSeams {
     NoahSessionAdapter noah;
     GraphicsAdapter graphics;
     NotBuiltListening listening;
-    window::WindowSeams seams() { return {link, noah, graphics, listening}; }
+    LaterWindowsStandIn later;
+    SystemPrinters printers;
+    window::WindowSeams seams() { return {link, noah, graphics, listening, &later, &printers}; }
 };
 
 } // namespace zam::app

@@ -26,6 +26,7 @@ class EntryViews;
 class FlexGridView;
 class GraphsPanel;
 class SessionProcedures;
+class MainCommands;
 
 // The main audiometric window. Its owner constructs it, runs Form_Load and shows it; a close
 // (title bar or Unload) runs UnloadingAudiometricWindow, and a completed unload hides the
@@ -71,12 +72,21 @@ public:
     // The window procedures and data objects of the Noah session lifecycle (session_procedures.h).
     SessionProcedures& sessionProcedures() { return *session_; }
     const WindowSeams& seams() const { return seams_; }
+    // The toolbar, the menu tree, the commands, the views and the layout (main_commands.h).
+    MainCommands& commands() { return *commands_; }
+    void executeToolbarCommand(const std::string& key);
+    // Selects a view; the view already shown runs SSTab1_Click with itself as PreviousTab.
+    void selectTab(int16_t tab);
+    void AudComCont1();
+    void showCommSetupWindow();
 
     // Window state.
     bool talkForwardOn = false;
     int16_t startupTickCount = 0;
     int32_t helpContext = 0;
     bool keyPreview = false;
+    // Listening switched on from the toolbar.
+    bool bListeningToAudiometer = false;
 
     // Controls, by the names and indexes of the design.
     QTabWidget* SSTab1 = nullptr;
@@ -115,12 +125,14 @@ private:
     void buildControls();
     void buildMenus();
     void openSession(bool showLatest);
+    void makeCommands();
 
     WindowSeams seams_;
     audiogram::AudiogramDataGrids grids_;
     std::unique_ptr<GraphsPanel> graphs_;
     std::unique_ptr<EntryViews> entry_;
     std::unique_ptr<SessionProcedures> session_;
+    std::unique_ptr<MainCommands> commands_;
     bool unloaded_ = false;
     int shownTab_ = 0;
 };

@@ -35,8 +35,9 @@ public:
     };
     virtual Size commSetupWindowSize() = 0;
     virtual void showCommSetupWindow(int32_t left, int32_t top) = 0;
-    // The sends to the analyzer: the curve chosen on a curve-type box, and all audiograms.
-    virtual void sendSelectedAudiogramToAnalyzer(int32_t selection) = 0;
+    // The sends to the analyzer: the curve chosen on a curve-type box (sendCurveSelection: the
+    // ear, and 0 AC, 1 UCL, 2 BC), and all audiograms.
+    virtual void sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) = 0;
     virtual void sendAllAudiogramsToAnalyzer() = 0;
 };
 
@@ -45,6 +46,29 @@ class PrinterQuery {
 public:
     virtual ~PrinterQuery() = default;
     virtual bool hasPrinter() = 0;
+};
+
+// The stand-ins a window without them uses: nothing happens, no printer.
+class NoLaterWindows : public LaterWindows {
+public:
+    void showOptionsWindow() override {}
+    void showCurveColorWindow(int32_t) override {}
+    void showAboutWindow() override {}
+    void showTargetWindow() override {}
+    void StartRECDtest() override {}
+    void PrnOnePageReport() override {}
+    void PrnAudiogramReport() override {}
+    void PrnNumericDataReport() override {}
+    void PrnSpeechAudReport() override {}
+    void showPrintOptionsWindow(const std::string&, const std::string&) override {}
+    Size commSetupWindowSize() override { return {}; }
+    void showCommSetupWindow(int32_t, int32_t) override {}
+    void sendSelectedAudiogramToAnalyzer(int32_t, int16_t) override {}
+    void sendAllAudiogramsToAnalyzer() override {}
+};
+class NoPrinters : public PrinterQuery {
+public:
+    bool hasPrinter() override { return false; }
 };
 
 } // namespace zam::window

@@ -15,6 +15,8 @@ public:
     virtual void releaseAudiometer() = 0;
     // Clears the client identification marks of the VORP register block.
     virtual void clearVORPClientInfo() = 0;
+    // Sends the client's name and number to the VORP's register block.
+    virtual void sendClientInfoToVORP() {}
     // Closes the serial port of the index; the link result code (0 success).
     virtual int16_t closeInstrumentPort(int16_t port) = 0;
     // The TAX and VORP panel sections of the settings file.

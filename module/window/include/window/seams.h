@@ -1,5 +1,6 @@
 #pragma once
 #include "window/graphics_seam.h"
+#include "window/later_windows.h"
 #include "window/link_seam.h"
 #include "window/listening_seam.h"
 #include "window/noah_session_seam.h"
@@ -12,6 +13,9 @@ struct WindowSeams {
     NoahSessionSeam& noah;
     GraphicsSeam& graphics;
     ListeningSeam& listening;
+    // The windows a later round builds and the printer query; none: stand-ins that do nothing.
+    LaterWindows* later = nullptr;
+    PrinterQuery* printers = nullptr;
 };
 
 } // namespace zam::window

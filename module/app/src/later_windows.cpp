@@ -1,0 +1,9 @@
+#include "app/later_windows.h"
+
+#include <QPrinterInfo>
+
+namespace zam::app {
+
+bool SystemPrinters::hasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+} // namespace zam::app

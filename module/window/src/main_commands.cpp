@@ -1,0 +1,863 @@
+#include "window/main_commands.h"
+
+#include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
+#include "window/entry_views.h"
+#include "window/later_windows.h"
+
+#include "host/error_report.h"
+#include "host/helpers.h"
+#include "host/module_flags.h"
+#include "host/paths.h"
+#include "host/settings.h"
+#include "host/tab_controls.h"
+#include "link/analyzer.h"
+#include "link/mq7.h"
+#include "link/tax_audiometer.h"
+#include "ui/message_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <cstring>
+#include <regex>
+#include <set>
+
+namespace zam::window {
+
+namespace {
+
+// Runs a handler's body; an error that has no trap of its own is reported, never passed to
+// the event loop.
+template <typename F>
+void guarded(const char* name, F&& body) {
+    try {
+        body();
+    } catch (...) {
+        host::showErrorMessage(std::string(name) + "_ERR: ", false, 0);
+    }
+}
+
+QString plain(std::string_view caption) {
+    QString s = QString::fromUtf8(caption.data(), int(caption.size()));
+    return s.remove('&');
+}
+
+} // namespace
+
+MainCommands::MainCommands(frmvelaud& window, LaterWindows& later, PrinterQuery& printers)
+    : w_(window), later_(later), printers_(printers),
+      session_(
+          window.seams().noah, [this] { w_.Unload(); },
+          [this] {
+              window::openClientAudiogram(
+                  w_.seams().noah, [this] { return makeSelectFromTreeView(&w_); }, [this] { setModifiedFlag(); });
+          }) {
+    setObjectName("MainCommands");
+    buildToolbar();
+    completeMenuTree();
+    buildTitleFrame();
+    placeFrequencyLists();
+    buildScrollPanels();
+    connectNoteBoxes();
+    w_.graphsPanel().onShowCommSetupWindow = [this] { showCommSetupWindow(); };
+    w_.SSTab1->tabBar()->installEventFilter(this);
+}
+
+MainCommands::~MainCommands() = default;
+
+// ---- Pixels and twips
+
+int32_t MainCommands::px(double t) const { return twipsToPixels(t, w_.logicalDpiX()); }
+double MainCommands::twips(double p) const { return pixelsToTwips(p, w_.logicalDpiX()); }
+
+// ---- Toolbar
+
+QIcon MainCommands::toolbarPicture(const std::string& key, bool on) {
+    // Our own simple drawings, one per command.
+    QPixmap pm(24, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(0x30, 0x30, 0x30), red(0xC0, 0x20, 0x20), blue(0x20, 0x40, 0xC0), green(0x20, 0x90, 0x30);
+    QPen pen(ink, 1.6);
+    p.setPen(pen);
+    auto page = [&] {
+        p.setBrush(Qt::white);
+        p.drawRect(6, 3, 12, 17);
+    };
+    if (key == "color") {
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        p.drawEllipse(3, 4, 9, 9);
+        p.setBrush(blue);
+        p.drawEllipse(12, 4, 9, 9);
+        p.setBrush(green);
+        p.drawEllipse(7, 12, 9, 9);
+    } else if (key == "New") {
+        page();
+        p.setPen(QPen(green, 2));
+        p.drawLine(15, 1, 15, 9);
+        p.drawLine(11, 5, 19, 5);
+    } else if (key == "Open") {
+        p.setBrush(QColor(0xF0, 0xC8, 0x50));
+        p.drawRect(3, 8, 18, 12);
+        p.drawLine(3, 8, 8, 4);
+        p.drawLine(8, 4, 13, 8);
+    } else if (key == "Save") {
+        p.setBrush(blue);
+        p.drawRect(4, 4, 16, 16);
+        p.setBrush(Qt::white);
+        p.drawRect(8, 4, 8, 6);
+        p.drawRect(7, 13, 10, 7);
+    } else if (key == "print") {
+        p.setBrush(Qt::white);
+        p.drawRect(7, 3, 10, 7);
+        p.setBrush(QColor(0xB0, 0xB0, 0xB0));
+        p.drawRect(3, 10, 18, 8);
+        p.setBrush(Qt::white);
+        p.drawRect(7, 15, 10, 6);
+    } else if (key == "deletecurves") {
+        p.setPen(QPen(red, 2.5));
+        p.drawLine(6, 6, 18, 18);
+        p.drawLine(18, 6, 6, 18);
+    } else if (key == "refresh") {
+        p.setPen(QPen(green, 2.2));
+        p.drawArc(5, 5, 14, 14, 40 * 16, 280 * 16);
+        p.drawLine(17, 4, 18, 9);
+        p.drawLine(18, 9, 13, 9);
+    } else if (key == "check") {
+        p.setPen(QPen(green, 2.6));
+        p.drawLine(4, 12, 10, 18);
+        p.drawLine(10, 18, 20, 5);
+    } else if (key == "settings") {
+        p.setBrush(QColor(0x90, 0x90, 0x90));
+        p.drawEllipse(5, 5, 14, 14);
+        p.setBrush(Qt::white);
+        p.drawEllipse(9, 9, 6, 6);
+    } else if (key == "target") {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(red, 1.8));
+        p.drawEllipse(3, 3, 18, 18);
+        p.drawEllipse(7, 7, 10, 10);
+        p.setBrush(red);
+        p.drawEllipse(10, 10, 4, 4);
+    } else if (key == "copyrighttoleft" || key == "copylefttoright") {
+        const bool rl = key == "copyrighttoleft";
+        p.setPen(QPen(rl ? red : blue, 2));
+        p.drawText(QRect(1, 0, 10, 14), Qt::AlignCenter, rl ? "R" : "L");
+        p.setPen(QPen(rl ? blue : red, 2));
+        p.drawText(QRect(13, 0, 10, 14), Qt::AlignCenter, rl ? "L" : "R");
+        p.setPen(QPen(ink, 2));
+        p.drawLine(5, 18, 19, 18);
+        p.drawLine(15, 14, 19, 18);
+        p.drawLine(15, 22, 19, 18);
+    } else if (key == "help") {
+        p.setBrush(blue);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(3, 3, 18, 18);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.drawText(QRect(3, 3, 18, 18), Qt::AlignCenter, "?");
+    } else if (key == "listen") {
+        p.setBrush(QColor(0x50, 0x50, 0x50));
+        p.drawRect(4, 9, 5, 7);
+        QPainterPath cone;
+        cone.moveTo(9, 9);
+        cone.lineTo(15, 4);
+        cone.lineTo(15, 21);
+        cone.lineTo(9, 16);
+        cone.closeSubpath();
+        p.drawPath(cone);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(14, 7, 8, 11, -60 * 16, 120 * 16);
+    } else if (key == "talkforward") {
+        // Pictures 32 (off) and 33 (on): a microphone, lit while talk forward is on.
+        p.setBrush(on ? red : QColor(0x80, 0x80, 0x80));
+        p.drawRoundedRect(9, 3, 6, 11, 3, 3);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(6, 6, 12, 12, 180 * 16, 180 * 16);
+        p.drawLine(12, 18, 12, 21);
+        p.drawLine(8, 21, 16, 21);
+    }
+    return QIcon(pm);
+}
+
+void MainCommands::buildToolbar() {
+    Toolbar1 = new QToolBar(&w_);
+    Toolbar1->setObjectName("Toolbar1");
+    Toolbar1->setMovable(false);
+    Toolbar1->setIconSize(QSize(24, 24));
+    w_.addToolBar(Qt::TopToolBarArea, Toolbar1);
+    int position = 0;
+    for (const ToolbarButton& b : window::toolbarButtons()) {
+        ++position;
+        const std::string key(b.key);
+        QAction* a = nullptr;
+        if (key == "-") {
+            a = Toolbar1->addSeparator();
+            a->setObjectName(QString("Toolbar1_separator_%1").arg(position));
+            toolbarButtons["-" + std::to_string(position)] = a;
+        } else if (!b.items.empty()) {
+            // The body sends the button's own key; the arrow opens the items.
+            auto* button = new QToolButton(Toolbar1);
+            button->setObjectName(QString::fromStdString(key));
+            button->setPopupMode(QToolButton::MenuButtonPopup);
+            button->setToolTip(plain(b.toolTip));
+            button->setIcon(toolbarPicture(key));
+            auto* menu = new QMenu(button);
+            for (const ToolbarItem& item : b.items) {
+                QAction* ia = menu->addAction(plain(item.text));
+                ia->setObjectName(QString::fromUtf8(item.key.data(), int(item.key.size())));
+                const std::string itemKey(item.key);
+                connect(ia, &QAction::triggered, this,
+                        [this, itemKey] { guarded("Toolbar1_ButtonMenuClick", [&] { dispatcher.executeToolbarCommand(itemKey); }); });
+            }
+            button->setMenu(menu);
+            connect(button, &QToolButton::clicked, this,
+                    [this, key] { guarded("Toolbar1_ButtonClick", [&] { dispatcher.executeToolbarCommand(key); }); });
+            a = Toolbar1->addWidget(button);
+            a->setObjectName(QString::fromStdString(key));
+            toolbarButtons[key] = a;
+        } else {
+            a = Toolbar1->addAction(toolbarPicture(key), plain(b.toolTip));
+            a->setObjectName(QString::fromStdString(key));
+            a->setToolTip(plain(b.toolTip));
+            if (key == "talkforward") a->setCheckable(true);
+            connect(a, &QAction::triggered, this, [this, key, a] {
+                // The pressed state follows talkForwardOn, not the click.
+                if (key == "talkforward") a->setChecked(dispatcher.talkForwardOn);
+                guarded("Toolbar1_ButtonClick", [&] { dispatcher.executeToolbarCommand(key); });
+            });
+            toolbarButtons[key] = a;
+        }
+        toolbarOrder.push_back(a);
+    }
+}
+
+void MainCommands::showTalkForwardButton(bool pressed) {
+    QAction* a = toolbarButtons.at("talkforward");
+    a->setChecked(pressed);
+    a->setIcon(toolbarPicture("talkforward", pressed));
+    a->setProperty("picture", pressed ? 33 : 32);
+}
+
+void MainCommands::setTalkForwardButtonsVisible(bool visible) {
+    // Buttons 23 and 24: talk forward and the separator after it, found by its key.
+    for (size_t i = 0; i < toolbarOrder.size(); ++i) {
+        if (toolbarOrder[i] != toolbarButtons.at("talkforward")) continue;
+        toolbarOrder[i]->setVisible(visible);
+        if (i + 1 < toolbarOrder.size()) toolbarOrder[i + 1]->setVisible(visible);
+    }
+}
+
+// ---- Menus
+
+void MainCommands::completeMenuTree() {
+    // Name the menus the window and its panels built, so the tree finds them.
+    auto name = [](QObject* o, const char* n) {
+        if (o && o->objectName().isEmpty()) o->setObjectName(n);
+    };
+    name(w_.mnuView ? w_.mnuView->menuAction() : nullptr, "mnuView");
+    name(w_.mnuView, "mnuView");
+    name(w_.mnuTools, "mnuTools");
+    name(w_.mnuCopyLtoR, "mnuCopyLtoR");
+    name(w_.mnuCopyRtoL, "mnuCopyRtoL");
+    name(w_.graphsPanel().mnuRightClickOnGraph, "mnuRightClickOnGraph");
+    name(w_.graphsPanel().mnuSendCurves, "mnuSendCurves");
+    for (int i = 0; i < 10; ++i)
+        if (w_.mnuAudiometerView[size_t(i)])
+            w_.mnuAudiometerView[size_t(i)]->setObjectName(QString("mnuAudiometerView%1").arg(i));
+
+    // The items that the window built without a handler, and the send items.
+    std::set<QAction*> mine;
+    for (QAction* a : w_.mnuAudiometerView) mine.insert(a);
+    mine.insert(w_.mnuCopyLtoR);
+    mine.insert(w_.mnuCopyRtoL);
+    mine.insert(w_.graphsPanel().mnuSendAudiogram);
+    mine.insert(w_.graphsPanel().mnuSendAllAudiograms);
+
+    auto findMenu = [&](QWidget* in, const MenuEntry& e) -> QMenu* {
+        for (QAction* a : in->actions()) {
+            QMenu* m = a->menu();
+            if (!m) continue;
+            if (m->objectName() == QString::fromUtf8(e.name.data(), int(e.name.size())) ||
+                plain(m->title().toStdString()) == plain(e.caption))
+                return m;
+        }
+        return nullptr;
+    };
+    auto findItem = [&](QWidget* in, const MenuEntry& e, const QString& objectName) -> QAction* {
+        for (QAction* a : in->actions()) {
+            if (a->menu() || a->isSeparator()) continue;
+            if (a->objectName() == objectName) return a;
+        }
+        if (e.caption.empty()) return nullptr;
+        for (QAction* a : in->actions())
+            if (!a->menu() && !a->isSeparator() && a->objectName().isEmpty() && plain(a->text().toStdString()) == plain(e.caption))
+                return a;
+        return nullptr;
+    };
+
+    std::map<std::string, std::vector<QAction*>> order; // per parent, in table order
+    const auto& entries = menuEntries();
+    for (const MenuEntry& e : entries) {
+        const std::string parent(e.parent);
+        QWidget* in = parent.empty() ? static_cast<QWidget*>(w_.menuBar()) : menus.at(parent);
+        if (e.name == "-") {
+            auto* sep = new QAction(in);
+            sep->setSeparator(true);
+            order[parent].push_back(sep);
+            continue;
+        }
+        if (e.submenu) {
+            QMenu* m = findMenu(in, e);
+            if (!m) m = new QMenu(plain(e.caption) == plain(e.caption) ? QString::fromUtf8(e.caption.data(), int(e.caption.size())) : QString(), in);
+            m->setObjectName(QString::fromUtf8(e.name.data(), int(e.name.size())));
+            m->menuAction()->setObjectName(m->objectName());
+            // Hidden submenus pop up where they are needed; they stay out of the bar.
+            m->menuAction()->setVisible(!e.hidden);
+            menus[std::string(e.name)] = m;
+            order[parent].push_back(m->menuAction());
+            continue;
+        }
+        const QString objectName = e.index >= 0 ? QString("mnuAudiometerView%1").arg(e.index)
+                                                : QString::fromUtf8(e.name.data(), int(e.name.size()));
+        QAction* a = findItem(in, e, objectName);
+        const bool created = !a;
+        if (created) {
+            a = new QAction(QString::fromUtf8(e.caption.data(), int(e.caption.size())), in);
+            a->setObjectName(objectName);
+            if (e.index == 3 || e.index == 6) a->setSeparator(true);
+        }
+        if (!e.shortcut.empty() && a->shortcut().isEmpty())
+            a->setShortcut(QKeySequence(QString::fromUtf8(e.shortcut.data(), int(e.shortcut.size()))));
+        if (e.hidden) a->setVisible(false);
+        menuItems[objectName.toStdString()] = a;
+        order[parent].push_back(a);
+        // Graph items belong to the entry glue, which connects them; so do items that others built.
+        if (e.action != MenuAction::GraphItem && (created || mine.count(a))) {
+            const std::string n(e.name);
+            const int16_t index = e.index;
+            connect(a, &QAction::triggered, this, [this, n, index] { dispatcher.menuClick(n, index); });
+        }
+    }
+    // Each menu in table order, with anything else it holds after.
+    for (auto& [parent, actions] : order) {
+        QWidget* in = parent.empty() ? static_cast<QWidget*>(w_.menuBar()) : menus.at(parent);
+        std::vector<QAction*> rest;
+        // The tree's separators stand in for those the menu had.
+        for (QAction* a : in->actions())
+            if (std::find(actions.begin(), actions.end(), a) == actions.end() && !a->isSeparator()) rest.push_back(a);
+        for (QAction* a : in->actions()) in->removeAction(a);
+        for (QAction* a : actions) in->addAction(a);
+        for (QAction* a : rest) in->addAction(a);
+    }
+    // Menus built elsewhere for the bar (the document's tools) stay after the tree.
+}
+
+// ---- Title frame, frequency lists, scrolling pages
+
+void MainCommands::buildTitleFrame() {
+    QWidget* central = w_.centralWidget();
+    auto* outer = qobject_cast<QBoxLayout*>(central->layout());
+    SSFrame11 = new QFrame(central);
+    SSFrame11->setObjectName("SSFrame11");
+    SSFrame11->setFrameShape(QFrame::StyledPanel);
+    SSFrame11->setFixedHeight(px(525));
+    auto* h = new QHBoxLayout(SSFrame11);
+    h->setContentsMargins(4, 0, 4, 0);
+    Label2_55 = new QLabel(SSFrame11);
+    Label2_55->setObjectName("Label2_55");
+    QFont f("Arial");
+    f.setBold(true);
+    f.setPointSize(11);
+    Label2_55->setFont(f);
+    QPalette pal = Label2_55->palette();
+    pal.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
+    Label2_55->setPalette(pal);
+    Label2_55->setAlignment(Qt::AlignCenter);
+    h->addWidget(Label2_55, 1);
+    if (outer) outer->insertWidget(0, SSFrame11);
+}
+
+void MainCommands::placeFrequencyLists() {
+    // Under their design names; the front panels fill them. Placed here empty when no other
+    // part of the window placed them.
+    auto place = [&](QComboBox*& list, const char* name, int page) {
+        list = w_.findChild<QComboBox*>(name);
+        if (list) return;
+        list = new QComboBox(w_.SSTab1->widget(page));
+        list->setObjectName(name);
+        list->setMinimumWidth(90);
+        if (auto* l = qobject_cast<QBoxLayout*>(w_.SSTab1->widget(page)->layout())) {
+            auto* row = new QHBoxLayout;
+            auto* label = new QLabel(name[std::strlen(name) - 1] == 'R' ? "Right Frequency" : "Left Frequency");
+            row->addWidget(label);
+            row->addWidget(list);
+            row->addStretch(1);
+            l->insertLayout(l->count() > 0 ? l->count() - 1 : 0, row);
+        }
+    };
+    place(cmbFrequencyR, "cmbFrequencyR", 0);
+    place(cmbFrequencyL, "cmbFrequencyL", 0);
+    place(cmbFrequencyMQ7R, "cmbFrequencyMQ7R", 5);
+    place(cmbFrequencyMQ7L, "cmbFrequencyMQ7L", 5);
+}
+
+void MainCommands::buildScrollPanels() {
+    QTabWidget* tabs = w_.SSTab1;
+    const QSignalBlocker block(tabs);
+    const int current = tabs->currentIndex();
+    const LayoutDesign d = design();
+    // The tab control keeps its design size; the window may be smaller than it.
+    tabs->setFixedSize(px(d.tab.width), px(d.tab.height));
+    if (auto* outer = qobject_cast<QBoxLayout*>(w_.centralWidget()->layout()))
+        outer->setAlignment(tabs, Qt::AlignLeft | Qt::AlignTop);
+    w_.centralWidget()->setMinimumSize(1, 1);
+    for (int i = 0; i < kViewCount && i < tabs->count(); ++i) {
+        QWidget* content = tabs->widget(i);
+        const QString caption = tabs->tabText(i);
+        tabs->removeTab(i);
+        auto* page = new QWidget;
+        page->setObjectName(QString("SSTab1_page_%1").arg(i));
+        tabs->insertTab(i, page, caption);
+        scrollPanel[size_t(i)] = new QWidget(page);
+        scrollPanel[size_t(i)]->setObjectName(QString("scrollPanel_%1").arg(i));
+        TabFrame1[size_t(i)] = content;
+        content->setObjectName(QString("TabFrame1_%1").arg(i));
+        content->setParent(scrollPanel[size_t(i)]);
+        content->show();
+        const int frameHeight = i == 6 ? 9135 : 8775;
+        content->setGeometry(px(90), px(30), px(16545), px(frameHeight));
+        FlatScrollBarV[size_t(i)] = new QScrollBar(Qt::Vertical, page);
+        FlatScrollBarH[size_t(i)] = new QScrollBar(Qt::Horizontal, page);
+        for (QScrollBar* bar : {FlatScrollBarV[size_t(i)], FlatScrollBarH[size_t(i)]}) {
+            bar->setRange(0, 10);
+            bar->setSingleStep(1);
+            bar->setPageStep(1);
+            bar->hide();
+        }
+        FlatScrollBarV[size_t(i)]->setObjectName(QString("FlatScrollBarV_%1").arg(i));
+        FlatScrollBarH[size_t(i)]->setObjectName(QString("FlatScrollBarH_%1").arg(i));
+        connect(FlatScrollBarH[size_t(i)], &QScrollBar::valueChanged, this, [this, i] { FlatScrollBarH_Change(i); });
+        connect(FlatScrollBarV[size_t(i)], &QScrollBar::valueChanged, this, [this, i] { FlatScrollBarV_Change(i); });
+        const Rect& p = d.panel[size_t(i)];
+        scrollPanel[size_t(i)]->setGeometry(px(p.left), px(p.top) - px(360), px(p.width), px(p.height));
+        // The title label lies over the tab's header.
+        QLabel* title = w_.TabCaption[size_t(i)];
+        title->setParent(tabs);
+        title->setAutoFillBackground(true);
+        QPalette pal = title->palette();
+        pal.setColor(QPalette::Window, QColor(0xAA, 0xAA, 0xAA));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        title->setPalette(pal);
+        title->setAlignment(Qt::AlignCenter);
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        title->setVisible(i == current);
+    }
+    tabs->setCurrentIndex(current);
+    shownTab_ = tabs->currentIndex();
+    // A frame outside any parent layout lays out its content again when its page shows.
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (tab < 0 || tab >= kViewCount || !TabFrame1[size_t(tab)]) return;
+        if (QLayout* l = TabFrame1[size_t(tab)]->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    });
+}
+
+void MainCommands::placeTitleLabels() {
+    QTabBar* bar = w_.SSTab1->tabBar();
+    for (int i = 0; i < kViewCount && i < bar->count(); ++i) {
+        const QRect r = bar->tabRect(i).translated(bar->mapTo(w_.SSTab1, QPoint(0, 0)));
+        w_.TabCaption[size_t(i)]->setGeometry(r);
+        w_.TabCaption[size_t(i)]->raise();
+    }
+}
+
+LayoutDesign MainCommands::design() const {
+    LayoutDesign d;
+    for (int i = 0; i < kViewCount; ++i) {
+        if (FlatScrollBarV[size_t(i)]) d.vBarWidth[size_t(i)] = int32_t(twips(FlatScrollBarV[size_t(i)]->sizeHint().width()));
+        if (FlatScrollBarH[size_t(i)])
+            d.hBarHeight[size_t(i)] = int32_t(twips(FlatScrollBarH[size_t(i)]->sizeHint().height()));
+    }
+    if (w_.StatusBar1) d.statusBarHeight = int32_t(twips(w_.StatusBar1->sizeHint().height()));
+    return d;
+}
+
+WindowMeasures MainCommands::measures() const {
+    WindowMeasures m;
+    const QRect outer = w_.frameGeometry();
+    m.outerWidth = int32_t(twips(outer.width()));
+    m.outerHeight = int32_t(twips(outer.height()));
+    // The inner measures start at the window's client top, as the design's do: below the menu bar.
+    const int menu = w_.menuBar() && w_.menuBar()->isVisible() ? w_.menuBar()->height() : 0;
+    m.innerWidth = w_.isMinimized() ? 0 : int32_t(twips(w_.width()));
+    m.innerHeight = w_.isMinimized() ? 0 : int32_t(twips(std::max(0, w_.height() - menu)));
+    QSize screen = screenOverride ? *screenOverride : (w_.screen() ? w_.screen()->size() : QSize(1920, 1080));
+    m.screenWidth = int32_t(twips(screen.width()));
+    m.screenHeight = int32_t(twips(screen.height()));
+    return m;
+}
+
+void MainCommands::arrangeWindowLayout() {
+    if (!scrollPanel[0]) return;
+    const int shown = w_.SSTab1->currentIndex();
+    if (shown >= 0 && shown < kViewCount)
+        if (QLayout* l = TabFrame1[size_t(shown)]->layout()) l->activate();
+    const LayoutResult r = window::arrangeWindowLayout(design(), measures());
+    if (SSFrame11) SSFrame11->setMinimumWidth(0);
+    if (r.minimized) return;
+    for (int i = 0; i < kViewCount; ++i) {
+        const ViewLayout& v = r.views[size_t(i)];
+        QWidget* panel = scrollPanel[size_t(i)];
+        panel->resize(px(v.panel.width), px(v.panel.height));
+        QScrollBar* h = FlatScrollBarH[size_t(i)];
+        QScrollBar* vb = FlatScrollBarV[size_t(i)];
+        if (!r.scrolling) continue;
+        const int top = panel->y();
+        h->show();
+        h->setValue(h->minimum());
+        h->setGeometry(panel->x(), top + panel->height(), panel->width(), px(v.hBar.height));
+        vb->show();
+        vb->setValue(vb->minimum());
+        vb->setGeometry(panel->x() + panel->width(), top, px(v.vBar.width), panel->height());
+    }
+    if (!r.scrolling) {
+        for (QScrollBar* b : FlatScrollBarV) b->hide();
+        for (QScrollBar* b : FlatScrollBarH) b->hide();
+    }
+}
+
+void MainCommands::FlatScrollBarH_Change(int32_t index) {
+    QWidget* frame = TabFrame1[size_t(index)];
+    const int32_t left = contentLeftFor(int32_t(twips(scrollPanel[size_t(index)]->width())), FlatScrollBarH[size_t(index)]->value());
+    frame->move(px(left), frame->y());
+}
+
+void MainCommands::FlatScrollBarV_Change(int32_t index) {
+    QWidget* frame = TabFrame1[size_t(index)];
+    const int32_t top = contentTopFor(int32_t(twips(scrollPanel[size_t(index)]->height())), FlatScrollBarV[size_t(index)]->value());
+    frame->move(frame->x(), px(top));
+}
+
+// ---- Data-entry order
+
+QWidget* MainCommands::findControl(const std::string& name, int32_t index) const {
+    for (const QString& n : {QString("%1_%2").arg(QString::fromStdString(name)).arg(index),
+                             QString("%1(%2)").arg(QString::fromStdString(name)).arg(index)})
+        if (auto* c = w_.findChild<QWidget*>(n)) return c;
+    return nullptr;
+}
+
+void MainCommands::numberDataEntryControls() {
+    tabIndex.clear();
+    for (const TabOrderEntry& e : dataEntryOrder()) {
+        // A missing control leaves its number free.
+        if (!findControl(e.control, e.index)) continue;
+        tabIndex[e.control + "(" + std::to_string(e.index) + ")"] = e.number;
+    }
+    const std::vector<QWidget*> chain = dataEntryChain();
+    for (size_t k = 1; k < chain.size(); ++k) QWidget::setTabOrder(chain[k - 1], chain[k]);
+}
+
+std::vector<QWidget*> MainCommands::dataEntryChain() const {
+    std::vector<std::pair<int32_t, QWidget*>> numbered;
+    for (const TabOrderEntry& e : dataEntryOrder())
+        if (QWidget* c = findControl(e.control, e.index)) numbered.emplace_back(e.number, c);
+    std::sort(numbered.begin(), numbered.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<QWidget*> chain;
+    for (auto& [n, c] : numbered) chain.push_back(c);
+    return chain;
+}
+
+// ---- Note boxes
+
+void MainCommands::connectNoteBoxes() {
+    static const std::regex names("^(notesText|reliabilityText|PtAvg2Text|STtext)(_\\d+)?$");
+    for (QWidget* c : w_.findChildren<QWidget*>()) {
+        if (!qobject_cast<QLineEdit*>(c) && !qobject_cast<QTextEdit*>(c)) continue;
+        if (!std::regex_match(c->objectName().toStdString(), names)) continue;
+        if (c->property("noteBoxWatched").toBool()) continue;
+        c->setProperty("noteBoxWatched", true);
+        c->installEventFilter(this);
+    }
+}
+
+bool MainCommands::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->property("noteBoxWatched").toBool()) {
+        guarded("notesText_GotFocus", [&] {
+            setModifiedFlag();
+            // Typing replaces the whole entry.
+            if (auto* e = qobject_cast<QLineEdit*>(watched)) QMetaObject::invokeMethod(e, &QLineEdit::selectAll, Qt::QueuedConnection);
+            if (auto* t = qobject_cast<QTextEdit*>(watched)) t->selectAll();
+        });
+    }
+    if (watched == w_.SSTab1->tabBar() && event->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (me->button() == Qt::RightButton) {
+            SSTab1_MouseDown(2);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Views
+
+void MainCommands::selectTab(int16_t tab) {
+    if (tab < 0 || tab >= w_.SSTab1->count()) runtime::raise(380, "Invalid property value", "SSTab1");
+    // Selecting the view already shown still runs the handler, with PreviousTab that view.
+    if (tab == w_.SSTab1->currentIndex()) {
+        SSTab1_Click(tab);
+        return;
+    }
+    w_.SSTab1->setCurrentIndex(tab);
+}
+
+void MainCommands::SSTab1_Click(int32_t previousTab) {
+    shownTab_ = w_.SSTab1->currentIndex();
+    try {
+        switchView(*this, shownTab_, previousTab);
+    } catch (...) {
+    }
+}
+
+void MainCommands::SSTab1_MouseDown(int32_t button) {
+    if (button != 2) return;
+    QMenu* m = menus.count("mnuaudcrv") ? menus.at("mnuaudcrv") : nullptr;
+    if (!m) return;
+    const QSize s = m->sizeHint();
+    m->popup(QCursor::pos() - QPoint(s.width() / 2, 0));
+}
+
+void MainCommands::enableVisibleTabControls() { host::EnableVisibleTabControls(*w_.SSTab1); }
+std::string MainCommands::tabCaption(int32_t view) { return w_.SSTab1->tabText(view).toStdString(); }
+void MainCommands::setViewTitle(const std::string& caption) {
+    if (Label2_55) Label2_55->setText(QString::fromStdString(caption));
+}
+void MainCommands::showOnlyTitleLabel(int32_t view) {
+    placeTitleLabels();
+    for (QLabel* l : w_.TabCaption) l->hide();
+    if (view >= 0 && view < kViewCount) {
+        QLabel* l = w_.TabCaption[size_t(view)];
+        l->show();
+        l->raise();
+    }
+}
+void MainCommands::setHelpContext(int32_t context) { w_.helpContext = context; }
+
+void MainCommands::redraw(const std::string& what) {
+    if (onRedraw) onRedraw(what);
+}
+void MainCommands::drawAudiometerGraphs(int32_t ear) {
+    redraw("drawAudiometerGraphs " + std::to_string(ear));
+    w_.graphsPanel().graphics().drawAudiometerGraphs(ear);
+}
+void MainCommands::drawAudiometerGraphsMQ7(int32_t ear) {
+    redraw("drawAudiometerGraphsMQ7 " + std::to_string(ear));
+    w_.graphsPanel().graphics().drawAudiometerGraphsMQ7(ear);
+}
+void MainCommands::drawAudiometerGraphsVORP(int32_t ear) {
+    redraw("drawAudiometerGraphsVORP " + std::to_string(ear));
+    w_.graphsPanel().graphics().drawAudiometerGraphsVORP(ear);
+}
+void MainCommands::focusFrequencyList(bool mq7, int32_t ear) {
+    QComboBox* list = mq7 ? (ear != 0 ? cmbFrequencyMQ7L : cmbFrequencyMQ7R) : (ear != 0 ? cmbFrequencyL : cmbFrequencyR);
+    if (list) list->setFocus(Qt::OtherFocusReason);
+}
+void MainCommands::setAnalyzerToolsVisible(bool visible) {
+    if (menus.count("mnuAnalyzerTools")) menus.at("mnuAnalyzerTools")->menuAction()->setVisible(visible);
+}
+int16_t MainCommands::currentCurveType(int32_t ear) { return w_.grids().currentCurveType[ear == 0 ? 0 : 1]; }
+void MainCommands::selectCurveType(int32_t ear, int16_t type) { w_.graphsPanel().graphics().selectCurveType(ear, type); }
+
+// ---- Commands
+
+void MainCommands::createNEWSession() { session_.createNEWSession(); }
+void MainCommands::createNEWEmptySession() { session_.createNEWEmptySession(); }
+void MainCommands::openClientAudiogram() { session_.run("open"); }
+void MainCommands::saveAudioSession() { session_.run("save"); }
+void MainCommands::saveAsNewAudioSession() { session_.run("saveasnew"); }
+void MainCommands::Audio_Exit() { session_.Audio_Exit(); }
+void MainCommands::refreshDisplayedAudioSession() { session_.run("refresh"); }
+void MainCommands::copyRtoL() { w_.entry().copyRtoL(); }
+void MainCommands::copyLtoR() { w_.entry().copyLtoR(); }
+void MainCommands::copyAudiogramAsText() { w_.entry().copyAudiogramAsText(); }
+void MainCommands::copySelectionToClipboard() { w_.entry().copySelectionToClipboard(); }
+void MainCommands::runGraphItem(std::string_view) {}
+
+bool MainCommands::deleteCurrentRightEarCurve(const std::string& name) {
+    return w_.graphsPanel().graphics().deleteCurrentRightEarCurve(name);
+}
+bool MainCommands::deleteCurrentLeftEarCurve(const std::string& name) {
+    return w_.graphsPanel().graphics().deleteCurrentLeftEarCurve(name);
+}
+bool MainCommands::deleteAllRightEarCurves(int32_t ear) { return w_.graphsPanel().graphics().deleteAllCurvesOfEar(ear); }
+bool MainCommands::Audio_DelAll(bool silent) { return w_.graphsPanel().graphics().Audio_DelAll(silent); }
+std::string MainCommands::selectedCurveCaption(int32_t ear) {
+    const int16_t type = w_.grids().currentCurveType[ear == 0 ? 0 : 1];
+    const auto& boxes = ear == 0 ? w_.CrvLblR : w_.CrvLblL;
+    if (type < 0 || size_t(type) >= boxes.size() || !boxes[size_t(type)]) return {};
+    return boxes[size_t(type)]->text().toStdString();
+}
+void MainCommands::setModifiedFlag() { w_.grids().setModifiedFlag(); }
+void MainCommands::displayAudioSessionCurves() { w_.graphsPanel().graphics().displayAudioSessionCurves(); }
+
+bool MainCommands::listeningToAudiometer() { return w_.bListeningToAudiometer; }
+void MainCommands::setListeningState(bool start) {
+    w_.seams().listening.setListeningState(start);
+    w_.bListeningToAudiometer = start;
+}
+
+void MainCommands::checkAudiometerConnection() { window::checkAudiometerConnection(*this); }
+void MainCommands::DSLCheckAnalyzer() { window::DSLCheckAnalyzer(*this); }
+void MainCommands::AudComCont1() { window::AudComCont1(); }
+void MainCommands::levelAnalyzer() { link::levelAnalyzer(); }
+void MainCommands::resetAnalyzer() { link::resetAnalyzer(); }
+void MainCommands::releaseAudiometer() { w_.seams().link.releaseAudiometer(); }
+void MainCommands::startTalkForward() { link::startTalkForward(); }
+void MainCommands::stopTalkForward() { link::stopTalkForward(); }
+bool MainCommands::isMQ7ReadyForAudiometry() { return link::isMQ7ReadyForAudiometry(); }
+void MainCommands::prepareMQ7ForAudiometry(int32_t ear) { link::prepareMQ7ForAudiometry(ear); }
+void MainCommands::sendClientInfoToVORP() { w_.seams().link.sendClientInfoToVORP(); }
+
+void MainCommands::showCommSetupWindow() {
+    try {
+        const LaterWindows::Size s = later_.commSetupWindowSize();
+        const QRect g = w_.frameGeometry();
+        const Point p = commSetupPlacement(int32_t(twips(g.x())), int32_t(twips(g.y())), int32_t(twips(g.width())),
+                                           int32_t(twips(g.height())), s.width, s.height);
+        later_.showCommSetupWindow(p.x, p.y);
+    } catch (...) {
+    }
+}
+
+void MainCommands::sendSelectedAudiogramToAnalyzer() {
+    const auto& s = w_.graphsPanel().graphics().send;
+    later_.sendSelectedAudiogramToAnalyzer(s.sendAudiogramEar, s.sendAudiogramCurve);
+}
+void MainCommands::sendAllAudiogramsToAnalyzer() { later_.sendAllAudiogramsToAnalyzer(); }
+
+void MainCommands::showTargetForm() {
+    try {
+        later_.showTargetWindow();
+    } catch (...) {
+    }
+}
+
+void MainCommands::printAudiometricReports() {
+    host::PushBusyPointer();
+    try {
+        if (!printers_.hasPrinter()) {
+            ui::msgBox("There is a problem getting the printer information from the Windows System. Make sure the printer is set up correctly.",
+                       ui::mb::OKOnly, host::kApplicationTitle);
+        } else {
+            for (Report r : reportsToPrint(readPrintChoices(host::iniFilePath))) {
+                switch (r) {
+                case Report::OnePage: later_.PrnOnePageReport(); break;
+                case Report::Audiogram: later_.PrnAudiogramReport(); break;
+                case Report::NumericData: later_.PrnNumericDataReport(); break;
+                case Report::SpeechAudiogram: later_.PrnSpeechAudReport(); break;
+                }
+            }
+        }
+    } catch (...) {
+    }
+    host::PopPointer();
+}
+
+void MainCommands::showPrintSetup() {
+    try {
+        const QLabel* panel = w_.StatusBar1Panel1;
+        later_.showPrintOptionsWindow(panel ? panel->text().toStdString() : "", panel ? panel->toolTip().toStdString() : "");
+    } catch (...) {
+    }
+}
+
+void MainCommands::Audio_RColors() {
+    try {
+        later_.showCurveColorWindow(17);
+    } catch (...) {
+        host::showErrorMessage("Audio_RColors_ERR: ", false, 0);
+    }
+}
+void MainCommands::Audio_LColors() {
+    try {
+        later_.showCurveColorWindow(18);
+    } catch (...) {
+        host::showErrorMessage("Audio_LColors_ERR: ", false, 0);
+    }
+}
+void MainCommands::changeSettings() {
+    try {
+        later_.showOptionsWindow();
+    } catch (...) {
+        host::showErrorMessage("changeSettings_ERR: ", false, 0);
+    }
+}
+void MainCommands::showContextHelp() {
+    try {
+        host::openHelpGENERAL(intptr_t(w_.winId()), host::helpFilePath, 15, helpContextOfView(w_.SSTab1->currentIndex()));
+    } catch (...) {
+    }
+}
+void MainCommands::showAbout() { later_.showAboutWindow(); }
+
+int16_t MainCommands::shownTab() { return int16_t(w_.SSTab1->currentIndex()); }
+int32_t MainCommands::selectedEar() { return w_.entry().ear.selectedEar; }
+int32_t MainCommands::currentTestEar() { return w_.entry().ear.currentTestEar; }
+void MainCommands::doEvents() { QApplication::processEvents(); }
+
+// ---- The window's side
+
+void frmvelaud::makeCommands() {
+    static NoLaterWindows noLater;
+    static NoPrinters noPrinters;
+    commands_ = std::make_unique<MainCommands>(*this, seams_.later ? *seams_.later : noLater,
+                                               seams_.printers ? *seams_.printers : noPrinters);
+}
+
+void frmvelaud::SSTab1_Click(int previousTab) { commands_->SSTab1_Click(previousTab); }
+void frmvelaud::arrangeWindowLayout() {
+    // No error reaches the event loop from the resize hook.
+    guarded("arrangeWindowLayout", [&] { commands_->arrangeWindowLayout(); });
+}
+void frmvelaud::numberDataEntryControls() {
+    try {
+        commands_->numberDataEntryControls();
+    } catch (...) {
+    }
+}
+void frmvelaud::executeToolbarCommand(const std::string& key) { commands_->dispatcher.executeToolbarCommand(key); }
+void frmvelaud::selectTab(int16_t tab) { commands_->selectTab(tab); }
+void frmvelaud::AudComCont1() { commands_->AudComCont1(); }
+void frmvelaud::showCommSetupWindow() { commands_->showCommSetupWindow(); }
+
+} // namespace zam::window
