@@ -105,6 +105,12 @@ public:
             if (silent) {
                 rx_.clear();
             } else if (rx_.empty() && now >= nextPoll()) {
+                // An instrument hears a frame that is on the line before it polls again: a
+                // thread that woke late reads what came meanwhile instead of polling over it.
+                if (inputWaiting()) {
+                    waitAndRead(milliseconds(0));
+                    continue;
+                }
                 sendPoll();
                 continue;
             }
@@ -139,6 +145,11 @@ private:
         std::lock_guard lock(s_.m); // so a waiter cannot miss the news
         s_.closed = true;
         s_.changed.notify_all();
+    }
+
+    bool inputWaiting() const {
+        pollfd fd{s_.pty.fd(), POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN);
     }
 
     void waitAndRead(milliseconds wait) {

@@ -480,6 +480,14 @@ TEST_F(SimulatorWireTest, HangUpDoesNotWaitForTheLineBacklog) {
     EXPECT_TRUE(sim.hungUp()) << "the hang-up waited for the backlog";
 }
 
+// A poll is always due here, as for a simulator thread that woke late: the frame waiting on the
+// line is still heard and answered, not polled over.
+TEST_F(SimulatorWireTest, WaitingFrameIsHeardBeforeADuePoll) {
+    auto& sim = start(Mode::Checksum, 0ms);
+    client().send(kEcho);
+    EXPECT_TRUE(sim.waitForCommand(33, 30s));
+}
+
 TEST_F(SimulatorWireTest, OtherBaudGarblesBothWays) {
     auto& sim = start(Mode::Checksum, 20ms);
     client().setBaud(19200);
