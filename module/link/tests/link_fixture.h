@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace linktest {
@@ -116,6 +117,19 @@ protected:
     // Returns once the exchange under way on the port has ended: the sync goes only after it, so
     // the instrument has handled the command before.
     static void settle(int16_t port) { link::sendSyncCommand(port); }
+
+    // Waits until the instrument has heard what `done` looks for: a frame that has no answer (a
+    // sync) is sent once the line is free and can reach the instrument a moment after the library
+    // reports it gone. False when it never comes.
+    template <class Done>
+    static bool heard(const sim::Simulator& s, Done done) {
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!done(received(s))) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
 
     std::string ini(const std::string& section, const std::string& key) const {
         return host::iniText(host::readINIValue(host::iniFilePath, section, key));

@@ -67,8 +67,14 @@ TEST_F(Mq7Link, PresentSetsFrequencyLevelAndToneWithTheirSyncs) {
     EXPECT_TRUE(link::presentMQ7AudioSignal(42, 1000, 0));
     settle(2);
     EXPECT_EQ(codes(*sim_), (std::vector<uint16_t>{60, 76, 113, 2, 0, 54}));
+    const std::pair<uint16_t, std::vector<uint16_t>> frequency{2, {1000}};
+    // Up to the sync after the tone, which the instrument does not answer.
+    ASSERT_TRUE(heard(*sim_, [&](const std::vector<sim::Command>& got) {
+        auto at = std::ranges::find_if(got, [&](const sim::Command& c) { return c.code == 2 && c.data == frequency.second; });
+        return got.end() - at >= 5;
+    }));
     const Sent log = sent();
-    auto tone = std::ranges::find(log, std::pair<uint16_t, std::vector<uint16_t>>{2, {1000}});
+    auto tone = std::ranges::find(log, frequency);
     ASSERT_GE(log.end() - tone, 5);
     EXPECT_EQ(Sent(tone, tone + 5), (Sent{{2, {1000}}, {0, {4200}}, {0x7FFF, {}}, {54, {1}}, {0x7FFF, {}}}));
     EXPECT_TRUE(mq7_->state().toneOn);
