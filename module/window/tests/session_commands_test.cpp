@@ -207,6 +207,14 @@ TEST_F(PickerTest, ImportMessagesFollowTheChoice) {
     EXPECT_FALSE(ImportSelectedAudiogram(tree, noah, "Open Client's Audiogram"));
     EXPECT_EQ(messages().back(), "Audiogram cannot be read correctly from NOAH.");
     EXPECT_EQ(host::PointerDepth(), -1);
+    // An audiogram of a format the module cannot read.
+    server->store().storeAction(1234, s3, audiogram(150, "format 150"));
+    FillAudiogramList(tree);
+    tree.selected = tree.count() - 1;
+    ASSERT_EQ(tree.node(tree.selected).key, "ACT_SES3_5");
+    ui.messages().answers = {ui::mb::Yes};
+    EXPECT_FALSE(ImportSelectedAudiogram(tree, noah, "Open Client's Audiogram"));
+    EXPECT_EQ(messages().back(), "Aud Format No: 150. Unknown audiogram format. Audiogram cannot be read. ");
     // No client: the open command's message and no picker.
     server->store().select({});
     bool made = false;
