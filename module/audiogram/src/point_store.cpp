@@ -7,19 +7,6 @@ namespace zam::audiogram {
 
 namespace {
 
-// Keeps suppressControlEvents set for the scope and puts the value found back, also on an
-// early return or a failure.
-class SuppressEvents {
-public:
-    SuppressEvents() : saved_(host::moduleFlags.suppressControlEvents) { host::moduleFlags.suppressControlEvents = -1; }
-    ~SuppressEvents() { host::moduleFlags.suppressControlEvents = saved_; }
-    SuppressEvents(const SuppressEvents&) = delete;
-    SuppressEvents& operator=(const SuppressEvents&) = delete;
-
-private:
-    int16_t saved_;
-};
-
 int32_t oppositeChannel(int32_t ear) { return ear == kRightEar ? kLeftEar : kRightEar; }
 
 } // namespace
@@ -64,7 +51,7 @@ void PointStores::storeMeasuredPoint(int16_t frequencyIndex, const std::string& 
 }
 
 void PointStores::storeMeasuredPointMQ7(int16_t frequencyIndex, const std::string& level, int32_t ear) {
-    SuppressEvents suppress;
+    host::SuppressControlEvents suppress;
     try {
         const int16_t t = grids_.currentCurveType.at(static_cast<size_t>(ear == kRightEar ? kRightEar : kLeftEar));
         if (t != curve::AirHTL && t != curve::AirUCL) return;
@@ -83,7 +70,7 @@ void PointStores::storeMeasuredPointMQ7(int16_t frequencyIndex, const std::strin
 }
 
 void PointStores::storeMeasuredPointVORP(int16_t frequencyIndex, const std::string& level, int32_t ear) {
-    SuppressEvents suppress;
+    host::SuppressControlEvents suppress;
     try {
         const int16_t t = curveTypeOfVorpOutput(host_.vorpOutputDestination(ear));
         const CurveCell cell = grids_.cellOf(t, static_cast<int16_t>(ear));

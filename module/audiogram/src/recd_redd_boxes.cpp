@@ -14,17 +14,6 @@ namespace {
 constexpr double kNoValueWritten = 999.0;
 constexpr double kDeleted = -999.0;
 
-class SuppressEvents {
-public:
-    SuppressEvents() : saved_(host::moduleFlags.suppressControlEvents) { host::moduleFlags.suppressControlEvents = -1; }
-    ~SuppressEvents() { host::moduleFlags.suppressControlEvents = saved_; }
-    SuppressEvents(const SuppressEvents&) = delete;
-    SuppressEvents& operator=(const SuppressEvents&) = delete;
-
-private:
-    int16_t saved_;
-};
-
 std::array<double, 10>& slot(RealEarValues::Table& table, int32_t ear) {
     if (ear < 0 || ear >= static_cast<int32_t>(table.size())) runtime::raise(runtime::err::SubscriptOutOfRange);
     return table[static_cast<size_t>(ear)];
@@ -90,7 +79,7 @@ void RecdReddEntry::writeAudiometricCurveData(int16_t index, int16_t kind) {
 }
 
 void RecdReddEntry::displayAudiometricCurveData() {
-    SuppressEvents suppress;
+    host::SuppressControlEvents suppress;
     for (int16_t i = 0; i < 10; ++i) {
         for (int16_t kind : {recdkind::RECD, recdkind::REDD}) {
             try {

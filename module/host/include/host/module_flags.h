@@ -23,4 +23,17 @@ struct ModuleFlags {
 
 extern ModuleFlags moduleFlags;
 
+// Holds suppressControlEvents at -1 for a scope and puts back the value it found, also on an
+// early return or a failure.
+class SuppressControlEvents {
+public:
+    SuppressControlEvents() : saved_(moduleFlags.suppressControlEvents) { moduleFlags.suppressControlEvents = -1; }
+    ~SuppressControlEvents() { moduleFlags.suppressControlEvents = saved_; }
+    SuppressControlEvents(const SuppressControlEvents&) = delete;
+    SuppressControlEvents& operator=(const SuppressControlEvents&) = delete;
+
+private:
+    int16_t saved_;
+};
+
 } // namespace zam::host
