@@ -64,6 +64,10 @@ double startModule(QSize& size) {
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
     size = w->size();
     document.UserDocument_Terminate();
+    // The unload hands the window to deleteLater, which this loop-less harness never reaches:
+    // without this every start would leave its window among the application's widgets, and
+    // each later start would walk all the earlier ones (the real module starts in a fresh process).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return seconds;
 }
 
