@@ -82,25 +82,30 @@ const std::vector<DefaultSection>& laterSections() {
     return s;
 }
 
-void writeWhenMissing(const DefaultSection& s) {
-    if (isEmptyValue(readINIValue(iniFilePath, s.section, s.probe))) writeINIValues(iniFilePath, s.section, s.entries);
+void addWhenMissing(const DefaultSection& s, std::vector<IniSection>& missing) {
+    if (isEmptyValue(readINIValue(iniFilePath, s.section, s.probe))) missing.emplace_back(s.section, s.entries);
 }
 
 } // namespace
 
 void writeDefaultEntries() {
     profile::ReadScope scope(iniFilePath);
-    for (const auto& s : listSections()) writeWhenMissing(s);
-    // Each baud-rate key is its own probe; the missing ones of a section go in one write.
+    // Every missing section goes in one replacement of the file: a first start flushes once,
+    // not once per section. Each section has its own probe and no two share a name, so the
+    // probes see what they saw when each section was written on its own.
+    std::vector<IniSection> missing;
+    for (const auto& s : listSections()) addWhenMissing(s, missing);
+    // Each baud-rate key is its own probe; the missing ones of a section go together.
     for (const std::string section : {"BaudRates", "BaudRates Analyzer", "BaudRates Audiometer"}) {
-        std::vector<Entry> missing;
+        std::vector<Entry> keys;
         for (int i = 0; i <= 254; ++i) {
             std::string key = "BaudRate" + std::to_string(i);
-            if (isEmptyValue(readINIValue(iniFilePath, section, key))) missing.emplace_back(std::move(key), 227);
+            if (isEmptyValue(readINIValue(iniFilePath, section, key))) keys.emplace_back(std::move(key), 227);
         }
-        if (!missing.empty()) writeINIValues(iniFilePath, section, missing);
+        if (!keys.empty()) missing.emplace_back(section, std::move(keys));
     }
-    for (const auto& s : laterSections()) writeWhenMissing(s);
+    for (const auto& s : laterSections()) addWhenMissing(s, missing);
+    if (!missing.empty()) writeINISections(iniFilePath, missing);
 }
 
 } // namespace zam::host

@@ -109,4 +109,19 @@ bool writeINIValues(const std::string& iniFile, const std::string& section,
     }
 }
 
+bool writeINISections(const std::string& iniFile, const std::vector<IniSection>& sections) {
+    try {
+        std::vector<profile::SectionEntries> texts;
+        texts.reserve(sections.size());
+        for (const auto& [section, entries] : sections) {
+            auto& out = texts.emplace_back(section, profile::Entries{}).second;
+            out.reserve(entries.size());
+            for (const auto& [key, value] : entries) out.emplace_back(key, iniText(value));
+        }
+        return profile::writeSections(iniFile, texts);
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace zam::host

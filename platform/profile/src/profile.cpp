@@ -210,9 +210,10 @@ Cached& loadFor(const std::string& file, std::string* realOut = nullptr) {
     return cached;
 }
 
-bool commit(const std::string& file, std::string_view section, const Entries& entries) {
-    for (const auto& [key, value] : entries)
-        if (!validName(section, key) || !safeText(value)) return false;
+bool commit(const std::string& file, const std::vector<SectionEntries>& sections) {
+    for (const auto& [section, entries] : sections)
+        for (const auto& [key, value] : entries)
+            if (!validName(section, key) || !safeText(value)) return false;
     std::lock_guard lock(cacheMutex);
     std::string path;
     Cached& cached = loadFor(file, &path);
@@ -220,12 +221,15 @@ bool commit(const std::string& file, std::string_view section, const Entries& en
     // A file that already holds every value, as it stands on disk, is left alone: a start
     // that rewrites unchanged settings then costs no flush.
     if (cached.identity.exists && cached.identity == identityOf(path) &&
-        std::all_of(entries.begin(), entries.end(), [&](const auto& e) {
-            const auto stored = cached.doc.find(section, e.first);
-            return stored && *stored == e.second;
+        std::all_of(sections.begin(), sections.end(), [&](const SectionEntries& s) {
+            return std::all_of(s.second.begin(), s.second.end(), [&](const auto& e) {
+                const auto stored = cached.doc.find(s.first, e.first);
+                return stored && *stored == e.second;
+            });
         }))
         return true;
-    for (const auto& [key, value] : entries) cached.doc.set(section, key, value);
+    for (const auto& [section, entries] : sections)
+        for (const auto& [key, value] : entries) cached.doc.set(section, key, value);
     if (!replaceFile(path, cached.doc.serialize())) {
         drop(path); // the next access reads what the disk holds
         return false;
@@ -421,11 +425,15 @@ ReadScope::~ReadScope() {
 
 bool writeString(const std::string& file, std::string_view section, std::string_view key,
                  std::string_view value) {
-    return commit(file, section, {{std::string(key), std::string(value)}});
+    return commit(file, {{std::string(section), {{std::string(key), std::string(value)}}}});
 }
 
 bool writeStrings(const std::string& file, std::string_view section, const Entries& entries) {
-    return commit(file, section, entries);
+    return commit(file, {{std::string(section), entries}});
+}
+
+bool writeSections(const std::string& file, const std::vector<SectionEntries>& sections) {
+    return commit(file, sections);
 }
 
 void forget(const std::string& file) {

@@ -133,6 +133,13 @@ TEST_F(ProfileFile, WritesKeepCommentsOrderLineEndsAndKeyBlanks) {
 TEST_F(ProfileFile, WriteCreatesFileAndBatchIsOneReplacement) {
     ASSERT_TRUE(profile::writeStrings(ini, "Com Ports", {{"Analyzer Port", "2"}, {"Audiometer Port", "2"}}));
     EXPECT_EQ(content(), "[Com Ports]\nAnalyzer Port=2\nAudiometer Port=2\n");
+    // Several sections: in the given order, an existing one updated in place, the second of
+    // two equal keys winning.
+    ASSERT_TRUE(profile::writeSections(ini, {{"Aid Type", {{"Linear", "1"}}},
+                                             {"com ports", {{"Analyzer Port", "3"}}},
+                                             {"Manufacturer Type", {{"Hearing Aid", "1"}, {"Hearing Aid", "5"}}}}));
+    EXPECT_EQ(content(), "[Com Ports]\nAnalyzer Port=3\nAudiometer Port=2\n[Aid Type]\nLinear=1\n"
+                         "[Manufacturer Type]\nHearing Aid=5\n");
     // Nothing but the settings file is left in the folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
@@ -173,6 +180,7 @@ TEST_F(ProfileFile, FailedWritesReportFalseAndChangeNothing) {
     EXPECT_FALSE(profile::writeString(ini, "S]", "K", "1"));
     EXPECT_FALSE(profile::writeString(ini, "S", "", "1"));
     EXPECT_FALSE(profile::writeStrings(ini, "S", {{"Good", "1"}, {"Bad\n", "2"}}));
+    EXPECT_FALSE(profile::writeSections(ini, {{"S", {{"K", "5"}}}, {"T]", {{"K", "1"}}}})); // all or nothing
     EXPECT_EQ(content(), "[S]\nK=1\n");
 }
 

@@ -42,4 +42,9 @@ double iniDouble(const IniValue& v);
 bool writeINIValues(const std::string& iniFile, const std::string& section,
                     const std::vector<std::pair<std::string, IniValue>>& entries);
 
+// The keys of several sections written in one replacement of the file, in the given order;
+// true only when all of them reached the disk.
+using IniSection = std::pair<std::string, std::vector<std::pair<std::string, IniValue>>>;
+bool writeINISections(const std::string& iniFile, const std::vector<IniSection>& sections);
+
 } // namespace zam::host

@@ -86,6 +86,10 @@ bool writeString(const std::string& file, std::string_view section, std::string_
                  std::string_view value);
 // Writes several keys of one section in one replacement of the file; all or nothing.
 bool writeStrings(const std::string& file, std::string_view section, const Entries& entries);
+// Writes the keys of several sections, in the given order, in one replacement of the file;
+// all or nothing.
+using SectionEntries = std::pair<std::string, Entries>;
+bool writeSections(const std::string& file, const std::vector<SectionEntries>& sections);
 
 // While a ReadScope of a file lives, its reads trust the parsed copy taken when the first
 // scope began and skip the check for outside changes; writes through this layer still reach
