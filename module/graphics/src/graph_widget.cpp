@@ -10,6 +10,10 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <map>
+
+#include <sys/stat.h>
+
 namespace zam::graphics {
 
 namespace {
@@ -31,7 +35,7 @@ int16_t shiftCode(Qt::KeyboardModifiers m) {
 }
 
 // A cursor file with the hot spot it names.
-QCursor cursorFromFile(const std::string& path) {
+QCursor readCursorFile(const std::string& path) {
     QFile f(QString::fromStdString(path));
     QPoint hot(-1, -1);
     if (f.open(QIODevice::ReadOnly)) {
@@ -45,6 +49,34 @@ QCursor cursorFromFile(const std::string& path) {
     const QImage image = reader.read();
     if (image.isNull()) return QCursor(Qt::CrossCursor);
     return QCursor(QPixmap::fromImage(image), hot.x(), hot.y());
+}
+
+// Every graph of the window points with the same file: it is decoded once and read again
+// only when the file on disk changes (another inode, size or time). Widgets live on the GUI
+// thread only, and so does this.
+QCursor cursorFromFile(const std::string& path) {
+    struct Decoded {
+        dev_t dev;
+        ino_t ino;
+        off_t size;
+        timespec mtime;
+        QCursor cursor;
+        bool same(const struct stat& st) const {
+            return dev == st.st_dev && ino == st.st_ino && size == st.st_size && mtime.tv_sec == st.st_mtim.tv_sec &&
+                   mtime.tv_nsec == st.st_mtim.tv_nsec;
+        }
+    };
+    // Never destroyed: its pixmaps would go after the application.
+    static auto* decoded = new std::map<std::string, Decoded>;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) {
+        decoded->erase(path);
+        return readCursorFile(path);
+    }
+    if (const auto it = decoded->find(path); it != decoded->end() && it->second.same(st)) return it->second.cursor;
+    QCursor cursor = readCursorFile(path);
+    decoded->insert_or_assign(path, Decoded{st.st_dev, st.st_ino, st.st_size, st.st_mtim, cursor});
+    return cursor;
 }
 
 } // namespace

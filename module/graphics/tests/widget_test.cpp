@@ -75,6 +75,25 @@ TEST_F(Widgets, MovesShowTheReadout) {
     EXPECT_TRUE(graphs[CrvGrpL]->surface().marker().visible);
 }
 
+// The pointer file's picture, decoded once for all graphs, and read again once it changes.
+TEST_F(Widgets, GraphsPointWithTheCursorFileAsItIsOnDisk) {
+    const std::string file = (dir / "pointer.cur").string();
+    const auto writeCursor = [&](int side) {
+        QImage image(side, side, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        ASSERT_TRUE(image.save(QString::fromStdString(file), "ico"));
+    };
+    const auto pointerSide = [](GraphWidget* g) { return g->cursor().pixmap().width(); };
+    writeCursor(16);
+    for (const auto& [id, g] : graphs) g->surface().setPointerFile(file);
+    for (const auto& [id, g] : graphs) EXPECT_EQ(pointerSide(g), 16) << id;
+    writeCursor(24);
+    graphs[CrvGrpL]->surface().setPointerFile(file);
+    EXPECT_EQ(pointerSide(graphs[CrvGrpL]), 24);
+    graphs[CrvGrpL]->surface().setPointerNone();
+    EXPECT_EQ(graphs[CrvGrpL]->cursor().shape(), Qt::ArrowCursor);
+}
+
 class HeldTone : public Widgets {
 protected:
     HeldTone() { zam::host::audiometerSettings.sendSignalRightClickOnGraph = true; }
