@@ -74,6 +74,12 @@ bool WRITEAud200_ToNOAH(const TAudioSession200& session, const std::shared_ptr<n
                 action->setDate(today);
                 action->setParentNumber(0);
                 action->setSecondDate(today);
+            } else if (const auto type = action->DataType(); type && type->privateVersion() < 3) {
+                // The private array written is version 3. A copy made from an older record
+                // (a format-100 action's format-200 copy carries 0) would otherwise keep its
+                // old version, and the notes, speechograms and RECD values just stored would
+                // not be read back.
+                type->setPrivateVersion(3);
             }
             action->setActionKind(kAudiogramActionKind);
             action->setPublicData(std::move(publicData));

@@ -106,7 +106,8 @@ TEST_F(WriterTest, ANewActionCarriesEveryPropertyAndAnOverwriteOnlyItsData) {
     EXPECT_EQ(r.publicData, publicBytes200(*record200));
     EXPECT_EQ(r.privateData, privateBytes200(record200->KORVAPrivateDATA));
 
-    // An action stored with other properties: the overwrite leaves them.
+    // An action stored with other properties: the overwrite leaves them, but for an older
+    // private version, which follows the version-3 private array written over it.
     noah::ActionRecord other = r;
     other.privateVersion = 2;
     other.date = other.secondDate = noah::Date(std::chrono::seconds(86400 * 100));
@@ -119,7 +120,7 @@ TEST_F(WriterTest, ANewActionCarriesEveryPropertyAndAnOverwriteOnlyItsData) {
     reopen();
     ASSERT_TRUE(WRITEAud200_ToNOAH(*record200, storedAction(2), true, {}));
     const auto o = readBack(2);
-    EXPECT_EQ(o.privateVersion, 2);
+    EXPECT_EQ(o.privateVersion, 3);
     EXPECT_EQ(o.date, other.date);
     EXPECT_EQ(o.secondDate, other.secondDate);
     EXPECT_EQ(o.time, other.time);

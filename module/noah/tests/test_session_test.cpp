@@ -194,6 +194,8 @@ TEST_F(SessionTest, AFormat100ActionIsSavedAsItsFormat200Copy) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[1].sessionNumber, sessionNumber);
     EXPECT_EQ(all[1].record.format, 200);
+    // The copy's private record is read back at the next open only under the version written.
+    EXPECT_EQ(all[1].record.privateVersion, 3);
     const auto after = storedAction(sessionNumber, 1);
     EXPECT_EQ(after.format, 100);
     EXPECT_EQ(after.publicData, original.publicData);
