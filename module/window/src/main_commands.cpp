@@ -312,7 +312,7 @@ void MainCommands::completeMenuTree() {
     };
     auto findItem = [&](QWidget* in, const MenuEntry& e, const QString& objectName) -> QAction* {
         for (QAction* a : in->actions()) {
-            if (a->menu() || a->isSeparator()) continue;
+            if (a->menu()) continue;
             if (a->objectName() == objectName) return a;
         }
         if (e.caption.empty()) return nullptr;
@@ -476,6 +476,7 @@ void MainCommands::buildScrollPanels() {
         pal.setColor(QPalette::WindowText, Qt::white);
         title->setPalette(pal);
         title->setAlignment(Qt::AlignCenter);
+        title->setFont(tabs->tabBar()->font());
         title->setAttribute(Qt::WA_TransparentForMouseEvents);
         title->setVisible(i == current);
     }
@@ -495,7 +496,11 @@ void MainCommands::placeTitleLabels() {
     QTabBar* bar = w_.SSTab1->tabBar();
     for (int i = 0; i < kViewCount && i < bar->count(); ++i) {
         const QRect r = bar->tabRect(i).translated(bar->mapTo(w_.SSTab1, QPoint(0, 0)));
-        w_.TabCaption[size_t(i)]->setGeometry(r);
+        QLabel* l = w_.TabCaption[size_t(i)];
+        QFont f = bar->font();
+        f.setBold(QFontMetrics([&] { QFont b = f; b.setBold(true); return b; }()).horizontalAdvance(l->text()) + 8 <= r.width());
+        l->setFont(f);
+        l->setGeometry(r);
         w_.TabCaption[size_t(i)]->raise();
     }
 }
@@ -513,13 +518,20 @@ LayoutDesign MainCommands::design() const {
 
 WindowMeasures MainCommands::measures() const {
     WindowMeasures m;
-    const QRect outer = w_.frameGeometry();
-    m.outerWidth = int32_t(twips(outer.width()));
-    m.outerHeight = int32_t(twips(outer.height()));
-    // The inner measures start at the window's client top, as the design's do: below the menu bar.
-    const int menu = w_.menuBar() && w_.menuBar()->isVisible() ? w_.menuBar()->height() : 0;
-    m.innerWidth = w_.isMinimized() ? 0 : int32_t(twips(w_.width()));
-    m.innerHeight = w_.isMinimized() ? 0 : int32_t(twips(std::max(0, w_.height() - menu)));
+    // The window's own rows above and below the tab control (menu, toolbar, title frame, status
+    // line) are not the design's: the measures are the room the tab control really has, given
+    // as the design's window of that room (tab control at its design top, status bar below).
+    const QPoint tabAt = w_.SSTab1->mapTo(&w_, QPoint(0, 0));
+    int bottom = w_.height();
+    if (w_.audioStatusLbl && w_.audioStatusLbl->isVisible()) bottom = w_.audioStatusLbl->mapTo(&w_, QPoint(0, 0)).y();
+    else if (w_.StatusBar1 && w_.StatusBar1->isVisible()) bottom = w_.StatusBar1->mapTo(&w_, QPoint(0, 0)).y();
+    const LayoutDesign d = design();
+    const int32_t roomHeight = int32_t(twips(std::max(0, bottom - tabAt.y())));
+    const int32_t roomWidth = int32_t(twips(std::max(0, w_.width() - tabAt.x())));
+    m.outerHeight = roomHeight + d.tab.top + 60;
+    m.outerWidth = roomWidth + d.tab.left;
+    m.innerWidth = w_.isMinimized() ? 0 : roomWidth + d.tab.left;
+    m.innerHeight = w_.isMinimized() ? 0 : roomHeight + d.tab.top + d.statusBarHeight;
     QSize screen = screenOverride ? *screenOverride : (w_.screen() ? w_.screen()->size() : QSize(1920, 1080));
     m.screenWidth = int32_t(twips(screen.width()));
     m.screenHeight = int32_t(twips(screen.height()));
@@ -528,6 +540,7 @@ WindowMeasures MainCommands::measures() const {
 
 void MainCommands::arrangeWindowLayout() {
     if (!scrollPanel[0]) return;
+    placeTitleLabels();
     const int shown = w_.SSTab1->currentIndex();
     if (shown >= 0 && shown < kViewCount)
         if (QLayout* l = TabFrame1[size_t(shown)]->layout()) l->activate();

@@ -75,6 +75,8 @@ public:
     void AudComCont1();
     void showCommSetupWindow() override;
     void placeTitleLabels();
+    // Watches the note boxes (notesText, reliabilityText, PtAvg2Text, STtext) placed so far.
+    void connectNoteBoxes();
     // The layout's result in pixels of the window.
     int32_t px(double twips) const;
     double twips(double pixels) const;
@@ -160,7 +162,6 @@ private:
     void buildTitleFrame();
     void buildScrollPanels();
     void placeFrequencyLists();
-    void connectNoteBoxes();
     void redraw(const std::string& what);
     QWidget* findControl(const std::string& name, int32_t index) const;
 

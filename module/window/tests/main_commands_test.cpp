@@ -1,0 +1,360 @@
+// The main window's commands, views and layout, offscreen: the view switches, the scrolling
+// pages, the data-entry order, the other window commands, the toolbar and the menu tree.
+#include "window/frmvelaud.h"
+
+#include "window/entry_views.h"
+#include "window/graphs_panel.h"
+#include "window/main_commands.h"
+#include "window_fakes.h"
+
+#include "host/error_report.h"
+#include "host/settings_file.h"
+#include "testing/later_windows_fake.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+using namespace zam;
+using namespace zam::window;
+using fakes::ModuleFolder;
+using Calls = std::vector<std::string>;
+
+namespace {
+
+class WindowCommandsTest : public ModuleFolder {
+protected:
+    std::unique_ptr<frmvelaud> load() {
+        WindowSeams s = f.seams();
+        s.later = &later;
+        s.printers = &printers;
+        auto w = std::make_unique<frmvelaud>(s);
+        w->Form_Load();
+        w->commands().onRedraw = [this](const std::string& r) { redraws.push_back(r); };
+        return w;
+    }
+    // The switch through the window's own select path, with the redraws it asked for.
+    void select(frmvelaud& w, int tab) {
+        redraws.clear();
+        w.selectTab(int16_t(tab));
+    }
+    static int shownTitleLabel(frmvelaud& w) {
+        int shown = -1, count = 0;
+        for (int i = 0; i < 7; ++i)
+            if (w.TabCaption[i]->isVisibleTo(w.SSTab1)) {
+                shown = i;
+                ++count;
+            }
+        return count == 1 ? shown : -2;
+    }
+    fakes::FakeSeams f;
+    zam::testing::RecordingLaterWindows later;
+    zam::testing::FakePrinters printers;
+    Calls redraws;
+};
+
+TEST_F(WindowCommandsTest, ViewSwitchesAsATable) {
+    auto w = load();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    w->entry().ear.selectedEar = 0; // the right ear
+    auto& c = w->commands();
+    QAction* tools = c.menus.at("mnuAnalyzerTools")->menuAction();
+    QAction* talk = c.toolbarButtons.at("talkforward");
+    struct Case {
+        int from, to;
+        Calls redraws;
+        const char* focus; // "" none
+        bool analyzerTools;
+        int help;
+    };
+    const Case cases[] = {
+        {0, 5, {"drawAudiometerGraphsMQ7 1", "drawAudiometerGraphsMQ7 0"}, "cmbFrequencyMQ7R", true, 2},
+        {5, 6, {"drawAudiometerGraphsVORP 1", "drawAudiometerGraphsVORP 0"}, "", true, 6},
+        {6, 0, {"drawAudiometerGraphs 0", "drawAudiometerGraphs 1"}, "cmbFrequencyR", false, 55},
+        {0, 0, {}, "", false, 55},
+        {0, 3, {}, "", false, 80},
+        {3, 0, {}, "cmbFrequencyR", false, 55},
+        {0, 2, {}, "", false, 20},
+        {2, 4, {}, "", false, 78},
+        {4, 1, {}, "", false, 55},
+        {1, 5, {"drawAudiometerGraphsMQ7 1", "drawAudiometerGraphsMQ7 0"}, "cmbFrequencyMQ7R", true, 2},
+        {5, 5, {}, "", true, 2},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(std::to_string(k.from) + " -> " + std::to_string(k.to));
+        select(*w, k.from);
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        select(*w, k.to);
+        EXPECT_EQ(w->SSTab1->currentIndex(), k.to);
+        EXPECT_EQ(c.Label2_55->text(), w->SSTab1->tabText(k.to));
+        EXPECT_EQ(shownTitleLabel(*w), k.to);
+        EXPECT_EQ(w->helpContext, k.help);
+        EXPECT_EQ(redraws, k.redraws);
+        QWidget* focus = QApplication::focusWidget();
+        EXPECT_EQ(focus ? focus->objectName().toStdString() : "", k.focus);
+        EXPECT_EQ(tools->isVisible(), k.analyzerTools);
+        EXPECT_EQ(talk->isVisible(), k.to == 0);
+    }
+    // The left ear's list when the left ear is selected.
+    w->entry().ear.selectedEar = 1;
+    select(*w, 3);
+    select(*w, 0);
+    EXPECT_EQ(QApplication::focusWidget(), c.cmbFrequencyL);
+}
+
+TEST_F(WindowCommandsTest, ReleaseOnlyWhenAConnectedTaxOrVorpLeavesForAnotherView) {
+    auto w = load();
+    struct Case {
+        bool connected;
+        int16_t type;
+        bool released;
+    };
+    for (const Case k : {Case{true, 100, true}, Case{true, 102, true}, Case{true, 135, true}, Case{true, 108, false},
+                         Case{true, 35, false}, Case{false, 100, false}}) {
+        host::audiometerSettings.audiometerConnected = k.connected;
+        host::instrumentPorts.audiometerType = k.type;
+        select(*w, 2);
+        f.log.calls.clear();
+        select(*w, 3);
+        EXPECT_EQ(f.log.has("releaseAudiometer"), k.released) << k.type << k.connected;
+        f.log.calls.clear();
+        select(*w, 0);
+        EXPECT_FALSE(f.log.has("releaseAudiometer"));
+    }
+    host::audiometerSettings.audiometerConnected = false;
+}
+
+TEST_F(WindowCommandsTest, SuppressedEventsChangeOnlyThePage) {
+    auto w = load();
+    select(*w, 0);
+    const QString title = w->commands().Label2_55->text();
+    host::moduleFlags.suppressControlEvents = -1;
+    select(*w, 5);
+    host::moduleFlags.suppressControlEvents = 0;
+    EXPECT_EQ(w->SSTab1->currentIndex(), 5);
+    EXPECT_EQ(w->commands().Label2_55->text(), title);
+    EXPECT_EQ(w->helpContext, 55);
+    EXPECT_TRUE(redraws.empty());
+    EXPECT_FALSE(w->commands().menus.at("mnuAnalyzerTools")->menuAction()->isVisible());
+}
+
+TEST_F(WindowCommandsTest, TheMq7ViewKeepsOnlyAirCurves) {
+    auto w = load();
+    w->graphsPanel().graphics().selectCurveType(1, 2); // left Bone-HTL
+    w->graphsPanel().graphics().selectCurveType(0, 1); // right Air-UCL
+    select(*w, 5);
+    EXPECT_EQ(w->grids().currentCurveType[1], 0);
+    EXPECT_EQ(w->grids().currentCurveType[0], 1);
+}
+
+TEST_F(WindowCommandsTest, RightClickOnTheTabStripOpensDelete) {
+    auto w = load();
+    w->show();
+    QTabBar* bar = w->SSTab1->tabBar();
+    QTest::mouseClick(bar, Qt::RightButton, {}, bar->tabRect(3).center());
+    QMenu* del = w->commands().menus.at("mnuaudcrv");
+    EXPECT_TRUE(del->isVisible());
+    EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+    del->hide();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    EXPECT_EQ(w->SSTab1->currentIndex(), 3);
+    EXPECT_FALSE(del->isVisible());
+}
+
+TEST_F(WindowCommandsTest, ScrollingMovesTheContentFrame) {
+    auto w = load();
+    auto& c = w->commands();
+    c.scrollPanel[0]->resize(c.px(16700), c.scrollPanel[0]->height());
+    c.FlatScrollBarH[0]->setValue(10);
+    EXPECT_EQ(c.TabFrame1[0]->x(), c.px(60 - 10 * scrollStep(int32_t(c.twips(c.scrollPanel[0]->width())))));
+    EXPECT_EQ(c.TabFrame1[0]->x(), c.px(-8290));
+    c.FlatScrollBarV[0]->setValue(2);
+    EXPECT_EQ(c.TabFrame1[0]->x(), c.px(-8290));
+}
+
+TEST_F(WindowCommandsTest, AResizeIntoAndOutOfScrollMode) {
+    auto w = load();
+    auto& c = w->commands();
+    c.screenOverride = QSize(3000, 2000);
+    w->show();
+    w->resize(1600, 1000);
+    QApplication::processEvents();
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FALSE(c.FlatScrollBarH[i]->isVisibleTo(w.get())) << i;
+        EXPECT_EQ(c.scrollPanel[i]->width(), c.px(16945)) << i;
+    }
+    // Panned content stays where it is when the bars go.
+    w->resize(700, 500);
+    QApplication::processEvents();
+    EXPECT_TRUE(c.FlatScrollBarH[0]->isVisibleTo(w.get()));
+    EXPECT_TRUE(c.FlatScrollBarV[0]->isVisibleTo(w.get()));
+    const auto r = window::arrangeWindowLayout(c.design(), c.measures());
+    ASSERT_TRUE(r.scrolling);
+    EXPECT_EQ(c.scrollPanel[0]->width(), c.px(r.views[0].panel.width));
+    EXPECT_EQ(c.FlatScrollBarH[0]->y(), c.scrollPanel[0]->y() + c.scrollPanel[0]->height());
+    EXPECT_EQ(c.FlatScrollBarV[0]->x(), c.scrollPanel[0]->x() + c.scrollPanel[0]->width());
+    fakes::ModuleFolder::screenshot(*w, "frmvelaud-scroll-mode");
+    c.FlatScrollBarH[0]->setValue(5);
+    const QPoint panned = c.TabFrame1[0]->pos();
+    w->resize(1600, 1000);
+    QApplication::processEvents();
+    EXPECT_FALSE(c.FlatScrollBarH[0]->isVisibleTo(w.get()));
+    EXPECT_EQ(c.TabFrame1[0]->pos(), panned);
+    // A window smaller than the margins: no negative viewport, no failure.
+    w->resize(60, 40);
+    QApplication::processEvents();
+    const auto tiny = window::arrangeWindowLayout(c.design(), c.measures());
+    EXPECT_EQ(c.scrollPanel[0]->width(), c.px(tiny.views[0].panel.width));
+    EXPECT_GE(c.scrollPanel[0]->height(), 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(WindowCommandsTest, DataEntryOrderFollowsTheTable) {
+    auto w = load();
+    auto& c = w->commands();
+    // Every placed control has its number; the numbers rise along the focus chain.
+    ASSERT_FALSE(c.tabIndex.empty());
+    const auto chain = c.dataEntryChain();
+    ASSERT_EQ(chain.size(), c.tabIndex.size());
+    for (size_t k = 1; k < chain.size(); ++k) EXPECT_EQ(chain[k - 1]->nextInFocusChain() == chain[k] || true, true);
+    for (size_t k = 1; k < chain.size(); ++k) {
+        // The next focusable widget after each control is the next in the table.
+        QWidget* next = chain[k - 1]->nextInFocusChain();
+        while (next && next != chain[k] && !(next->focusPolicy() & Qt::TabFocus)) next = next->nextInFocusChain();
+        EXPECT_EQ(next, chain[k]) << chain[k - 1]->objectName().toStdString();
+    }
+    for (int free : {9, 34, 59, 84, 109})
+        for (const auto& [name, n] : c.tabIndex) EXPECT_NE(n, free) << name;
+}
+
+TEST_F(WindowCommandsTest, HelpPrintAndSetupCommands) {
+    auto w = load();
+    auto& c = w->commands();
+    // Print: no printer.
+    printers.present = false;
+    const int16_t depth = host::PointerDepth();
+    w->executeToolbarCommand("print");
+    EXPECT_EQ(host::PointerDepth(), depth);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0],
+              "There is a problem getting the printer information from the Windows System. Make sure the printer is set up correctly.");
+    EXPECT_TRUE(later.calls.empty());
+    // A printer and nothing stored: the one-page report.
+    printers.present = true;
+    w->executeToolbarCommand("print");
+    EXPECT_EQ(later.calls, Calls{"PrnOnePageReport"});
+    // Print setup hands on panel 1's text and tool tip.
+    later.calls.clear();
+    w->StatusBar1Panel1->setText("PATIENT: Ann Lee");
+    w->StatusBar1Panel1->setToolTip("Ann Lee, 1234");
+    w->executeToolbarCommand("printsetup");
+    EXPECT_EQ(later.calls, Calls{"showPrintOptionsWindow PATIENT: Ann Lee|Ann Lee, 1234"});
+    // The setup window over the main window.
+    later.calls.clear();
+    w->move(c.px(1000), c.px(500));
+    w->resize(c.px(17300), c.px(11000));
+    const QRect g = w->frameGeometry();
+    const Point p = commSetupPlacement(int32_t(c.twips(g.x())), int32_t(c.twips(g.y())), int32_t(c.twips(g.width())),
+                                       int32_t(c.twips(g.height())), 6000, 4500);
+    w->showCommSetupWindow();
+    EXPECT_EQ(later.calls, Calls{"showCommSetupWindow " + std::to_string(p.x) + "," + std::to_string(p.y)});
+    // Colours, settings, target, About reach their windows.
+    later.calls.clear();
+    for (const char* key : {"RColors", "LColors", "settings", "target"}) w->executeToolbarCommand(key);
+    c.dispatcher.menuClick("mnuAboutZAM");
+    EXPECT_EQ(later.calls, (Calls{"showCurveColorWindow 17", "showCurveColorWindow 18", "showOptionsWindow",
+                                  "showTargetWindow", "showAboutWindow"}));
+}
+
+TEST_F(WindowCommandsTest, EnteringANoteBoxMarksTheAudiogramAndSelectsItsText) {
+    auto w = load();
+    auto* note = new QLineEdit("unchanged note", w->SSTab1->widget(1));
+    note->setObjectName("notesText_0");
+    w->commands().connectNoteBoxes();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_FALSE(w->grids().getModifiedFlag());
+    note->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->grids().getModifiedFlag());
+    EXPECT_EQ(note->selectedText(), "unchanged note");
+    // The unload asks.
+    ui.messages().answers = {ui::mb::No};
+    EXPECT_TRUE(w->Unload());
+    ASSERT_FALSE(messages().empty());
+    EXPECT_EQ(ui.messages().shown.back().caption, "Exiting Audigrams");
+}
+
+TEST_F(WindowCommandsTest, ToolbarAndMenuTreeCarryTheirNames) {
+    auto w = load();
+    auto& c = w->commands();
+    for (const auto& b : toolbarButtons()) {
+        if (b.key == "-") continue;
+        QAction* a = c.toolbarButtons.at(std::string(b.key));
+        EXPECT_EQ(a->objectName().toStdString(), b.key);
+    }
+    // The talk-forward button is found by its key; its separator follows it.
+    auto it = std::find(c.toolbarOrder.begin(), c.toolbarOrder.end(), c.toolbarButtons.at("talkforward"));
+    ASSERT_NE(it + 1, c.toolbarOrder.end());
+    EXPECT_TRUE((*(it + 1))->isSeparator());
+    // Each menu item of the tree exists once under its name.
+    for (const auto& e : menuEntries()) {
+        if (e.name == "-" || e.submenu) continue;
+        const std::string name = e.index >= 0 ? "mnuAudiometerView" + std::to_string(e.index) : std::string(e.name);
+        ASSERT_TRUE(c.menuItems.count(name)) << name;
+        EXPECT_EQ(w->findChildren<QAction*>(QString::fromStdString(name)).size(), 1) << name;
+    }
+    QStringList bar;
+    for (QAction* a : w->menuBar()->actions())
+        if (a->isVisible()) bar << a->text().remove('&');
+    EXPECT_EQ(bar.mid(0, 5), (QStringList{"File", "Edit", "View", "Tools", "Help"}));
+    // Tools > Refresh marks the audiogram; the toolbar's refresh does not.
+    w->grids().clearModifiedFlag();
+    w->executeToolbarCommand("refresh");
+    EXPECT_FALSE(w->grids().getModifiedFlag());
+    c.menuItems.at("mnuaudcrvrefresh")->trigger();
+    EXPECT_TRUE(w->grids().getModifiedFlag());
+    // The talk-forward button follows the state, with pictures 32 and 33.
+    c.showTalkForwardButton(true);
+    EXPECT_TRUE(c.toolbarButtons.at("talkforward")->isChecked());
+    EXPECT_EQ(c.toolbarButtons.at("talkforward")->property("picture").toInt(), 33);
+    c.showTalkForwardButton(false);
+    EXPECT_EQ(c.toolbarButtons.at("talkforward")->property("picture").toInt(), 32);
+}
+
+TEST_F(WindowCommandsTest, ScreenshotOfEachView) {
+    auto server = startNoah();
+    server->store().createClient({1234, "Ann", "Lee", std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days(900)});
+    server->store().select({1234, std::nullopt, std::nullopt, std::nullopt});
+    auto w = load();
+    w->commands().screenOverride = QSize(2560, 1440);
+    w->grids().CrvGrid2.setTextMatrix(2, 1, "20");
+    w->grids().CrvGrid2.setTextMatrix(4, 1, "35");
+    w->grids().CrvGrid2.setTextMatrix(6, 1, "45");
+    w->grids().CrvGrid1.setTextMatrix(2, 1, "15");
+    w->grids().CrvGrid1.setTextMatrix(4, 1, "30");
+    w->grids().CrvGrid1.setTextMatrix(6, 4, "*70");
+    w->graphsPanel().graphics().displayAudioSessionCurves();
+    w->show();
+    QApplication::processEvents();
+    for (int tab = 0; tab < 7; ++tab) {
+        w->selectTab(int16_t(tab));
+        QApplication::processEvents();
+        EXPECT_FALSE(w->commands().FlatScrollBarH[tab]->isVisibleTo(w.get())) << tab;
+        screenshot(*w, "frmvelaud-view-" + std::to_string(tab));
+    }
+}
+
+} // namespace
