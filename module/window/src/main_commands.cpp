@@ -81,7 +81,8 @@ MainCommands::MainCommands(frmvelaud& window, LaterWindows& later, PrinterQuery&
     buildScrollPanels();
     connectNoteBoxes();
     w_.graphsPanel().onShowCommSetupWindow = [this] { showCommSetupWindow(); };
-    w_.SSTab1->tabBar()->installEventFilter(this);
+    tabBar_ = w_.SSTab1->tabBar();
+    tabBar_->installEventFilter(this);
 }
 
 MainCommands::~MainCommands() = default;
@@ -632,7 +633,8 @@ bool MainCommands::eventFilter(QObject* watched, QEvent* event) {
             if (auto* t = qobject_cast<QTextEdit*>(watched)) t->selectAll();
         });
     }
-    if (watched == w_.SSTab1->tabBar() && event->type() == QEvent::MouseButtonPress) {
+    // The tab bar by the pointer kept: the tab control may be going already.
+    if (watched == tabBar_ && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::RightButton) {
             SSTab1_MouseDown(2);

@@ -170,6 +170,7 @@ private:
     PrinterQuery& printers_;
     SessionCommands session_;
     int32_t shownTab_ = 0;
+    QObject* tabBar_ = nullptr;
 };
 
 } // namespace zam::window
