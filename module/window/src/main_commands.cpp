@@ -672,6 +672,43 @@ void MainCommands::SSTab1_MouseDown(int32_t button) {
     m->popup(QCursor::pos() - QPoint(s.width() / 2, 0));
 }
 
+namespace {
+// A failing statement is skipped and the next one runs; nothing is reported.
+template <class F> void skipOnError(F&& statement) {
+    try {
+        statement();
+    } catch (...) {
+    }
+}
+} // namespace
+
+void MainCommands::setTabVisibility() {
+    QTabWidget* tabs = w_.SSTab1;
+    if (host::showVORPAudiometerWindow) {
+        if (!tabs->isTabVisible(6)) {
+            skipOnError([&] { tabs->setTabVisible(6, true); });
+            skipOnError([&] { selectTab(6); });
+        }
+    } else if (tabs->isTabVisible(6)) {
+        skipOnError([&] { tabs->setTabVisible(6, false); });
+    }
+}
+
+void MainCommands::setMQ7TabVisibility() {
+    QTabWidget* tabs = w_.SSTab1;
+    if (host::showMQ7AudiometerWindow) {
+        if (!tabs->isTabVisible(5)) {
+            skipOnError([&] { tabs->setTabVisible(5, true); });
+            skipOnError([&] { selectTab(5); });
+        }
+    } else if (tabs->isTabVisible(5)) {
+        skipOnError([&] { tabs->setTabVisible(5, false); });
+        // The VORP page's title label goes where its header now stands; showing the MQ7 page
+        // again leaves it there.
+        skipOnError([&] { placeTitleLabels(); });
+    }
+}
+
 void MainCommands::enableVisibleTabControls() { host::EnableVisibleTabControls(*w_.SSTab1); }
 std::string MainCommands::tabCaption(int32_t view) { return w_.SSTab1->tabText(view).toStdString(); }
 void MainCommands::setViewTitle(const std::string& caption) {

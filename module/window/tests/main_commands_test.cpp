@@ -173,6 +173,46 @@ TEST_F(WindowCommandsTest, RightClickOnTheTabStripOpensDelete) {
     EXPECT_FALSE(del->isVisible());
 }
 
+TEST_F(WindowCommandsTest, PageVisibilityFollowsTheSettingsFlags) {
+    auto w = load();
+    w->show();
+    auto& c = w->commands();
+    QTabWidget& tabs = *w->SSTab1;
+    struct Case {
+        const char* name;
+        int page;
+        bool flag, visibleBefore;
+        bool visibleAfter;
+        int currentAfter; // -1: the view shown before stays
+    };
+    const Case cases[] = {
+        {"VORP shown again is selected", 6, true, false, true, 6},
+        {"VORP already shown stays where it is", 6, true, true, true, -1},
+        {"VORP hidden", 6, false, true, false, -1},
+        {"MQ7 shown again is selected", 5, true, false, true, 5},
+        {"MQ7 already shown stays where it is", 5, true, true, true, -1},
+        {"MQ7 hidden", 5, false, true, false, -1},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        tabs.setTabVisible(5, true);
+        tabs.setTabVisible(6, true);
+        w->selectTab(1);
+        tabs.setTabVisible(k.page, k.visibleBefore);
+        (k.page == 6 ? host::showVORPAudiometerWindow : host::showMQ7AudiometerWindow) = k.flag;
+        if (k.page == 6) c.setTabVisibility();
+        else c.setMQ7TabVisibility();
+        EXPECT_EQ(tabs.isTabVisible(k.page), k.visibleAfter);
+        EXPECT_EQ(tabs.currentIndex(), k.currentAfter < 0 ? 1 : k.currentAfter);
+    }
+    // With the MQ7 page hidden, the VORP page's title label covers the header it has now.
+    tabs.setTabVisible(5, true);
+    host::showMQ7AudiometerWindow = false;
+    c.setMQ7TabVisibility();
+    QTabBar* bar = tabs.tabBar();
+    EXPECT_EQ(w->TabCaption[6]->geometry(), bar->tabRect(6).translated(bar->mapTo(&tabs, QPoint(0, 0))));
+}
+
 TEST_F(WindowCommandsTest, ScrollingMovesTheContentFrame) {
     auto w = load();
     auto& c = w->commands();

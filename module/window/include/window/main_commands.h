@@ -72,6 +72,10 @@ public:
     void FlatScrollBarH_Change(int32_t index);
     void FlatScrollBarV_Change(int32_t index);
     void SSTab1_MouseDown(int32_t button);
+    // The VORP page (6) and the MQ7 page (5) shown or hidden by their settings flags. Nothing
+    // calls them yet: the options window decides when the flags apply to the pages.
+    void setTabVisibility();
+    void setMQ7TabVisibility();
     void AudComCont1();
     void showCommSetupWindow() override;
     void placeTitleLabels();
