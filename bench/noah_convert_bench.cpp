@@ -62,7 +62,9 @@ void BM_ConvertVersusRawStore(benchmark::State& state) {
         const auto t2 = Clock::now();
         storeTotal += seconds(t1 - t0);
         convertTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        // The pass as a whole: timing the conversion alone would need thousands of ~7 ms
+        // stores to fill the minimum time. The counters give each part and their ratio.
+        state.SetIterationTime(seconds(t2 - t0));
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["store_us"] = storeTotal / n * 1e6;
