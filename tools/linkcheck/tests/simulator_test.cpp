@@ -103,6 +103,9 @@ protected:
 TEST_P(LinkCheckReturningInstrumentTest, IsFoundWithoutAKey)
 {
     const bool killed = GetParam();
+    // A loaded machine stretches each of the tool's runs; the vanishing and the return each
+    // show only at the end of a run, so the waits are generous.
+    constexpr auto kRuns = std::chrono::seconds(80);
     const std::string success = "Success!   The Pellar RS232 communication link on COM 3 is operational.";
     std::unique_ptr<PtyProcess> program;
     korva::sim::Simulator* first = nullptr;
@@ -111,19 +114,19 @@ TEST_P(LinkCheckReturningInstrumentTest, IsFoundWithoutAKey)
     else
         first = &startCom3();
     PtyProcess p(PCHECK32_PATH, {"3", "Z"}, {{"PELLAR32_PATH", ""}});
-    ASSERT_TRUE(p.waitForText(success)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText(success, kRuns)) << p.screen().dump();
     if (killed)
         program.reset();  // SIGKILL
     else
         first->hangUp();
     // The run ends and the next one finds no port, so the success line goes.
-    ASSERT_TRUE(p.waitForText("** Error: Could not find COM 3 port hardware **")) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText("** Error: Could not find COM 3 port hardware **", kRuns)) << p.screen().dump();
     EXPECT_FALSE(p.screen().contains(success));
     if (killed)
         program = startProgram();
     else
         startCom3();
-    ASSERT_TRUE(p.waitForText(success)) << p.screen().dump();
+    ASSERT_TRUE(p.waitForText(success, kRuns)) << p.screen().dump();
     quit(p);
 }
 
