@@ -1,11 +1,15 @@
 // Draws the module's pictures: audiogram symbols of both symbol sets, no-response marks,
-// speechogram symbols, the graph cursor, the indicator light and the stimulus buttons.
+// speechogram symbols, the graph cursor, the indicator light, the stimulus buttons and the
+// toolbar's image list.
 // Usage: zam_picturegen <folder>
 #include <QColor>
+#include <QFont>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 
 #include <gif_lib.h>
 
@@ -15,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +46,14 @@ QImage canvas(int w, int h) {
 
 void saveBmp(const QImage& img, const std::string& name) {
     if (!img.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString((outDir / name).string()), "BMP")) {
+        std::fprintf(stderr, "cannot write %s\n", name.c_str());
+        failed = true;
+    }
+}
+
+// PNG, for the pictures that keep a transparent background (the toolbar's).
+void savePng(const QImage& img, const std::string& name) {
+    if (!img.save(QString::fromStdString((outDir / name).string()), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", name.c_str());
         failed = true;
     }
@@ -336,6 +349,148 @@ QImage button(const QColor& ear, bool pressed, bool reverse) {
     return img;
 }
 
+
+// --- the toolbar's image list: 24 x 24, transparent, one picture per command ---------------
+
+enum class ToolbarPicture {
+    Colors, New, Open, Save, Print, Delete, Refresh, Check, Settings, Target, CopyRightToLeft, CopyLeftToRight,
+    Help, Listen, TalkForwardOff, TalkForwardOn
+};
+
+QImage toolbarPicture(ToolbarPicture what) {
+    using T = ToolbarPicture;
+    QImage img(24, 24, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor ink(0x30, 0x30, 0x30), red(0xC0, 0x20, 0x20), blue(0x20, 0x40, 0xC0), green(0x20, 0x90, 0x30);
+    p.setPen(QPen(ink, 1.6));
+    auto page = [&] {
+        p.setBrush(Qt::white);
+        p.drawRect(6, 3, 12, 17);
+    };
+    switch (what) {
+    case T::Colors:
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        p.drawEllipse(3, 4, 9, 9);
+        p.setBrush(blue);
+        p.drawEllipse(12, 4, 9, 9);
+        p.setBrush(green);
+        p.drawEllipse(7, 12, 9, 9);
+        break;
+    case T::New:
+        page();
+        p.setPen(QPen(green, 2));
+        p.drawLine(15, 1, 15, 9);
+        p.drawLine(11, 5, 19, 5);
+        break;
+    case T::Open:
+        p.setBrush(QColor(0xF0, 0xC8, 0x50));
+        p.drawRect(3, 8, 18, 12);
+        p.drawLine(3, 8, 8, 4);
+        p.drawLine(8, 4, 13, 8);
+        break;
+    case T::Save:
+        p.setBrush(blue);
+        p.drawRect(4, 4, 16, 16);
+        p.setBrush(Qt::white);
+        p.drawRect(8, 4, 8, 6);
+        p.drawRect(7, 13, 10, 7);
+        break;
+    case T::Print:
+        p.setBrush(Qt::white);
+        p.drawRect(7, 3, 10, 7);
+        p.setBrush(QColor(0xB0, 0xB0, 0xB0));
+        p.drawRect(3, 10, 18, 8);
+        p.setBrush(Qt::white);
+        p.drawRect(7, 15, 10, 6);
+        break;
+    case T::Delete:
+        p.setPen(QPen(red, 2.5));
+        p.drawLine(6, 6, 18, 18);
+        p.drawLine(18, 6, 6, 18);
+        break;
+    case T::Refresh:
+        p.setPen(QPen(green, 2.2));
+        p.drawArc(5, 5, 14, 14, 40 * 16, 280 * 16);
+        p.drawLine(17, 4, 18, 9);
+        p.drawLine(18, 9, 13, 9);
+        break;
+    case T::Check:
+        p.setPen(QPen(green, 2.6));
+        p.drawLine(4, 12, 10, 18);
+        p.drawLine(10, 18, 20, 5);
+        break;
+    case T::Settings:
+        p.setBrush(QColor(0x90, 0x90, 0x90));
+        p.drawEllipse(5, 5, 14, 14);
+        p.setBrush(Qt::white);
+        p.drawEllipse(9, 9, 6, 6);
+        break;
+    case T::Target:
+        p.setPen(QPen(red, 1.8));
+        p.drawEllipse(3, 3, 18, 18);
+        p.drawEllipse(7, 7, 10, 10);
+        p.setBrush(red);
+        p.drawEllipse(10, 10, 4, 4);
+        break;
+    case T::CopyRightToLeft:
+    case T::CopyLeftToRight: {
+        // The source ear's letter, then the destination's, over an arrow.
+        const bool rl = what == T::CopyRightToLeft;
+        p.setPen(QPen(rl ? red : blue, 2));
+        p.drawText(QRect(1, 0, 10, 14), Qt::AlignCenter, rl ? "R" : "L");
+        p.setPen(QPen(rl ? blue : red, 2));
+        p.drawText(QRect(13, 0, 10, 14), Qt::AlignCenter, rl ? "L" : "R");
+        p.setPen(QPen(ink, 2));
+        p.drawLine(5, 18, 19, 18);
+        p.drawLine(15, 14, 19, 18);
+        p.drawLine(15, 22, 19, 18);
+        break;
+    }
+    case T::Help: {
+        p.setBrush(blue);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(3, 3, 18, 18);
+        p.setPen(Qt::white);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(14);
+        p.setFont(f);
+        p.drawText(QRect(3, 3, 18, 18), Qt::AlignCenter, "?");
+        break;
+    }
+    case T::Listen: {
+        // A loudspeaker with one sound wave.
+        p.setBrush(QColor(0x50, 0x50, 0x50));
+        p.drawRect(4, 9, 5, 7);
+        QPainterPath cone;
+        cone.moveTo(9, 9);
+        cone.lineTo(15, 4);
+        cone.lineTo(15, 21);
+        cone.lineTo(9, 16);
+        cone.closeSubpath();
+        p.drawPath(cone);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(14, 7, 8, 11, -60 * 16, 120 * 16);
+        break;
+    }
+    case T::TalkForwardOff:
+    case T::TalkForwardOn:
+        // A microphone, lit while talk forward is on.
+        p.setBrush(what == T::TalkForwardOn ? red : QColor(0x80, 0x80, 0x80));
+        p.drawRoundedRect(9, 3, 6, 11, 3, 3);
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(6, 6, 12, 12, 180 * 16, 180 * 16);
+        p.drawLine(12, 18, 12, 21);
+        p.drawLine(8, 21, 16, 21);
+        break;
+    }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -343,6 +498,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
         return 2;
     }
+    QGuiApplication app(argc, argv); // the letters on the toolbar's pictures need its fonts
     outDir = argv[1];
     std::error_code ec;
     fs::create_directories(outDir, ec);
@@ -415,5 +571,15 @@ int main(int argc, char** argv) {
         saveBmp(button(kLeft, true, reverse), stem + "blue_in.bmp");
         saveBmp(button(kLeft, false, reverse), stem + "blue.bmp");
     }
+
+    // The toolbar's image list: "ImageList2_<index>.png".
+    using T = ToolbarPicture;
+    const std::pair<int, ToolbarPicture> toolbar[] = {
+        {1, T::Colors},   {2, T::New},     {3, T::Open},    {4, T::Save},    {5, T::Print},
+        {6, T::Delete},   {7, T::Refresh}, {8, T::Check},   {9, T::Settings}, {10, T::Target},
+        {11, T::CopyRightToLeft}, {12, T::CopyLeftToRight}, {13, T::Help},   {24, T::Listen},
+        {32, T::TalkForwardOff},  {33, T::TalkForwardOn},
+    };
+    for (const auto& [index, what] : toolbar) savePng(toolbarPicture(what), "ImageList2_" + std::to_string(index) + ".png");
     return failed ? 1 : 0;
 }

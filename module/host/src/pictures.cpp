@@ -13,6 +13,7 @@
 namespace zam::host {
 
 SymbolPictures symbolPictures;
+const std::array<int32_t, 16> kToolbarImageIndexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 24, 32, 33};
 std::array<int32_t, 13> audiometricFrequencies{};
 std::array<int16_t, 10> recdFrequencies{};
 
@@ -144,6 +145,7 @@ void ProjectLOAD() {
         p.reverseRed = f("reverse_red.bmp");
         p.reverseBlueIn = f("reverse_blue_in.bmp");
         p.reverseBlue = f("reverse_blue.bmp");
+        for (const int32_t i : kToolbarImageIndexes) p.toolbarImages[i] = f("ImageList2_" + std::to_string(i) + ".png");
         // Until the symbol standard is read: some of the standard set's entries.
         for (const auto& e : kSymbolSets)
             if (e.atLoad) p.*e.entry = f(e.standard);

@@ -24,7 +24,7 @@ protected:
 };
 
 std::vector<std::string> entries(const host::SymbolPictures& p) {
-    return {p.acRight, p.acLeft, p.acMaskedRight, p.acMaskedLeft, p.bcRight, p.bcLeft, p.bcMaskedRight, p.bcMaskedLeft,
+    std::vector<std::string> out{p.acRight, p.acLeft, p.acMaskedRight, p.acMaskedLeft, p.bcRight, p.bcLeft, p.bcMaskedRight, p.bcMaskedLeft,
             p.uclRight, p.uclLeft, p.acNoResponseRight, p.bcNoResponseRight, p.acNoResponseLeft, p.bcNoResponseLeft,
             p.acMaskedNoResponseRight, p.bcMaskedNoResponseRight, p.acMaskedNoResponseLeft, p.bcMaskedNoResponseLeft,
             p.uclNoResponseLeft, p.uclNoResponseRight, p.genericNoResponseRight, p.genericNoResponseLeft, p.noResponse,
@@ -33,6 +33,8 @@ std::vector<std::string> entries(const host::SymbolPictures& p) {
             p.speakerRight, p.speakerLeft, p.otherRight, p.otherLeft, p.targetLeft, p.targetRight, p.crossCursor,
             p.greenLight, p.greenLightGray, p.stimulusRedIn, p.stimulusRed, p.stimulusBlueIn, p.stimulusBlue,
             p.reverseRedIn, p.reverseRed, p.reverseBlueIn, p.reverseBlue};
+    for (const auto& [index, path] : p.toolbarImages) out.push_back(path);
+    return out;
 }
 
 TEST_F(Pictures, EveryEntryOfBothSetsIsAReadablePicture) {

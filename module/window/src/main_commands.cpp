@@ -9,6 +9,7 @@
 #include "host/helpers.h"
 #include "host/module_flags.h"
 #include "host/paths.h"
+#include "host/pictures.h"
 #include "host/settings.h"
 #include "host/tab_controls.h"
 #include "link/analyzer.h"
@@ -28,8 +29,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPixmap>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -94,117 +94,20 @@ double MainCommands::twips(double p) const { return pixelsToTwips(p, w_.logicalD
 
 // ---- Toolbar
 
-QIcon MainCommands::toolbarPicture(const std::string& key, bool on) {
-    // Our own simple drawings, one per command.
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(0x30, 0x30, 0x30), red(0xC0, 0x20, 0x20), blue(0x20, 0x40, 0xC0), green(0x20, 0x90, 0x30);
-    QPen pen(ink, 1.6);
-    p.setPen(pen);
-    auto page = [&] {
-        p.setBrush(Qt::white);
-        p.drawRect(6, 3, 12, 17);
-    };
-    if (key == "color") {
-        p.setPen(Qt::NoPen);
-        p.setBrush(red);
-        p.drawEllipse(3, 4, 9, 9);
-        p.setBrush(blue);
-        p.drawEllipse(12, 4, 9, 9);
-        p.setBrush(green);
-        p.drawEllipse(7, 12, 9, 9);
-    } else if (key == "New") {
-        page();
-        p.setPen(QPen(green, 2));
-        p.drawLine(15, 1, 15, 9);
-        p.drawLine(11, 5, 19, 5);
-    } else if (key == "Open") {
-        p.setBrush(QColor(0xF0, 0xC8, 0x50));
-        p.drawRect(3, 8, 18, 12);
-        p.drawLine(3, 8, 8, 4);
-        p.drawLine(8, 4, 13, 8);
-    } else if (key == "Save") {
-        p.setBrush(blue);
-        p.drawRect(4, 4, 16, 16);
-        p.setBrush(Qt::white);
-        p.drawRect(8, 4, 8, 6);
-        p.drawRect(7, 13, 10, 7);
-    } else if (key == "print") {
-        p.setBrush(Qt::white);
-        p.drawRect(7, 3, 10, 7);
-        p.setBrush(QColor(0xB0, 0xB0, 0xB0));
-        p.drawRect(3, 10, 18, 8);
-        p.setBrush(Qt::white);
-        p.drawRect(7, 15, 10, 6);
-    } else if (key == "deletecurves") {
-        p.setPen(QPen(red, 2.5));
-        p.drawLine(6, 6, 18, 18);
-        p.drawLine(18, 6, 6, 18);
-    } else if (key == "refresh") {
-        p.setPen(QPen(green, 2.2));
-        p.drawArc(5, 5, 14, 14, 40 * 16, 280 * 16);
-        p.drawLine(17, 4, 18, 9);
-        p.drawLine(18, 9, 13, 9);
-    } else if (key == "check") {
-        p.setPen(QPen(green, 2.6));
-        p.drawLine(4, 12, 10, 18);
-        p.drawLine(10, 18, 20, 5);
-    } else if (key == "settings") {
-        p.setBrush(QColor(0x90, 0x90, 0x90));
-        p.drawEllipse(5, 5, 14, 14);
-        p.setBrush(Qt::white);
-        p.drawEllipse(9, 9, 6, 6);
-    } else if (key == "target") {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(red, 1.8));
-        p.drawEllipse(3, 3, 18, 18);
-        p.drawEllipse(7, 7, 10, 10);
-        p.setBrush(red);
-        p.drawEllipse(10, 10, 4, 4);
-    } else if (key == "copyrighttoleft" || key == "copylefttoright") {
-        const bool rl = key == "copyrighttoleft";
-        p.setPen(QPen(rl ? red : blue, 2));
-        p.drawText(QRect(1, 0, 10, 14), Qt::AlignCenter, rl ? "R" : "L");
-        p.setPen(QPen(rl ? blue : red, 2));
-        p.drawText(QRect(13, 0, 10, 14), Qt::AlignCenter, rl ? "L" : "R");
-        p.setPen(QPen(ink, 2));
-        p.drawLine(5, 18, 19, 18);
-        p.drawLine(15, 14, 19, 18);
-        p.drawLine(15, 22, 19, 18);
-    } else if (key == "help") {
-        p.setBrush(blue);
-        p.setPen(Qt::NoPen);
-        p.drawEllipse(3, 3, 18, 18);
-        p.setPen(Qt::white);
-        QFont f = p.font();
-        f.setBold(true);
-        f.setPixelSize(14);
-        p.setFont(f);
-        p.drawText(QRect(3, 3, 18, 18), Qt::AlignCenter, "?");
-    } else if (key == "listen") {
-        p.setBrush(QColor(0x50, 0x50, 0x50));
-        p.drawRect(4, 9, 5, 7);
-        QPainterPath cone;
-        cone.moveTo(9, 9);
-        cone.lineTo(15, 4);
-        cone.lineTo(15, 21);
-        cone.lineTo(9, 16);
-        cone.closeSubpath();
-        p.drawPath(cone);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(14, 7, 8, 11, -60 * 16, 120 * 16);
-    } else if (key == "talkforward") {
-        // Pictures 32 (off) and 33 (on): a microphone, lit while talk forward is on.
-        p.setBrush(on ? red : QColor(0x80, 0x80, 0x80));
-        p.drawRoundedRect(9, 3, 6, 11, 3, 3);
-        p.setBrush(Qt::NoBrush);
-        p.drawArc(6, 6, 12, 12, 180 * 16, 180 * 16);
-        p.drawLine(12, 18, 12, 21);
-        p.drawLine(8, 21, 16, 21);
+void MainCommands::loadToolbarImages() {
+    // A picture that is missing or unreadable stays out of the list; its button then shows
+    // its caption.
+    for (const auto& [index, path] : host::symbolPictures.toolbarImages) {
+        guarded("loadToolbarImages", [&] {
+            QPixmap pm;
+            if (!path.empty() && pm.load(QString::fromStdString(host::findPathIgnoringCase(path)))) ImageList2[index] = QIcon(pm);
+        });
     }
-    return QIcon(pm);
+}
+
+QIcon MainCommands::toolbarPicture(int32_t index) const {
+    const auto it = ImageList2.find(index);
+    return it == ImageList2.end() ? QIcon() : it->second;
 }
 
 void MainCommands::buildToolbar() {
@@ -213,6 +116,7 @@ void MainCommands::buildToolbar() {
     Toolbar1->setMovable(false);
     Toolbar1->setIconSize(QSize(24, 24));
     w_.addToolBar(Qt::TopToolBarArea, Toolbar1);
+    loadToolbarImages();
     int position = 0;
     for (const ToolbarButton& b : window::toolbarButtons()) {
         ++position;
@@ -228,7 +132,8 @@ void MainCommands::buildToolbar() {
             button->setObjectName(QString::fromStdString(key));
             button->setPopupMode(QToolButton::MenuButtonPopup);
             button->setToolTip(plain(b.toolTip));
-            button->setIcon(toolbarPicture(key));
+            button->setText(plain(b.toolTip));
+            button->setIcon(toolbarPicture(b.picture));
             auto* menu = new QMenu(button);
             for (const ToolbarItem& item : b.items) {
                 QAction* ia = menu->addAction(plain(item.text));
@@ -244,7 +149,7 @@ void MainCommands::buildToolbar() {
             a->setObjectName(QString::fromStdString(key));
             toolbarButtons[key] = a;
         } else {
-            a = Toolbar1->addAction(toolbarPicture(key), plain(b.toolTip));
+            a = Toolbar1->addAction(toolbarPicture(b.picture), plain(b.toolTip));
             a->setObjectName(QString::fromStdString(key));
             a->setToolTip(plain(b.toolTip));
             if (key == "talkforward") a->setCheckable(true);
@@ -255,6 +160,7 @@ void MainCommands::buildToolbar() {
             });
             toolbarButtons[key] = a;
         }
+        if (key != "-") a->setProperty("picture", b.picture);
         toolbarOrder.push_back(a);
     }
 }
@@ -262,8 +168,9 @@ void MainCommands::buildToolbar() {
 void MainCommands::showTalkForwardButton(bool pressed) {
     QAction* a = toolbarButtons.at("talkforward");
     a->setChecked(pressed);
-    a->setIcon(toolbarPicture("talkforward", pressed));
-    a->setProperty("picture", pressed ? 33 : 32);
+    const int32_t picture = pressed ? kTalkForwardOnPicture : kTalkForwardOffPicture;
+    a->setIcon(toolbarPicture(picture));
+    a->setProperty("picture", picture);
 }
 
 void MainCommands::setTalkForwardButtonsVisible(bool visible) {

@@ -25,6 +25,11 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+
+#include <filesystem>
+#include <set>
 
 using namespace zam;
 using namespace zam::window;
@@ -372,6 +377,69 @@ TEST_F(WindowCommandsTest, ToolbarAndMenuTreeCarryTheirNames) {
     EXPECT_EQ(c.toolbarButtons.at("talkforward")->property("picture").toInt(), 33);
     c.showTalkForwardButton(false);
     EXPECT_EQ(c.toolbarButtons.at("talkforward")->property("picture").toInt(), 32);
+}
+
+// The toolbar's icon of a button or drop-down button, as 24 x 24 pixels.
+QImage toolbarIcon(MainCommands& c, const std::string& key) {
+    QAction* a = c.toolbarButtons.at(key);
+    QIcon icon = a->icon();
+    if (auto* holder = qobject_cast<QWidgetAction*>(a))
+        if (auto* button = qobject_cast<QToolButton*>(holder->defaultWidget())) icon = button->icon();
+    if (icon.isNull()) return {};
+    return icon.pixmap(24, 24).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+QImage imageListFile(int32_t index) {
+    return QImage(QString::fromStdString(host::picturesPath + "ImageList2_" + std::to_string(index) + ".png"))
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(WindowCommandsTest, ToolbarPicturesAreTheImageListFilesOfThePicturesFolder) {
+    auto w = load();
+    auto& c = w->commands();
+    std::set<QByteArray> distinct;
+    size_t buttons = 0;
+    for (const auto& b : toolbarButtons()) {
+        if (b.key == "-") continue;
+        const QImage shown = toolbarIcon(c, std::string(b.key));
+        ASSERT_FALSE(shown.isNull()) << b.key;
+        EXPECT_EQ(shown, imageListFile(b.picture)) << b.key;
+        ++buttons;
+        distinct.insert(QByteArray(reinterpret_cast<const char*>(shown.constBits()), shown.sizeInBytes()));
+    }
+    EXPECT_EQ(distinct.size(), buttons); // no two commands share a picture
+    // Talk forward's picture follows its pressed state.
+    w->executeToolbarCommand("talkforward");
+    EXPECT_TRUE(c.toolbarButtons.at("talkforward")->isChecked());
+    EXPECT_EQ(toolbarIcon(c, "talkforward"), imageListFile(33));
+    w->executeToolbarCommand("talkforward");
+    EXPECT_FALSE(c.toolbarButtons.at("talkforward")->isChecked());
+    EXPECT_EQ(toolbarIcon(c, "talkforward"), imageListFile(32));
+}
+
+TEST_F(WindowCommandsTest, AMissingToolbarPictureLeavesItsButtonWithItsCaption) {
+    std::filesystem::remove(dir / "Pictures");
+    std::filesystem::copy(ZAM_PICTURES_DIR, dir / "Pictures");
+    for (const char* gone : {"ImageList2_4.png", "ImageList2_6.png", "ImageList2_33.png"})
+        std::filesystem::remove(dir / "Pictures" / gone);
+    auto w = load();
+    auto& c = w->commands();
+    w->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(toolbarIcon(c, "Save").isNull());
+    EXPECT_TRUE(toolbarIcon(c, "deletecurves").isNull());
+    EXPECT_EQ(toolbarIcon(c, "Open"), imageListFile(3));
+    for (const char* key : {"Save", "deletecurves"}) {
+        auto* button = qobject_cast<QToolButton*>(c.Toolbar1->widgetForAction(c.toolbarButtons.at(key)));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_FALSE(button->text().isEmpty()) << key;
+    }
+    // Talk forward still switches, without its pressed picture.
+    w->executeToolbarCommand("talkforward");
+    EXPECT_TRUE(c.toolbarButtons.at("talkforward")->isChecked());
+    EXPECT_TRUE(toolbarIcon(c, "talkforward").isNull());
+    w->executeToolbarCommand("talkforward");
+    EXPECT_EQ(toolbarIcon(c, "talkforward"), imageListFile(32));
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(WindowCommandsTest, ScreenshotOfEachView) {

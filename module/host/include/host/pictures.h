@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 namespace zam::host {
@@ -25,7 +26,11 @@ struct SymbolPictures {
     std::string crossCursor, greenLight, greenLightGray;
     std::string stimulusRedIn, stimulusRed, stimulusBlueIn, stimulusBlue;
     std::string reverseRedIn, reverseRed, reverseBlueIn, reverseBlue;
+    // The toolbar's image list (`ImageList2`) by index: picture i is "ImageList2_<i>.png".
+    std::map<int32_t, std::string> toolbarImages;
 };
+// The indexes of the toolbar's image list that the pictures folder holds.
+extern const std::array<int32_t, 16> kToolbarImageIndexes;
 extern SymbolPictures symbolPictures;
 
 // The audiogram frequencies (the rows of the audiogram data grids) and the RECD frequencies.

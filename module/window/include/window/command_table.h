@@ -27,7 +27,8 @@ extern const std::array<KeyEntry, 29> kCommandKeys;
 // The key lower-cased (ASCII) and compared exactly; none for a key not in the table.
 std::optional<Command> commandOfKey(std::string_view key);
 
-// The toolbar: buttons in order ("-" a separator) with their tool tips and drop-down items.
+// The toolbar: buttons in order ("-" a separator) with their tool tips, pictures and drop-down
+// items.
 struct ToolbarItem {
     std::string_view key;
     std::string_view text;
@@ -35,8 +36,12 @@ struct ToolbarItem {
 struct ToolbarButton {
     std::string_view key; // "-": a separator
     std::string_view toolTip;
+    int32_t picture; // its picture in the toolbar's image list; 0 for a separator
     std::vector<ToolbarItem> items;
 };
+// The talk-forward button's pictures while talk forward is off and on.
+constexpr int32_t kTalkForwardOffPicture = 32;
+constexpr int32_t kTalkForwardOnPicture = 33;
 const std::vector<ToolbarButton>& toolbarButtons();
 
 // What a menu item does besides a key of the dispatcher.

@@ -5,6 +5,7 @@
 #include "window/view_switch.h"
 #include "window/window_rules.h"
 
+#include <QIcon>
 #include <QObject>
 #include <QSize>
 
@@ -45,6 +46,7 @@ public:
     QToolBar* Toolbar1 = nullptr;
     std::map<std::string, QAction*> toolbarButtons; // by key; separators "-<position>"
     std::vector<QAction*> toolbarOrder;              // 1-based positions - 1
+    std::map<int32_t, QIcon> ImageList2;             // the toolbar's pictures, by index, as loaded
     std::map<std::string, QAction*> menuItems;       // by name (mnuAudiometerView(i) as "mnuAudiometerView<i>")
     std::map<std::string, QMenu*> menus;             // submenus by name
     QFrame* SSFrame11 = nullptr;
@@ -154,13 +156,14 @@ public:
     // InstrumentCommandHost
     void sendClientInfoToVORP() override;
 
-    // A command's picture on the toolbar.
-    static QIcon toolbarPicture(const std::string& key, bool on = false);
+    // Picture `index` of the toolbar's image list; a null icon when its file did not load.
+    QIcon toolbarPicture(int32_t index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void loadToolbarImages();
     void buildToolbar();
     void completeMenuTree();
     void buildTitleFrame();
