@@ -1,0 +1,295 @@
+// The module program end to end, as a new user meets it: a first start on an empty module
+// folder with a simulated audiometer on the settings' port, a check, thresholds typed and
+// saved, an exit, and a second start on the saved test.
+#include "app/document.h"
+#include "app/run.h"
+
+#include "window/flex_grid_view.h"
+#include "window/frmvelaud.h"
+
+#include "host/module_flags.h"
+#include "host/noah_refs.h"
+#include "host/paths.h"
+#include "host/settings.h"
+#include "host/settings_file.h"
+#include "link/command_layer.h"
+#include "link/identification.h"
+#include "link/ports.h"
+#include "link/vostcom_binding.h"
+#include "testing/temp_dir.h"
+#include "ui/scripted.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+
+extern char** environ;
+
+using namespace zam;
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Generous: the machine may be loaded and the build instrumented.
+constexpr int kWaitMs = 60000;
+
+std::string slurp(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        if (::pclose(p) != 0) out = "FAILED: " + out;
+    }
+    return out;
+}
+
+// korva-sim as a user runs it, linked as COM<com> in `dir`; stopped with the test.
+class SimulatorProcess {
+public:
+    SimulatorProcess(const fs::path& dir, int com, const fs::path& log) {
+        std::vector<std::string> args{KORVA_SIM, "--port", std::to_string(com), "--dir", dir.string(), "--model", "tax100"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&pid_, KORVA_SIM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~SimulatorProcess() {
+        if (pid_ <= 0 || ended_) return;
+        ::kill(pid_, SIGTERM);
+        for (int i = 0; i < 1000; ++i) {
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+            std::this_thread::sleep_for(10ms);
+        }
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+    bool running() {
+        if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
+        return pid_ > 0 && !ended_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+// What a fresh process of the module program starts with.
+void freshProgramState() {
+    host::noahSession = {};
+    host::moduleFlags.reset();
+    host::audiometerSettings = {};
+    host::instrumentPorts = {};
+    host::autoBaudSearch = false;
+    host::generalDateFormat.clear();
+    link::identification = {};
+    link::scanState = {};
+}
+
+class NewUser : public ::testing::Test {
+protected:
+    NewUser() {
+        fs::create_directory_symlink(ZAM_PICTURES_DIR, home / "Pictures");
+        setenv("ZAM_HOME", home.path().c_str(), 1);
+        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
+        unsetenv("NOAH_DB");
+        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
+        freshProgramState();
+        tool("create-client 1001 Demo Client 1958-04-23");
+        session = std::stoi(tool("create-session 1001"));
+        tool("select 1001 " + std::to_string(session));
+    }
+    ~NewUser() override {
+        for (int16_t port = 0; port < 4; ++port) link::callClosePort(port);
+        unsetenv("ZAM_HOME");
+        unsetenv("VOSTCOM_DEVICE_DIR");
+        link::setVostComPath(vostComBefore);
+        freshProgramState();
+    }
+    std::string tool(const std::string& args) {
+        const std::string out = run(std::string(NOAH_TOOL) + " --db " + (home / "noah.sqlite").string() + " " + args);
+        EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
+        return out;
+    }
+    static void screenshot(QWidget& w, const std::string& name) {
+        if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
+    }
+    zam::testing::TempDir home, devices;
+    int session = 0;
+    const std::string vostComBefore = link::vostComPath();
+};
+
+using Cells = std::vector<std::vector<std::string>>;
+
+Cells cells(const audiogram::FlexGridModel& grid) {
+    Cells out(static_cast<size_t>(grid.Rows()));
+    for (int r = 0; r < grid.Rows(); ++r)
+        for (int c = 0; c < grid.Cols(); ++c) out[static_cast<size_t>(r)].push_back(grid.TextMatrix(r, c));
+    return out;
+}
+
+using Shown = std::vector<std::pair<std::string, std::string>>; // text, caption
+
+Shown shown(ui::ScriptedUi& ui) {
+    Shown out;
+    for (const auto& m : ui.messages().shown) out.emplace_back(m.text, m.caption);
+    return out;
+}
+
+std::string ini(const std::string& section, const std::string& key) {
+    return host::iniText(host::readINIValue(host::iniFilePath, section, key));
+}
+
+// Bounded wait on a condition, the events running meanwhile.
+template <class Done>
+bool waitFor(Done done) {
+    return QTest::qWaitFor(done, kWaitMs);
+}
+
+void clickTab(QTabWidget* tabs, int index) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+// Clicks the cell and types into it, as at the keyboard.
+void typeInto(window::FlexGridView* grid, int row, int col, const char* keys) {
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->cellRect(row, col).center());
+    for (const char* k = keys; *k; ++k) {
+        if (*k == '\r')
+            QTest::keyClick(grid, Qt::Key_Return);
+        else
+            QTest::keyClick(grid, *k);
+    }
+}
+
+} // namespace
+
+TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNextStart) {
+    // A first start writes COM2 as the audiometer's port; the simulated TAX stands there.
+    SimulatorProcess tax(devices.path(), 2, home / "korva-sim.log");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(devices / "COM2") || !tax.running(); }));
+    ASSERT_TRUE(fs::exists(devices / "COM2")) << slurp(home / "korva-sim.log");
+
+    // Thresholds of the right ear's first column at 250, 500 and 1000 Hz.
+    struct Cell {
+        int row, col;
+        const char* keys;
+        const char* text;
+    };
+    const Cell typed[] = {{1, 1, "15\r", "15"}, {2, 1, "20\r", "20"}, {4, 1, "35\r", "35"}};
+    Cells saved;
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(host::noahSession.sessionMode, host::kNewTest);
+            EXPECT_EQ(ini("Com Ports", "Audiometer Port"), "2");
+            EXPECT_TRUE(host::autoBaudSearch); // the settings' default
+            // The start-up's own check finds the audiometer, so it asks nothing.
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            EXPECT_TRUE(host::audiometerSettings.audiometerConnected);
+            EXPECT_EQ(host::instrumentPorts.audiometerType, 100);
+            EXPECT_TRUE(ui.messages().shown.empty());
+
+            // The toolbar's check: with automatic search on, the search reports the TAX.
+            auto* check = w->findChild<QToolButton*>("check");
+            ASSERT_NE(check, nullptr);
+            QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2)); // its body
+            ASSERT_EQ(shown(ui), (Shown{{"Audiometer: KORVA Audiometer found @ COM 2 at baudrate: 9600",
+                                         "KORVA Audiometer Module"}}));
+            EXPECT_EQ(host::instrumentPorts.audiometerType, 100);
+            EXPECT_EQ(host::instrumentPorts.audiometerPort, 1);
+            EXPECT_EQ(ini("BaudRates Audiometer", "BaudRate1"), "9600");
+            EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+
+            clickTab(w->SSTab1, 1);
+            ASSERT_TRUE(waitFor([&] { return w->CrvGrid2View->isVisible(); }));
+            for (const auto& c : typed) typeInto(w->CrvGrid2View, c.row, c.col, c.keys);
+            for (const auto& c : typed) EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(c.row, c.col), c.text);
+            saved = cells(w->grids().CrvGrid2);
+
+            ui.messages().shown.clear();
+            auto* save = w->findChild<QAction*>("Save");
+            ASSERT_NE(save, nullptr);
+            QWidget* saveButton = w->findChild<QToolBar*>("Toolbar1")->widgetForAction(save);
+            ASSERT_NE(saveButton, nullptr);
+            QTest::mouseClick(saveButton, Qt::LeftButton);
+            EXPECT_EQ(shown(ui), (Shown{{"AUDIO session has been saved to NOAH Database.", "KORVA NOAH Audiometer Module"}}));
+
+            // The flag stays set after a save, so the exit asks again.
+            ui.messages().shown.clear();
+            ui.messages().answers = {ui::mb::No};
+            auto* exit = w->findChild<QAction*>("Mnuaudexit");
+            ASSERT_NE(exit, nullptr);
+            exit->trigger();
+            EXPECT_EQ(shown(ui), (Shown{{"Do you want to save the changes?", "Exiting Audigrams"}}));
+            EXPECT_TRUE(ui.messages().answers.empty());
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status, 0);
+    }
+
+    // The save made the session's one action; the user picks it in Noah and starts again.
+    const std::string list = tool("list 1001");
+    const auto lines = QString::fromStdString(list).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << list; // the heading and one action
+    const auto fields = lines[1].split('\t');
+    ASSERT_GE(fields.size(), 4) << list;
+    EXPECT_EQ(fields[0].toInt(), session);
+    EXPECT_EQ(fields[2], "1"); // an audiogram
+    EXPECT_EQ(fields[3], "200");
+    tool("select 1001 " + std::to_string(session) + " " + fields[1].toStdString());
+    freshProgramState();
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(host::noahSession.sessionMode, host::kExistingTest);
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            EXPECT_TRUE(ui.messages().shown.empty());
+            EXPECT_EQ(cells(w->grids().CrvGrid2), saved);
+            clickTab(w->SSTab1, 1);
+            ASSERT_TRUE(waitFor([&] { return w->CrvGrid2View->isVisible(); }));
+            screenshot(*w, "new-user-second-start");
+            w->close(); // nothing changed: nothing asked
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(ui.messages().shown.empty());
+    }
+}
