@@ -20,6 +20,8 @@
 #include "ui/scripted.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -250,9 +252,14 @@ TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNext
             // The flag stays set after a save, so the exit asks again.
             ui.messages().shown.clear();
             ui.messages().answers = {ui::mb::No};
+            auto* file = w->findChild<QMenu*>("mnuAudFile");
             auto* exit = w->findChild<QAction*>("Mnuaudexit");
+            ASSERT_NE(file, nullptr);
             ASSERT_NE(exit, nullptr);
-            exit->trigger();
+            ASSERT_TRUE(file->actions().contains(exit));
+            file->popup(w->menuBar()->mapToGlobal(w->menuBar()->actionGeometry(file->menuAction()).bottomLeft()));
+            ASSERT_TRUE(waitFor([&] { return file->isVisible(); }));
+            QTest::mouseClick(file, Qt::LeftButton, Qt::NoModifier, file->actionGeometry(exit).center());
             EXPECT_EQ(shown(ui), (Shown{{"Do you want to save the changes?", "Exiting Audigrams"}}));
             EXPECT_TRUE(ui.messages().answers.empty());
             ran = true;
@@ -279,6 +286,7 @@ TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNext
             window::frmvelaud* w = doc.mainWindow();
             ASSERT_NE(w, nullptr);
             EXPECT_EQ(host::noahSession.sessionMode, host::kExistingTest);
+            EXPECT_FALSE(host::autoBaudSearch); // read only when a module opens on a new test
             ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
             EXPECT_TRUE(ui.messages().shown.empty());
             EXPECT_EQ(cells(w->grids().CrvGrid2), saved);
