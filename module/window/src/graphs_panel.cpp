@@ -5,6 +5,8 @@
 
 #include "window/flex_grid_view.h"
 #include "window/frmvelaud.h"
+#include "window/main_commands.h"
+#include "window/view_switch.h"
 
 #include "graphics/geometry.h"
 #include "graphics/layout.h"
@@ -338,10 +340,8 @@ void GraphsPanel::storeMeasuredPointMQ7(int16_t index, const std::string& level,
     if (onStoreMeasuredPointMQ7) onStoreMeasuredPointMQ7(index, level, ear);
 }
 
-void GraphsPanel::refreshCurveTypeSelection(int32_t ear) {
-    const int16_t t = window_.grids().currentCurveType[ear == 1 ? 1 : 0];
-    if (t != 0 && t != 1) graphics_.selectCurveType(ear, 0);
-}
+// The window's own rule, so the MQ7 graphs and the view switch agree on which ear is meant.
+void GraphsPanel::refreshCurveTypeSelection(int32_t ear) { window::refreshCurveTypeSelection(window_.commands(), ear); }
 
 void GraphsPanel::showCommSetupWindow() {
     if (onShowCommSetupWindow) onShowCommSetupWindow();

@@ -162,6 +162,14 @@ TEST_F(WindowCommandsTest, TheMq7ViewKeepsOnlyAirCurves) {
     select(*w, 5);
     EXPECT_EQ(w->grids().currentCurveType[1], 0);
     EXPECT_EQ(w->grids().currentCurveType[0], 1);
+
+    // The MQ7 graphs ask through their panel; any ear but 0 is the left one.
+    select(*w, 0);
+    w->graphsPanel().graphics().selectCurveType(1, 2);
+    w->graphsPanel().graphics().selectCurveType(0, 2);
+    w->graphsPanel().refreshCurveTypeSelection(2);
+    EXPECT_EQ(w->grids().currentCurveType[1], 0);
+    EXPECT_EQ(w->grids().currentCurveType[0], 2);
 }
 
 TEST_F(WindowCommandsTest, RightClickOnTheTabStripOpensDelete) {
