@@ -63,6 +63,7 @@ struct Simulator::State {
     std::atomic<bool> ackPollAfterSync;
     std::atomic<bool> silent;
     std::atomic<Clock::rep> silentUntil{0}; // steady-clock ticks; no polls or answers before it
+    std::atomic<Clock::rep> stallUntil{0};  // steady-clock ticks; the next send stops until then
     std::atomic<uint16_t> tooLongCount{0xFFFF};
     std::atomic<int64_t> quietMs{3000};
     std::atomic<bool> stop{false};
@@ -316,7 +317,10 @@ private:
         lineUsed_ = true;
     }
 
-    // Sends bytes as the line would carry them; returns when the last one is through.
+    // Sends bytes as the line would carry them; returns when the last one is through: at the
+    // end of its wire time, or later when this thread got to write it later. The time until
+    // the next poll counts from there, as an instrument's own timer does, so a thread that woke
+    // late does not leave the computer less than an interval to answer.
     Clock::time_point transmit(std::vector<uint8_t> bytes, Clock::time_point notBefore) {
         if (mismatched()) {
             for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = garble(bytes[i], i);
@@ -337,11 +341,12 @@ private:
             if (due > sent) {
                 if (!writeAll(std::span(bytes).subspan(sent, due - sent))) break;
                 sent = due;
+                if (const auto until = s_.stallUntil.exchange(0)) sleepUntil(Clock::time_point(Clock::duration(until)));
             } else {
                 std::this_thread::sleep_until(start + tc * static_cast<int64_t>(sent + 1));
             }
         }
-        return start + tc * static_cast<int64_t>(bytes.size());
+        return std::max(start + tc * static_cast<int64_t>(bytes.size()), Clock::now());
     }
 
     // Waits for a long line backlog to clear, but not past a stop or a hang-up; false then.
@@ -483,6 +488,10 @@ bool Simulator::silent() const { return state_->silent.load(); }
 void Simulator::silenceFor(std::chrono::milliseconds duration) {
     state_->silentUntil.store((Clock::now() + duration).time_since_epoch().count());
     state_->wake();
+}
+
+void Simulator::stallNextSend(std::chrono::steady_clock::time_point until) {
+    state_->stallUntil.store(until.time_since_epoch().count());
 }
 
 void Simulator::hangUp() {

@@ -153,6 +153,23 @@ TEST_P(SimulatorModeTest, PollsKeepTheirInterval) {
     EXPECT_GE(Clock::now() - first, interval * 4);
 }
 
+TEST_P(SimulatorModeTest, IntervalCountsFromAPollThatLeftLate) {
+    // The thread is held up inside a poll past the time the next one was due by the wire: the
+    // computer, which has the poll only when its last byte is in, still gets the whole interval.
+    const auto interval = 100ms;
+    auto& sim = startSimulator({.mode = GetParam(), .pollInterval = 1h, .pacing = true});
+    ASSERT_TRUE(sim.waitForPolls(1, 2s));
+    RawClient client(sim.devicePath(), 9600);
+    const Bytes poll = pollOf(GetParam());
+    const auto released = Clock::now() + 4 * interval;
+    sim.stallNextSend(released);
+    sim.setPollInterval(interval);
+    ASSERT_EQ(client.read(poll.size()), poll) << "the late poll";
+    ASSERT_EQ(client.read(1), Bytes{poll[0]}) << "the next one";
+    // Early is the simulator's fault; late is the machine's load.
+    EXPECT_GE(Clock::now() - released, interval);
+}
+
 TEST_P(SimulatorModeTest, NewPollIntervalCountsFromTheLastPoll) {
     auto& sim = startSimulator({.mode = GetParam(), .pollInterval = 1h, .pacing = false});
     ASSERT_TRUE(sim.waitForPolls(1, 2s));

@@ -137,6 +137,9 @@ public:
     // No polls and no answers for `duration` from now (an instrument busy on its
     // own, such as levelling); a reply being sent still goes out first.
     void silenceFor(std::chrono::milliseconds duration);
+    // The simulator's thread stops after the first byte of its next send until `until`, as a
+    // thread of a loaded machine is held up; the bytes whose wire time is over then go at once.
+    void stallNextSend(std::chrono::steady_clock::time_point until);
     // The device goes away: the link is removed and the pty closed for good.
     // From a handler it takes effect once the handler returns.
     void hangUp();
