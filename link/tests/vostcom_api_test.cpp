@@ -75,11 +75,11 @@ protected:
     }
     // In CRC mode the computer sends without waiting for a poll; a poll crossing
     // the frame on the line would spoil the exchange, so the instrument is quiet.
-    korva::sim::Simulator& sim(Mode mode = Mode::Checksum, int baud = 9600) {
+    korva::sim::Simulator& sim(Mode mode = Mode::Checksum, int baud = 9600, bool pollsAfterTheFirst = true) {
         korva::sim::Config c;
         c.mode = mode;
         c.baud = baud;
-        c.pollInterval = mode == Mode::Crc ? std::chrono::hours(1) : std::chrono::milliseconds(20);
+        c.pollInterval = mode == Mode::Crc || !pollsAfterTheFirst ? std::chrono::hours(1) : std::chrono::milliseconds(20);
         auto& s = startSimulator(c);
         s.setQuietTime(std::chrono::milliseconds(600));
         // The first poll goes out at start; the open discards it whole.
@@ -126,8 +126,19 @@ TEST_F(VostComOnSim, OpenWithoutWaitExchangeAndClose) {
 }
 
 TEST_F(VostComOnSim, OpenWaitsForTheFirstPollAndExchanges) {
-    auto& s = sim();
-    ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
+    // A poll that comes before the wait has loaded its sync is answered with nothing, as the
+    // protocol allows, and ends the wait without a sync. So the instrument polls again only
+    // once the open, calling back while it waits, has the sync loaded.
+    auto& s = sim(Mode::Checksum, 9600, false);
+    static korva::sim::Simulator* instrument;
+    static decltype(api.callPellar) callPellar;
+    instrument = &s;
+    callPellar = api.callPellar;
+    auto cb = +[](int32_t port) -> int32_t {
+        if (!(DriverCalls(callPellar, port).status() & 0x0001)) instrument->setPollInterval(std::chrono::milliseconds(20));
+        return 0;
+    };
+    ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, cb), 0);
     EXPECT_TRUE(s.waitForCommand(0x7FFF, std::chrono::seconds(2))) << "the first poll is answered with a sync";
     std::vector<int16_t> rsp;
     ASSERT_EQ(exchange(0, echo, rsp), 0);
