@@ -26,7 +26,9 @@ protected:
     void SetUp() override {
         SimulatorTest::SetUp();
         korva::sim::Config c;
-        c.pollInterval = std::chrono::milliseconds(20);
+        // Not more often: an answer that a loaded machine holds up past two polls fails the
+        // exchange, as the protocol has it, which the counts here would show.
+        c.pollInterval = std::chrono::milliseconds(60);
         sim = &startSimulator(c);
         sim->setQuietTime(std::chrono::milliseconds(kTickMs * kTimeoutTicks * 2));
         ASSERT_TRUE(d.open());

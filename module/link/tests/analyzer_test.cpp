@@ -57,11 +57,7 @@ TEST_F(AnalyzerLink, ExitToMainStateByKindAndScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        sim::Simulator* s = nullptr;
-        auto a = analyzerOnCom3(c.model, &s);
-        // Dozens of exchanges in a row: a poll that comes before the library on a loaded machine
-        // has answered the last one fails the exchange and can end the loop early.
-        s->setPollInterval(60ms);
+        auto a = analyzerOnCom3(c.model);
         a->setScreen({c.screen, 0});
         a->setStuck(c.stuck);
         link::identification.machineType = c.machineType;

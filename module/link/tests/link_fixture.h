@@ -68,12 +68,14 @@ protected:
         ::unsetenv("ZAM_HOME");
     }
 
-    // An instrument on `comNumber`, polling often so that tests run fast.
+    // An instrument on `comNumber`, polling often so that tests run fast. Not more often: an
+    // answer that a loaded machine holds up (on the pseudo-terminal, in the library's threads)
+    // past two polls fails the exchange, as the protocol has it, and the link reads as bad.
     sim::Simulator& instrument(int comNumber, int baud = 9600) {
         sim::Config c;
         c.portIndex = comNumber - 1;
         c.baud = baud;
-        c.pollInterval = 20ms;
+        c.pollInterval = 60ms;
         c.takeOver = true; // a test may put another instrument on the port
         return startSimulator(c);
     }
