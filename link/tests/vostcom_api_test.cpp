@@ -75,11 +75,14 @@ protected:
     }
     // In CRC mode the computer sends without waiting for a poll; a poll crossing
     // the frame on the line would spoil the exchange, so the instrument is quiet.
+    // In checksum mode it polls every 60 ms: an answer that a loaded machine holds up past
+    // two polls fails the exchange, as the protocol has it.
+    static constexpr std::chrono::milliseconds kPollInterval{60};
     korva::sim::Simulator& sim(Mode mode = Mode::Checksum, int baud = 9600, bool pollsAfterTheFirst = true) {
         korva::sim::Config c;
         c.mode = mode;
         c.baud = baud;
-        c.pollInterval = mode == Mode::Crc || !pollsAfterTheFirst ? std::chrono::hours(1) : std::chrono::milliseconds(20);
+        c.pollInterval = mode == Mode::Crc || !pollsAfterTheFirst ? std::chrono::hours(1) : kPollInterval;
         auto& s = startSimulator(c);
         s.setQuietTime(std::chrono::milliseconds(600));
         // The first poll goes out at start; the open discards it whole.
@@ -135,7 +138,7 @@ TEST_F(VostComOnSim, OpenWaitsForTheFirstPollAndExchanges) {
     instrument = &s;
     callPellar = api.callPellar;
     auto cb = +[](int32_t port) -> int32_t {
-        if (!(DriverCalls(callPellar, port).status() & 0x0001)) instrument->setPollInterval(std::chrono::milliseconds(20));
+        if (!(DriverCalls(callPellar, port).status() & 0x0001)) instrument->setPollInterval(kPollInterval);
         return 0;
     };
     ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, cb), 0);

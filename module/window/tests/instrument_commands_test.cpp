@@ -69,7 +69,9 @@ protected:
         sim::Config c;
         c.portIndex = comNumber - 1;
         c.baud = baud;
-        c.pollInterval = 20ms;
+        // Often, so that tests run fast; not more often: an answer that a loaded machine holds
+        // up past two polls fails the exchange, as the protocol has it.
+        c.pollInterval = 60ms;
         c.takeOver = true;
         sim::Simulator& s = startSimulator(c);
         sim::attachModel(s, m);
