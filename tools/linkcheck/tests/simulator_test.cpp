@@ -2,7 +2,9 @@
 // against the instrument simulator linked as COM3.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -98,6 +100,26 @@ protected:
         EXPECT_TRUE(sim->waitForText("korva-sim: ")) << sim->output();
         return sim;
     }
+
+    // The pseudo-terminal behind COM3, held open (never read) so that its number stays taken
+    // once its program is killed: a freed number goes to the next terminal that any process
+    // opens, tests running side by side included, and the dangling link would lead there.
+    class HeldTerminal {
+    public:
+        explicit HeldTerminal(const std::filesystem::path& link)
+            : fd_(::open(link.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)) {}
+        ~HeldTerminal()
+        {
+            if (fd_ >= 0)
+                ::close(fd_);
+        }
+        HeldTerminal(const HeldTerminal&) = delete;
+        HeldTerminal& operator=(const HeldTerminal&) = delete;
+        bool held() const { return fd_ >= 0; }
+
+    private:
+        int fd_;
+    };
 };
 
 TEST_P(LinkCheckReturningInstrumentTest, IsFoundWithoutAKey)
@@ -108,11 +130,16 @@ TEST_P(LinkCheckReturningInstrumentTest, IsFoundWithoutAKey)
     constexpr auto kRuns = std::chrono::seconds(80);
     const std::string success = "Success!   The Pellar RS232 communication link on COM 3 is operational.";
     std::unique_ptr<PtyProcess> program;
+    std::unique_ptr<HeldTerminal> held;
     korva::sim::Simulator* first = nullptr;
-    if (killed)
+    if (killed) {
         program = startProgram();
-    else
+        // Before the tool opens the port, which then keeps out other opens.
+        held = std::make_unique<HeldTerminal>(deviceDir() / "COM3");
+        ASSERT_TRUE(held->held());
+    } else {
         first = &startCom3();
+    }
     PtyProcess p(PCHECK32_PATH, {"3", "Z"}, {{"PELLAR32_PATH", ""}});
     ASSERT_TRUE(p.waitForText(success, kRuns)) << p.screen().dump();
     if (killed)
