@@ -86,11 +86,17 @@ protected:
         for (const auto& m : ui_.messages().shown) out.push_back(m.text);
         return out;
     }
-    // The register blocks that reached the audiometer, in order.
+    // The register blocks that reached the audiometer, in order, each once: a block that the
+    // library sent again after a failed exchange (on a busy machine) follows itself at once in
+    // the instrument's log, which the module never does (a read comes between two writes).
     static std::vector<std::vector<uint16_t>> writes(const sim::Simulator& s) {
         std::vector<std::vector<uint16_t>> out;
-        for (const auto& c : s.commands())
-            if (c.code == 0x1002) out.push_back(c.data);
+        const sim::Command* last = nullptr;
+        for (const auto& c : s.commands()) {
+            const bool again = last && last->code == c.code && last->data == c.data;
+            if (c.code == 0x1002 && !again) out.push_back(c.data);
+            last = &c;
+        }
         return out;
     }
     ui::ScriptedUi ui_;
