@@ -78,15 +78,19 @@ protected:
     // In checksum mode it polls every 60 ms: an answer that a loaded machine holds up past
     // two polls fails the exchange, as the protocol has it.
     static constexpr std::chrono::milliseconds kPollInterval{60};
-    korva::sim::Simulator& sim(Mode mode = Mode::Checksum, int baud = 9600, bool pollsAfterTheFirst = true) {
+    // A silent one starts polling when told to.
+    korva::sim::Simulator& sim(Mode mode = Mode::Checksum, int baud = 9600, bool silent = false) {
         korva::sim::Config c;
         c.mode = mode;
         c.baud = baud;
-        c.pollInterval = mode == Mode::Crc || !pollsAfterTheFirst ? std::chrono::hours(1) : kPollInterval;
+        c.pollInterval = mode == Mode::Crc ? std::chrono::hours(1) : kPollInterval;
+        c.silent = silent;
         auto& s = startSimulator(c);
         s.setQuietTime(std::chrono::milliseconds(600));
         // The first poll goes out at start; the open discards it whole.
-        EXPECT_TRUE(s.waitForPolls(1, std::chrono::seconds(10)));
+        if (!silent) {
+            EXPECT_TRUE(s.waitForPolls(1, std::chrono::seconds(10)));
+        }
         return s;
     }
     // Short driver timeouts through the register call, for the timeout cases.
@@ -130,15 +134,15 @@ TEST_F(VostComOnSim, OpenWithoutWaitExchangeAndClose) {
 
 TEST_F(VostComOnSim, OpenWaitsForTheFirstPollAndExchanges) {
     // A poll that comes before the wait has loaded its sync is answered with nothing, as the
-    // protocol allows, and ends the wait without a sync. So the instrument polls again only
+    // protocol allows, and ends the wait without a sync. So the instrument starts polling only
     // once the open, calling back while it waits, has the sync loaded.
-    auto& s = sim(Mode::Checksum, 9600, false);
+    auto& s = sim(Mode::Checksum, 9600, true);
     static korva::sim::Simulator* instrument;
     static decltype(api.callPellar) callPellar;
     instrument = &s;
     callPellar = api.callPellar;
     auto cb = +[](int32_t port) -> int32_t {
-        if (!(DriverCalls(callPellar, port).status() & 0x0001)) instrument->setPollInterval(kPollInterval);
+        if (!(DriverCalls(callPellar, port).status() & 0x0001)) instrument->setSilent(false);
         return 0;
     };
     ASSERT_EQ(api.openPort(0, VOSTCOM_WAIT_FOR_POLL, 9600, cb), 0);
