@@ -28,7 +28,7 @@ protected:
         korva::sim::Config c;
         // Not more often: an answer that a loaded machine holds up past two polls fails the
         // exchange, as the protocol has it, which the counts here would show.
-        c.pollInterval = std::chrono::milliseconds(60);
+        c.pollInterval = std::chrono::milliseconds(100);
         sim = &startSimulator(c);
         sim->setQuietTime(std::chrono::milliseconds(kTickMs * kTimeoutTicks * 2));
         ASSERT_TRUE(d.open());

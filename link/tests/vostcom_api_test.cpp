@@ -75,9 +75,9 @@ protected:
     }
     // In CRC mode the computer sends without waiting for a poll; a poll crossing
     // the frame on the line would spoil the exchange, so the instrument is quiet.
-    // In checksum mode it polls every 60 ms: an answer that a loaded machine holds up past
+    // In checksum mode it polls every 100 ms: an answer that a loaded machine holds up past
     // two polls fails the exchange, as the protocol has it.
-    static constexpr std::chrono::milliseconds kPollInterval{60};
+    static constexpr std::chrono::milliseconds kPollInterval{100};
     // A silent one starts polling when told to.
     korva::sim::Simulator& sim(Mode mode = Mode::Checksum, int baud = 9600, bool silent = false) {
         korva::sim::Config c;

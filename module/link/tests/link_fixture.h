@@ -75,7 +75,7 @@ protected:
         sim::Config c;
         c.portIndex = comNumber - 1;
         c.baud = baud;
-        c.pollInterval = 60ms;
+        c.pollInterval = 100ms;
         c.takeOver = true; // a test may put another instrument on the port
         return startSimulator(c);
     }

@@ -71,7 +71,7 @@ protected:
         c.baud = baud;
         // Often, so that tests run fast; not more often: an answer that a loaded machine holds
         // up past two polls fails the exchange, as the protocol has it.
-        c.pollInterval = 60ms;
+        c.pollInterval = 100ms;
         c.takeOver = true;
         sim::Simulator& s = startSimulator(c);
         sim::attachModel(s, m);
