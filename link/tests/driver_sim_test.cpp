@@ -211,8 +211,14 @@ TEST_F(DriverOnSim, IllegalCommandIsAResponseNotAFailure) {
 }
 
 TEST_F(DriverOnSim, NoiseBeforeAPollCountsBadBytesAndTheExchangeSucceeds) {
-    sim->injectNoise({0x13, 0x37, 0x42});
-    ASSERT_TRUE(DriverCalls::waitFor([&] { return d.badBytes() >= 3; }));
+    // A bad byte discards what waits in the receive queue: the bytes queued behind it go
+    // uncounted, and the rest of a poll cut that way counts as bad bytes of its own. So each
+    // noise byte goes out before a poll of its own and counts at least once.
+    for (const uint8_t noise : {0x13, 0x37, 0x42}) {
+        const int before = d.badBytes();
+        sim->injectNoise({noise});
+        ASSERT_TRUE(DriverCalls::waitFor([&] { return d.badBytes() > before; })) << int(noise);
+    }
     EXPECT_EQ(d.exchange(kEcho) & (stResponseReady | stFailureBits), stResponseReady);
 }
 
