@@ -1,12 +1,13 @@
 #include "window/spc_calc_form.h"
 
+#include "button_pictures.h"
+
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -27,34 +28,6 @@ QLabel* countLabel(QWidget* parent, const char* name) {
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-QIcon resetPicture() {
-    QPixmap p(24, 24);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x20, 0x50, 0xA0), 2.4, Qt::SolidLine, Qt::RoundCap));
-    g.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
-    g.setPen(Qt::NoPen);
-    g.setBrush(QColor(0x20, 0x50, 0xA0));
-    const QPointF head[3] = {{15.5, 2.5}, {19.5, 7.5}, {13.0, 8.5}};
-    g.drawPolygon(head, 3);
-    return QIcon(p);
-}
-
-QIcon savePicture() {
-    QPixmap p(24, 24);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x20, 0x20, 0x40), 1.2));
-    g.setBrush(QColor(0x30, 0x60, 0xB0));
-    g.drawRoundedRect(QRectF(3.5, 3.5, 17, 17), 1.5, 1.5);
-    g.setBrush(QColor(0xF0, 0xF0, 0xF0));
-    g.drawRect(QRectF(7.5, 3.5, 9, 6));
-    g.drawRect(QRectF(6.5, 13.5, 11, 7));
-    return QIcon(p);
 }
 
 } // namespace

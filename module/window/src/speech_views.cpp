@@ -1,5 +1,7 @@
 #include "window/speech_views.h"
 
+#include "button_pictures.h"
+
 #include "window/entry_views.h"
 #include "window/frmvelaud.h"
 
@@ -45,37 +47,6 @@ QLabel* caption(QWidget* parent, const QString& text, bool bold = false) {
         l->setFont(f);
     }
     return l;
-}
-
-// Our own pictures for the two buttons of the speech audiogram tab.
-QIcon calculatorPicture() {
-    QPixmap p(24, 24);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.2));
-    g.setBrush(QColor(0xE8, 0xE8, 0xE0));
-    g.drawRoundedRect(QRectF(4, 2, 16, 20), 2, 2);
-    g.setBrush(QColor(0xA0, 0xD0, 0xA0));
-    g.drawRect(QRectF(6.5, 4.5, 11, 5));
-    g.setBrush(QColor(0x60, 0x60, 0x60));
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) g.drawRect(QRectF(6.5 + 4 * c, 11.5 + 3.5 * r, 2.5, 2));
-    return QIcon(p);
-}
-
-QIcon resetPicture() {
-    QPixmap p(24, 24);
-    p.fill(Qt::transparent);
-    QPainter g(&p);
-    g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x20, 0x50, 0xA0), 2.4, Qt::SolidLine, Qt::RoundCap));
-    g.drawArc(QRectF(5, 5, 14, 14), 60 * 16, 280 * 16);
-    g.setBrush(QColor(0x20, 0x50, 0xA0));
-    g.setPen(Qt::NoPen);
-    const QPointF head[3] = {{15.5, 2.5}, {19.5, 7.5}, {13.0, 8.5}};
-    g.drawPolygon(head, 3);
-    return QIcon(p);
 }
 
 // The legend picture of a condition: a stretch of its curve with its point, in its colour and
