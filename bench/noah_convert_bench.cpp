@@ -12,41 +12,7 @@ namespace {
 
 using namespace noah_bench;
 
-void BM_OpenSessionVersusFetch(benchmark::State& state) {
-    Fixture f;
-    auto working = std::make_unique<TAudioSession200>();
-    TModuleAudioSession opened;
-    zam::audiogram::RealEarValues values;
-    double fetchTotal = 0, openTotal = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
-            auto act = f.fetch();
-            auto pub = act->PublicData();
-            auto prv = act->privateData();
-            benchmark::DoNotOptimize(pub);
-            benchmark::DoNotOptimize(prv);
-        }
-        const auto t1 = Clock::now();
-        {
-            auto act = f.fetch();
-            initAudioSession200(*working);
-            initializeAudioSessionData(opened, zam::host::audiometerSettings, f.panel);
-            if (!READAud200_fromNOAH(*working, act, false) ||
-                !convertNoahAUDtoKorvaAUD(opened, *working, privateDataFound, values))
-                state.SkipWithError("open failed");
-            benchmark::DoNotOptimize(opened);
-        }
-        const auto t2 = Clock::now();
-        fetchTotal += seconds(t1 - t0);
-        openTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["fetch_us"] = fetchTotal / n * 1e6;
-    state.counters["open_us"] = openTotal / n * 1e6;
-    state.counters["ratio"] = openTotal / fetchTotal;
-}
+void BM_OpenSessionVersusFetch(benchmark::State& state) { openVersusFetch(state); }
 
 void BM_ConvertVersusRawStore(benchmark::State& state) {
     Fixture f;

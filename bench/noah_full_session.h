@@ -8,11 +8,14 @@
 #include "noahdata/session_records.h"
 
 #include "bytes/bytes.h"
+#include "host/error_report.h"
 #include "host/paths.h"
 #include "host/pictures.h"
 #include "host/settings.h"
 #include "noah/noah.h"
 #include "ui/scripted.h"
+
+#include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -121,5 +124,44 @@ struct Fixture {
 };
 
 inline double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Opening the stored session as the window does (busy pointer, read, convert) against the raw
+// fetch of its two arrays; both sides timed in every iteration.
+inline void openVersusFetch(benchmark::State& state) {
+    Fixture f;
+    auto working = std::make_unique<TAudioSession200>();
+    TModuleAudioSession opened;
+    zam::audiogram::RealEarValues values;
+    double fetchTotal = 0, openTotal = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        {
+            auto act = f.fetch();
+            auto pub = act->PublicData();
+            auto prv = act->privateData();
+            benchmark::DoNotOptimize(pub);
+            benchmark::DoNotOptimize(prv);
+        }
+        const auto t1 = Clock::now();
+        {
+            auto act = f.fetch();
+            initAudioSession200(*working);
+            initializeAudioSessionData(opened, zam::host::audiometerSettings, f.panel);
+            zam::host::PushBusyPointer();
+            if (!READAud200_fromNOAH(*working, act, false) ||
+                !convertNoahAUDtoKorvaAUD(opened, *working, privateDataFound, values))
+                state.SkipWithError("open failed");
+            benchmark::DoNotOptimize(opened);
+        }
+        const auto t2 = Clock::now();
+        fetchTotal += seconds(t1 - t0);
+        openTotal += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fetch_us"] = fetchTotal / n * 1e6;
+    state.counters["open_us"] = openTotal / n * 1e6;
+    state.counters["ratio"] = openTotal / fetchTotal;
+}
 
 } // namespace noah_bench

@@ -3,7 +3,6 @@
 // store of the same bytes; opening it (fetch, read, convert) against the raw fetch of its two
 // arrays. Both sides are timed in every iteration; the counters give the ratios.
 #include "noahdata/action_writer.h"
-#include "host/error_report.h"
 #include "noah_full_session.h"
 
 #include <benchmark/benchmark.h>
@@ -41,42 +40,7 @@ void BM_SaveSessionVersusRawStore(benchmark::State& state) {
     state.counters["ratio"] = saveTotal / storeTotal;
 }
 
-void BM_OpenSessionVersusRawFetch(benchmark::State& state) {
-    Fixture f;
-    auto working = std::make_unique<TAudioSession200>();
-    TModuleAudioSession opened;
-    zam::audiogram::RealEarValues values;
-    double fetchTotal = 0, openTotal = 0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        {
-            auto act = f.fetch();
-            auto pub = act->PublicData();
-            auto prv = act->privateData();
-            benchmark::DoNotOptimize(pub);
-            benchmark::DoNotOptimize(prv);
-        }
-        const auto t1 = Clock::now();
-        {
-            auto act = f.fetch();
-            initAudioSession200(*working);
-            initializeAudioSessionData(opened, zam::host::audiometerSettings, f.panel);
-            zam::host::PushBusyPointer();
-            if (!READAud200_fromNOAH(*working, act, false) ||
-                !convertNoahAUDtoKorvaAUD(opened, *working, privateDataFound, values))
-                state.SkipWithError("open failed");
-            benchmark::DoNotOptimize(opened);
-        }
-        const auto t2 = Clock::now();
-        fetchTotal += seconds(t1 - t0);
-        openTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
-    }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["fetch_us"] = fetchTotal / n * 1e6;
-    state.counters["open_us"] = openTotal / n * 1e6;
-    state.counters["ratio"] = openTotal / fetchTotal;
-}
+void BM_OpenSessionVersusRawFetch(benchmark::State& state) { openVersusFetch(state); }
 
 BENCHMARK(BM_SaveSessionVersusRawStore)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 BENCHMARK(BM_OpenSessionVersusRawFetch)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
