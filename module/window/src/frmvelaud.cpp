@@ -112,6 +112,7 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     entry_ = std::make_unique<EntryViews>(*this);
     session_ = std::make_unique<SessionProcedures>(*this);
     seams_.noah.attachWindow(this);
+    if (seams_.later) seams_.later->attachWindow(this);
     makeCommands();
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });

@@ -5,7 +5,13 @@
 // does nothing (the setup window has no size). The issues that build those windows fill them.
 namespace zam::app {
 
-class LaterWindowsStandIn : public window::NoLaterWindows {};
+class LaterWindowsStandIn : public window::NoLaterWindows {
+public:
+    void attachWindow(window::frmvelaud* w) override { window_ = w; }
+
+protected:
+    window::frmvelaud* window_ = nullptr;
+};
 
 // The printers of the system, as the print system lists them.
 class SystemPrinters : public window::PrinterQuery {

@@ -8,9 +8,14 @@
 // The app wires an implementation; until those are built, its members do nothing.
 namespace zam::window {
 
+class frmvelaud;
+
 class LaterWindows {
 public:
     virtual ~LaterWindows() = default;
+    // The loaded window, once its pages exist (its grids, its Unload); a later load hands the
+    // new one.
+    virtual void attachWindow(frmvelaud*) {}
     // AudOptionsForm, modal.
     virtual void showOptionsWindow() = 0;
     // SetCurveColorForm with mode 17 (right ear) or 18 (left ear), then CrvColor modally.
