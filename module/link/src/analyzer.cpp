@@ -1,4 +1,5 @@
 #include "link/analyzer.h"
+#include "link/exchange_lock.h"
 
 #include "host/error_report.h"
 #include "host/paths.h"
@@ -27,6 +28,7 @@ void send(int16_t cmd, std::initializer_list<int16_t> data = {}) {
 
 // Command 60 and its reply: the current screen.
 int16_t askScreen() {
+    ExchangeLock hold;
     send(60);
     readReply(analyzerPort());
     return replyBuffer[0];
@@ -55,6 +57,7 @@ FinderLabel finderLabel(const IdentifyReply& r) {
 }
 
 void ExitToMainState() {
+    ExchangeLock hold;
     try {
         const int16_t port = analyzerPort();
         if (openAnalyzerPort(port, false) != 0) return;
@@ -78,6 +81,7 @@ void ExitToMainState() {
 }
 
 void resetAnalyzer() {
+    ExchangeLock hold;
     try {
         if (identification.analyzerType != machine::None) send(38);
         else ui::msgBox(kCheckAnalyzer, ui::mb::OKOnly, host::kApplicationTitle);
@@ -86,6 +90,7 @@ void resetAnalyzer() {
 }
 
 void levelAnalyzer() {
+    ExchangeLock hold;
     try {
         if (identification.analyzerType == machine::None) {
             ui::msgBox(kCheckAnalyzer, ui::mb::OKOnly, host::kApplicationTitle);
@@ -108,6 +113,7 @@ void levelAnalyzer() {
 }
 
 int16_t checkAnalyzerScreen(int16_t screen, bool silent) {
+    ExchangeLock hold;
     std::string text;
     if (screen == screen::ErrorMessage) {
         text = std::string("The connected analyzer is ") + "displaying an error message. Click 'OK' to clear the message " +
@@ -128,6 +134,7 @@ int16_t checkAnalyzerScreen(int16_t screen, bool silent) {
 }
 
 void exitAnalyzerScreen(int16_t screen) {
+    ExchangeLock hold;
     replyBuffer[0] = screen;
     replyBuffer[1] = -1;
     sendCommand(59, 2, replyBuffer, analyzerPort());
@@ -135,6 +142,7 @@ void exitAnalyzerScreen(int16_t screen) {
 }
 
 void readAnalyzerScreen(int16_t& screen, int16_t& second) {
+    ExchangeLock hold;
     send(60);
     readReply(analyzerPort());
     screen = replyBuffer[0];
@@ -142,6 +150,7 @@ void readAnalyzerScreen(int16_t& screen, int16_t& second) {
 }
 
 bool FindInstrument() {
+    ExchangeLock hold;
     auto& found = finderResults;
     try {
         const int16_t port = analyzerPort();
@@ -173,6 +182,7 @@ bool FindInstrument() {
 }
 
 bool FindAudiometer() {
+    ExchangeLock hold;
     auto& found = finderResults;
     auto& ports = host::instrumentPorts;
     try {

@@ -1,4 +1,5 @@
 #include "link/command_layer.h"
+#include "link/exchange_lock.h"
 
 #include "host/settings.h"
 #include "link/vostcom_binding.h"
@@ -53,18 +54,29 @@ LinkResultCode waitWhileNotYet(Ask ask, LinkResultCode givingUp) {
 } // namespace
 
 LinkResultCode callOpenPort(int16_t port, int32_t flags, int32_t baud, TWaitCallback callback) {
+    ExchangeLock hold;
     return code16(vostcom().OpenPort(port, flags, baud, callback));
 }
 
-LinkResultCode callClosePort(int16_t port) { return code16(vostcom().ClosePort(port)); }
+LinkResultCode callClosePort(int16_t port) {
+    ExchangeLock hold;
+    return code16(vostcom().ClosePort(port));
+}
 
-LinkResultCode callSetNoPollTimeout(int16_t port, int32_t ms) { return code16(vostcom().SetNoPollTimeout(port, ms)); }
+LinkResultCode callSetNoPollTimeout(int16_t port, int32_t ms) {
+    ExchangeLock hold;
+    return code16(vostcom().SetNoPollTimeout(port, ms));
+}
 
 LinkResultCode callSendCmdArray(int16_t port, const int16_t* record) {
+    ExchangeLock hold;
     return code16(vostcom().SendCmdArray(port, record));
 }
 
-LinkResultCode callGetRspArray(int16_t port, int16_t* record) { return code16(vostcom().GetRspArray(port, record)); }
+LinkResultCode callGetRspArray(int16_t port, int16_t* record) {
+    ExchangeLock hold;
+    return code16(vostcom().GetRspArray(port, record));
+}
 
 LinkResultCode waitSendReady(int16_t port) {
     const auto& api = vostcom();
@@ -80,6 +92,7 @@ std::chrono::milliseconds readyWaitGuard() { return guard; }
 void setReadyWaitGuard(std::chrono::milliseconds g) { guard = g; }
 
 LinkResultCode sendCommandNoWait(int16_t cmd, int16_t count, std::span<const int16_t> data, int16_t port) {
+    ExchangeLock hold;
     const Record record = buildRecord(cmd, count, data);
     const LinkResultCode r = waitSendReady(port);
     if (r != 0) return r;
@@ -88,6 +101,7 @@ LinkResultCode sendCommandNoWait(int16_t cmd, int16_t count, std::span<const int
 
 LinkResultCode sendCommandTimed(int16_t cmd, int16_t count, std::span<const int16_t> data, int16_t port,
                                 int16_t timeout) {
+    ExchangeLock hold;
     const Record record = buildRecord(cmd, count, data);
     LinkResultCode r = waitSendReady(port);
     if (r == 0) r = callSendCmdArray(port, record.data());
@@ -97,6 +111,7 @@ LinkResultCode sendCommandTimed(int16_t cmd, int16_t count, std::span<const int1
 
 LinkResultCode sendCommand(int16_t cmd, int16_t count, std::span<const int16_t> data, int16_t port, bool read,
                            int32_t timeout, bool noWait) {
+    ExchangeLock hold;
     if (noWait) return sendCommandNoWait(cmd, count, data, port);
     const LinkResultCode r = sendCommandTimed(cmd, count, data, port, runtime::checkedInteger(timeout));
     if (r == 0 && read) return readReply(port);
@@ -104,6 +119,7 @@ LinkResultCode sendCommand(int16_t cmd, int16_t count, std::span<const int16_t> 
 }
 
 LinkResultCode readReply(int16_t port) {
+    ExchangeLock hold;
     LinkResultCode r = waitRspReady(port);
     if (r == 0) {
         Record record{};
@@ -118,6 +134,7 @@ LinkResultCode readReply(int16_t port) {
 }
 
 LinkResultCode openInstrumentPort(int16_t port, int16_t isAudiometer, bool autoBaud) {
+    ExchangeLock hold;
     if (port < 0 || port > 254) runtime::raise(runtime::err::SubscriptOutOfRange);
     const int32_t baud = isAudiometer != 0 ? host::audiometerBaudRates[port] : host::analyzerBaudRates[port];
     const LinkResultCode r = host::autoBaudSearch && autoBaud ? callOpenPort(port, 3, 9600, nullptr)
@@ -128,7 +145,10 @@ LinkResultCode openInstrumentPort(int16_t port, int16_t isAudiometer, bool autoB
     return 0;
 }
 
-LinkResultCode closeInstrumentPort(int16_t port) { return callClosePort(port); }
+LinkResultCode closeInstrumentPort(int16_t port) {
+    ExchangeLock hold;
+    return callClosePort(port);
+}
 
 int16_t isReplyStatusOk(int32_t code) {
     switch (code) {

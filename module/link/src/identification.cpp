@@ -1,4 +1,5 @@
 #include "link/identification.h"
+#include "link/exchange_lock.h"
 
 #include "host/error_report.h"
 #include "link/ports.h"
@@ -49,6 +50,7 @@ int16_t decodeReply() {
 } // namespace
 
 int16_t GetMachineType(int16_t port) {
+    ExchangeLock hold;
     try {
         if (openInstrumentPort(port, 0, false) != 0) return nothingFound();
         if (sendCommand(kIdentifyCommand, 0, replyBuffer, port) != 0) return nothingFound();
@@ -63,6 +65,7 @@ int16_t GetMachineType(int16_t port) {
 }
 
 int16_t GetMachineTypeAudiometer(int16_t port) {
+    ExchangeLock hold;
     try {
         if (openAudiometerPort(port, false) != 0) return nothingFound();
         if (sendCommand(kIdentifyCommand, 0, replyBuffer, port, false, 0, true) != 0) return nothingFound();

@@ -1,4 +1,5 @@
 #include "link/mq7.h"
+#include "link/exchange_lock.h"
 
 #include "audiogram/data_grids.h"
 #include "host/error_report.h"
@@ -29,6 +30,7 @@ LinkResultCode send(int16_t cmd, std::initializer_list<int16_t> data = {}) {
 
 // A query and its reply; the reply's words are in replyBuffer.
 void ask(int16_t cmd) {
+    ExchangeLock hold;
     send(cmd);
     readReply(analyzerPort());
 }
@@ -68,6 +70,7 @@ bool selectAudiometerScreen(Busy& busy, const char* failure) {
 }
 
 void selectEar(int32_t ear) {
+    ExchangeLock hold;
     ask(76);
     const bool selected = (replyBuffer[0] == 1 && ear == 1) || (replyBuffer[0] == 2 && ear == 0);
     if (selected) return;
@@ -76,6 +79,7 @@ void selectEar(int32_t ear) {
 }
 
 int16_t curveTypeOf(int32_t ear) {
+    ExchangeLock hold;
     const auto* grids = mq7WindowLink.grids;
     if (!grids || ear < 0 || ear > 1) return -1;
     return grids->currentCurveType[static_cast<size_t>(ear)];
@@ -100,6 +104,7 @@ int16_t mq7WantedCurve(int16_t curveType) {
 }
 
 bool isMQ7ReadyForAudiometry() {
+    ExchangeLock hold;
     bool ready = false;
     try {
         if (isMQ7Detected() && identification.machineVersion >= kMQ7MinimumVersion) {
@@ -119,6 +124,7 @@ bool isMQ7ReadyForAudiometry() {
 }
 
 bool isMQ7Levelled() {
+    ExchangeLock hold;
     try {
         ask(29);
         return replyBuffer[0] == 0 || replyBuffer[0] == 1;
@@ -128,6 +134,7 @@ bool isMQ7Levelled() {
 }
 
 bool prepareMQ7ForAudiometry(int32_t ear) {
+    ExchangeLock hold;
     Busy busy;
     try {
         if (!isMQ7Detected()) {
@@ -173,6 +180,7 @@ bool prepareMQ7ForAudiometry(int32_t ear) {
 }
 
 bool presentMQ7AudioSignal(int16_t level, int16_t frequency, int32_t ear) {
+    ExchangeLock hold;
     Busy busy;
     try {
         if (!isMQ7Detected()) {
@@ -219,6 +227,7 @@ bool presentMQ7AudioSignal(int16_t level, int16_t frequency, int32_t ear) {
 }
 
 void stopMQ7AudioSignal() {
+    ExchangeLock hold;
     try {
         if (!isMQ7Detected()) return;
         send(54, {0});

@@ -1,4 +1,5 @@
 #include "link/port_search.h"
+#include "link/exchange_lock.h"
 
 #include "host/error_report.h"
 #include "host/paths.h"
@@ -41,6 +42,7 @@ Side analyzerSide() {
 }
 
 int16_t identify(const Side& side, int16_t port) {
+    ExchangeLock hold;
     LinkResultCode r = 0;
     for (int send = 0; send < 3; ++send) {
         r = sendCommand(kIdentifyCommand, 0, replyBuffer, port, false, 5000);
@@ -59,6 +61,7 @@ int16_t identify(const Side& side, int16_t port) {
 }
 
 int16_t tryPort(const Side& side, int16_t port) {
+    ExchangeLock hold;
     const LinkResultCode opened = side.open(port, true);
     if (opened != 0) {
         closeInstrumentPort(port);
@@ -72,6 +75,7 @@ int16_t tryPort(const Side& side, int16_t port) {
 }
 
 int16_t scan(const Side& side, bool automatic, int16_t& comPort, int16_t lastPort, int16_t passes) {
+    ExchangeLock hold;
     int16_t r = search::NoInstrument;
     if (automatic) {
         const int attempts = lastPort * passes;
@@ -103,6 +107,7 @@ int16_t storedComNumber(const char* key) {
 }
 
 int16_t searchSide(const Side& side) {
+    ExchangeLock hold;
     ui::pointerDisplay().set(ui::pointer::Hourglass);
     int16_t comPort = host::autoBaudSearch ? storedComNumber((std::string(side.name) + " Port").c_str())
                                            : static_cast<int16_t>(side.port + 1);
@@ -126,6 +131,7 @@ int16_t searchSide(const Side& side) {
 }
 
 int16_t startSearching(const Side& side) {
+    ExchangeLock hold;
     const int16_t r = searchSide(side);
     if (r == 0) {
         const int16_t port = side.port;

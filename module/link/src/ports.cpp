@@ -1,4 +1,5 @@
 #include "link/ports.h"
+#include "link/exchange_lock.h"
 
 #include "host/settings.h"
 #include "link/vostcom_binding.h"
@@ -63,21 +64,28 @@ void waitAtLeast(std::chrono::milliseconds ms) {
 } // namespace
 
 LinkResultCode openAudiometerPort(int16_t port, bool autoBaud) {
+    ExchangeLock hold;
     return openSide(port, autoBaud, host::audiometerBaudRates, scanState.lastAudiometerScanPort);
 }
 
 LinkResultCode openAnalyzerPort(int16_t port, bool autoBaud) {
+    ExchangeLock hold;
     return openSide(port, autoBaud, host::analyzerBaudRates, scanState.lastAnalyzerScanPort);
 }
 
-void sendSyncCommand(int16_t port) { sendCommand(kSyncCommand, 0, replyBuffer, port); }
+void sendSyncCommand(int16_t port) {
+    ExchangeLock hold;
+    sendCommand(kSyncCommand, 0, replyBuffer, port);
+}
 
 int32_t getRealBaudRateAudiometer(int16_t port) {
+    ExchangeLock hold;
     scanState.realBaudRateAudiometer = realBaud(pellarRegisters.audiometerPellarRegs, port);
     return scanState.realBaudRateAudiometer;
 }
 
 int32_t getRealBaudRateAnalyzer(int16_t port) {
+    ExchangeLock hold;
     try {
         scanState.realBaudRateAnalyzer = realBaud(pellarRegisters.analyzerPellarRegs, port);
     } catch (...) {
@@ -86,6 +94,7 @@ int32_t getRealBaudRateAnalyzer(int16_t port) {
 }
 
 void setNoPollTimeoutPellar(int16_t port, int16_t milliseconds) {
+    ExchangeLock hold;
     const auto ticks = static_cast<int32_t>(runtime::roundHalfEven((milliseconds + 54) / 55.0));
     if (milliseconds <= 0) return;
     TPellarRegs& regs = pellarRegisters.analyzerPellarRegs;

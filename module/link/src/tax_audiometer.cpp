@@ -1,4 +1,5 @@
 #include "link/tax_audiometer.h"
+#include "link/exchange_lock.h"
 
 #include "host/error_report.h"
 #include "host/paths.h"
@@ -38,6 +39,7 @@ IdentityAnswer readIdentity() {
 bool isNoInstrument(const IdentifyReply& r) { return r.version <= 1 && r.type == 0; }
 
 bool connectedCheck(bool withVorp) {
+    ExchangeLock hold;
     auto& ports = host::instrumentPorts;
     bool result = false;
     try {
@@ -68,6 +70,7 @@ bool connectedCheck(bool withVorp) {
 // Reads the block, lets `change` alter it, writes it back. Written back, the fill of a failed
 // read would set every register to 0x8000; so a failed read writes nothing. True when written.
 bool readModifyWrite(const std::function<void(AudiometerRegisterBlock&)>& change) {
+    ExchangeLock hold;
     const int16_t port = audiometerPort();
     if (sendCommand(kReadRegisters, 0, replyBuffer, port) != 0) return false;
     if (readReply(port) != 0) return false;
@@ -86,6 +89,7 @@ void setMask(int16_t& reg, uint16_t mask, bool on) {
 void andMask(int16_t& reg, uint16_t mask) { reg = static_cast<int16_t>(static_cast<uint16_t>(reg) & mask); }
 
 void stimulusDone() {
+    ExchangeLock hold;
     sendCommand(kTaxStimulusDone, 0, replyBuffer, audiometerPort());
     readReply(audiometerPort());
 }
@@ -93,6 +97,7 @@ void stimulusDone() {
 } // namespace
 
 bool checkAudiometer() {
+    ExchangeLock hold;
     auto& ports = host::instrumentPorts;
     try {
         host::PushBusyPointer();
@@ -126,6 +131,7 @@ bool isTAXAudiometerConnected() { return connectedCheck(false); }
 bool isAudiometerConnected() { return connectedCheck(true); }
 
 void presentAudiometerStimulus(int32_t frequency, float level, int16_t channel) {
+    ExchangeLock hold;
     if (!isTAXAudiometerConnected()) return;
     const auto& panel = taxPanelSettings;
     const int16_t freq = runtime::checkedInteger(frequency);
@@ -147,19 +153,23 @@ void presentAudiometerStimulus(int32_t frequency, float level, int16_t channel) 
 }
 
 void stopAudiometerStimulusR() {
+    ExchangeLock hold;
     if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::RightOn, false); })) stimulusDone();
 }
 
 void stopAudiometerStimulusL() {
+    ExchangeLock hold;
     if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::LeftOn, false); })) stimulusDone();
 }
 
 void startTalkForward() {
+    ExchangeLock hold;
     if (!isTAXAudiometerConnected()) return;
     readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], 0x8989, true); });
 }
 
 void stopTalkForward() {
+    ExchangeLock hold;
     if (!isTAXAudiometerConnected()) return;
     if (readModifyWrite([](AudiometerRegisterBlock& r) {
             setMask(r[0], 0x8080, true);
@@ -170,6 +180,7 @@ void stopTalkForward() {
 }
 
 void releaseAudiometer() {
+    ExchangeLock hold;
     try {
         readModifyWrite([](AudiometerRegisterBlock& r) { andMask(r[0], 0x7E7E); });
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "link/vorp_registers.h"
+#include "link/exchange_lock.h"
 
 #include "host/settings.h"
 #include "link/tax_audiometer.h"
@@ -18,6 +19,7 @@ LinkResultCode faultResultCode() {
 }
 
 LinkResultCode readVORPRegisters(VORPRegisterBlock& block) {
+    ExchangeLock hold;
     const int16_t port = host::instrumentPorts.audiometerPort;
     LinkResultCode r = 0;
     try {
@@ -33,6 +35,7 @@ LinkResultCode readVORPRegisters(VORPRegisterBlock& block) {
 }
 
 LinkResultCode writeVORPRegisters(const VORPRegisterBlock& block) {
+    ExchangeLock hold;
     try {
         return sendCommand(kWriteRegisters, static_cast<int16_t>(kVORPRegisterCount), block,
                            host::instrumentPorts.audiometerPort);

@@ -12,6 +12,7 @@
 #include "host/paths.h"
 #include "host/settings.h"
 #include "host/settings_file.h"
+#include "link/exchange_lock.h"
 #include "noah/noah.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
@@ -408,6 +409,7 @@ void frmvelaud::UnloadingAudiometricWindow(int16_t& Cancel) {
         }
         }
         if (settings.saveSettingsOnExit) host::setAudioEnvironment();
+        link::ExchangeLock hold; // until both ports are closed
         const int16_t type = ports.audiometerType;
         if (settings.audiometerConnected && (type == 135 || type == 100 || type == 102)) {
             seams_.link.releaseAudiometer();

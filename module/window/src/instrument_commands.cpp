@@ -7,6 +7,7 @@
 #include "host/settings.h"
 #include "link/analyzer.h"
 #include "link/command_layer.h"
+#include "link/exchange_lock.h"
 #include "link/identification.h"
 #include "link/port_search.h"
 #include "link/ports.h"
@@ -18,6 +19,7 @@
 namespace zam::window {
 
 void checkAudiometerConnection(InstrumentCommandHost& host) {
+    link::ExchangeLock hold; // the ports and the identification are the listening thread's too
     auto& ports = host::instrumentPorts;
     // The busy pointer is popped on every path, so the text and graph pointers come back.
     host::BusyPointer busy;
@@ -51,6 +53,7 @@ void checkAudiometerConnection(InstrumentCommandHost& host) {
 }
 
 void DSLCheckAnalyzer(InstrumentCommandHost& host) {
+    link::ExchangeLock hold;
     auto& ports = host::instrumentPorts;
     auto& found = link::finderResults;
     try {
@@ -78,6 +81,7 @@ void DSLCheckAnalyzer(InstrumentCommandHost& host) {
 }
 
 void AudComCont1() {
+    link::ExchangeLock hold;
     auto& ports = host::instrumentPorts;
     try {
         host::BusyPointer busy;

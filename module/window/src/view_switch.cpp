@@ -4,6 +4,7 @@
 
 #include "host/module_flags.h"
 #include "host/settings.h"
+#include "link/exchange_lock.h"
 
 namespace zam::window {
 
@@ -60,6 +61,7 @@ void switchView(ViewHost& host, int32_t view, int32_t previousTab) {
             host.setTalkForwardButtonsVisible(true);
         } else {
             host.setTalkForwardButtonsVisible(false);
+            link::ExchangeLock hold;
             const int16_t type = host::instrumentPorts.audiometerType;
             if (host::audiometerSettings.audiometerConnected && (type == 135 || type == 100 || type == 102))
                 host.releaseAudiometer();
