@@ -2,9 +2,13 @@
 
 #include "link/command_layer.h"
 #include "link/mq7.h"
+#include "link/status_label.h"
 #include "link/tax_audiometer.h"
 #include "link/vorp_registers.h"
 #include "window/frmvelaud.h"
+#include "window/status_label.h"
+
+#include <memory>
 
 namespace zam::app {
 
@@ -47,8 +51,18 @@ noahdata::TaxPanelSettings LinkTaxPanelSettings::taxPanelSettings() const {
 }
 
 void wireMq7Window(window::frmvelaud* window) {
-    if (window) link::mq7WindowLink = {&window->grids(), &noOutputDeviceLabel};
-    else link::mq7WindowLink = {};
+    static std::unique_ptr<window::AudioStatusLabelView> statusLabel;
+    if (window) {
+        link::mq7WindowLink = {&window->grids(), &noOutputDeviceLabel};
+        auto label = std::make_unique<window::AudioStatusLabelView>(window->audioStatusLbl);
+        link::setAudioStatusLabelTarget(label.get());
+        statusLabel = std::move(label);
+    } else {
+        link::mq7WindowLink = {};
+        link::setAudioStatusLabelTarget(nullptr);
+        // Kept until the next window: a listening thread may still hold the old one for a
+        // moment, and a label gone takes nothing.
+    }
 }
 
 } // namespace zam::app

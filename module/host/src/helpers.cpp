@@ -11,6 +11,9 @@
 
 namespace zam::host {
 
+int32_t twipsToPixels(double twips, double dpi) { return static_cast<int32_t>(runtime::roundHalfEven(twips * dpi / 1440.0)); }
+int32_t pixelsToTwips(double pixels, double dpi) { return static_cast<int32_t>(runtime::roundHalfEven(pixels * 1440.0 / dpi)); }
+
 double Log10(double x) {
     if (!(x > 0)) runtime::raise(runtime::err::InvalidProcedureCall);
     return std::log(x) / std::log(10.0);

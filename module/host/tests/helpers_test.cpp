@@ -26,6 +26,13 @@ TEST(FrequencyIndex, RowsOfTheAudiogramFrequencies) {
     EXPECT_EQ(host::getFrequencyIndex("1E400"), 0); // numeric but out of range: the error result
 }
 
+TEST(SmallHelpers, TwipsToPixelsHalvesToEven) {
+    EXPECT_EQ(host::twipsToPixels(1440, 96), 96);
+    EXPECT_EQ(host::twipsToPixels(7.5, 96), 0);  // 0.5 to even
+    EXPECT_EQ(host::twipsToPixels(22.5, 96), 2); // 1.5 to even
+    EXPECT_EQ(host::pixelsToTwips(96, 96), 1440);
+}
+
 TEST(SmallHelpers, DigitCharIsOneDecimalDigit) {
     for (const char* t : {"0", "7", "9"}) EXPECT_TRUE(host::isDigitChar(t)) << t;
     for (const char* t : {"", "77", "a", " 7", "7 ", "-", "/", ":", "\xd9"}) EXPECT_FALSE(host::isDigitChar(t)) << t;

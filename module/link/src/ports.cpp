@@ -2,13 +2,10 @@
 #include "link/exchange_lock.h"
 
 #include "host/settings.h"
+#include "link/clock.h"
 #include "link/vostcom_binding.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
-
-#include <chrono>
-#include <cmath>
-#include <thread>
 
 namespace zam::link {
 
@@ -16,8 +13,6 @@ PellarRegisters pellarRegisters;
 ScanState scanState;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 int32_t storedBaud(const std::array<int32_t, 255>& table, int16_t port) {
     if (port < 0 || port > 254) runtime::raise(runtime::err::SubscriptOutOfRange);
@@ -41,24 +36,6 @@ int32_t realBaud(TPellarRegs& regs, int16_t port) {
     const auto divisor = static_cast<int32_t>(regs.SI);
     if (divisor == 0) return 0;
     return static_cast<int32_t>(runtime::roundHalfEven(115200.0 / divisor));
-}
-
-// Sleeps until `elapsed(start)` passes the test, first to `firstLook`, then in short steps.
-template <class Done>
-void waitUntil(Clock::time_point firstLook, Done done) {
-    std::this_thread::sleep_until(firstLook);
-    while (!done()) std::this_thread::sleep_for(std::chrono::microseconds(100));
-}
-
-void waitMoreThan(std::chrono::duration<double, std::milli> ms) {
-    const auto start = Clock::now();
-    const auto limit = std::chrono::duration_cast<Clock::duration>(ms);
-    waitUntil(start + limit, [&] { return Clock::now() - start > limit; });
-}
-
-void waitAtLeast(std::chrono::milliseconds ms) {
-    const auto start = Clock::now();
-    waitUntil(start + ms, [&] { return Clock::now() - start >= ms; });
 }
 
 } // namespace
@@ -105,20 +82,9 @@ void setNoPollTimeoutPellar(int16_t port, int16_t milliseconds) {
     vostcom().CallPellar(&regs);
 }
 
-void wait100Milliseconds() { waitAtLeast(std::chrono::milliseconds(101)); }
-void wait300Milliseconds() { waitAtLeast(std::chrono::milliseconds(301)); }
-void waitMilliseconds(float milliseconds) { waitMoreThan(std::chrono::duration<double, std::milli>(milliseconds)); }
-
-void waitSeconds(float seconds) {
-    const auto start = Clock::now();
-    auto roundedElapsed = [&] {
-        return runtime::roundHalfEven(std::chrono::duration<double>(Clock::now() - start).count());
-    };
-    // The first whole number above `seconds` is reached, rounded, half a second before it.
-    const double firstRounded = std::floor(static_cast<double>(seconds)) + 1.0;
-    const auto firstLook = start + std::chrono::duration_cast<Clock::duration>(
-                                       std::chrono::duration<double>(std::max(0.0, firstRounded - 0.5)));
-    waitUntil(firstLook, [&] { return roundedElapsed() > seconds; });
-}
+void wait100Milliseconds() { linkClock().waitMilliseconds(101); }
+void wait300Milliseconds() { linkClock().waitMilliseconds(301); }
+void waitMilliseconds(float milliseconds) { linkClock().waitMilliseconds(milliseconds); }
+void waitSeconds(float seconds) { linkClock().waitSeconds(seconds); }
 
 } // namespace zam::link

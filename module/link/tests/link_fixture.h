@@ -7,6 +7,7 @@
 #include "host/settings_file.h"
 #include "korva/sim/models.h"
 #include "link/analyzer.h"
+#include "link/clock.h"
 #include "link/command_layer.h"
 #include "link/identification.h"
 #include "link/mq7.h"

@@ -77,6 +77,26 @@ TEST(Waits, LastAtLeastTheirTime) {
     }
 }
 
+TEST(Waits, GoThroughTheClockSetByATest) {
+    link::RecordingLinkClock clock;
+    {
+        link::ScopedLinkClock scoped(clock);
+        const auto start = Clock::now();
+        const int64_t before = clock.milliseconds();
+        link::wait100Milliseconds();
+        link::wait300Milliseconds();
+        link::waitMilliseconds(42.5f);
+        link::waitSeconds(2);
+        // The recording clock moved on by each pause, without sleeping through them.
+        EXPECT_LT(Clock::now() - start, 2s);
+        EXPECT_EQ(clock.milliseconds() - before, 102 + 302 + 43 + 2501);
+    }
+    using W = link::RecordingLinkClock::Wait;
+    EXPECT_EQ(clock.waits(), (std::vector<W>{{false, 101}, {false, 301}, {false, 42.5}, {true, 2}}));
+    EXPECT_EQ(&link::linkClock(), &link::linkClock()); // the steady clock again
+    EXPECT_NE(&link::linkClock(), static_cast<link::LinkClock*>(&clock));
+}
+
 // --- identification against the simulator -----------------------------------------------
 
 class Identify : public LinkTest {};

@@ -115,6 +115,7 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     seams_.noah.attachWindow(this);
     if (seams_.later) seams_.later->attachWindow(this);
     makeCommands();
+    seams_.listening.attachWindow(this);
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }

@@ -89,8 +89,8 @@ MainCommands::~MainCommands() = default;
 
 // ---- Pixels and twips
 
-int32_t MainCommands::px(double t) const { return twipsToPixels(t, w_.logicalDpiX()); }
-double MainCommands::twips(double p) const { return pixelsToTwips(p, w_.logicalDpiX()); }
+int32_t MainCommands::px(double t) const { return host::twipsToPixels(t, w_.logicalDpiX()); }
+double MainCommands::twips(double p) const { return host::pixelsToTwips(p, w_.logicalDpiX()); }
 
 // ---- Toolbar
 

@@ -111,9 +111,6 @@ int16_t scrollStep(int32_t extent) { return runtime::toInteger(double(extent) / 
 int32_t contentLeftFor(int32_t width, int32_t value) { return 60 - value * scrollStep(width); }
 int32_t contentTopFor(int32_t height, int32_t value) { return 30 - value * scrollStep(height); }
 
-int32_t twipsToPixels(double twips, double dpi) { return whole(twips * dpi / 1440.0); }
-int32_t pixelsToTwips(double pixels, double dpi) { return whole(pixels * 1440.0 / dpi); }
-
 std::vector<TabOrderEntry> dataEntryOrder(const DataEntryCounts& c) {
     std::vector<TabOrderEntry> out;
     int32_t n = 1;

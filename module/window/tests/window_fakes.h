@@ -103,6 +103,7 @@ struct FakeListening : ListeningSeam {
     void updateCurrentEarLabels(int32_t ear) override { log.add("updateCurrentEarLabels " + std::to_string(ear)); }
     void fillFrequencyLevelCombos() override { log.add("fillFrequencyLevelCombos"); }
     void VORPInitializeFrontPanel() override { log.add("VORPInitializeFrontPanel"); }
+    int32_t vorpOutputDestination(int32_t) override { return 1; }
     void setListeningState(bool start) override {
         log.add(std::string("setListeningState ") + (start ? "true" : "false"));
         if (!start) host::moduleFlags.listeningLoopActive = false;

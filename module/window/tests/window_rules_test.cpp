@@ -118,13 +118,6 @@ TEST(Layout, ScrollSteps) {
     EXPECT_EQ(contentTopFor(8880, 1), 30 - 444);
 }
 
-TEST(Layout, TwipsToPixelsHalvesToEven) {
-    EXPECT_EQ(twipsToPixels(1440, 96), 96);
-    EXPECT_EQ(twipsToPixels(7.5, 96), 0);   // 0.5 to even
-    EXPECT_EQ(twipsToPixels(22.5, 96), 2);  // 1.5 to even
-    EXPECT_EQ(pixelsToTwips(96, 96), 1440);
-}
-
 TEST(TabOrder, NumbersRunAsDesignedWithFiveLeftFree) {
     const auto order = dataEntryOrder();
     std::map<int32_t, std::string> byNumber;

@@ -35,7 +35,7 @@ public:
 };
 
 // Hands the MQ7 procedures the window's audiogram data (the curve type of each ear) and its
-// output device label; none when `window` is null. The window has no curOutputDeviceLbl yet:
+// output device label, and the link the window's status label; none when `window` is null. The window has no curOutputDeviceLbl yet:
 // its caption goes to a label that does nothing.
 void wireMq7Window(window::frmvelaud* window);
 

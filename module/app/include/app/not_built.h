@@ -3,6 +3,7 @@
 #include "app/graphics_adapter.h"
 #include "app/noah_session.h"
 #include "app/later_windows.h"
+#include "app/listening_adapter.h"
 #include "window/seams.h"
 
 // The neighbours of the main window that are not built yet: each does nothing and answers as
@@ -18,20 +19,12 @@ public:
     void fillAmplitudeList(QComboBox&, float) override {}
 };
 
-class NotBuiltListening : public window::ListeningSeam {
-public:
-    void updateCurrentEarLabels(int32_t) override {}
-    void fillFrequencyLevelCombos() override {}
-    void VORPInitializeFrontPanel() override {}
-    void setListeningState(bool) override {}
-};
-
 // The adapters the app wires into the main window and the document.
 struct AppSeams {
     InstrumentLink link;
     NoahSessionAdapter noah;
     GraphicsAdapter graphics;
-    NotBuiltListening listening;
+    ListeningAdapter listening;
     LaterWindowsStandIn later;
     SystemPrinters printers;
     window::WindowSeams seams() { return {link, noah, graphics, listening, &later, &printers}; }

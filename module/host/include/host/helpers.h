@@ -47,6 +47,10 @@ void copySelectionFromMSHFlexGRID(const FlexGridCells& grid);
 // feed after each row. A start outside the grid counts as 0.
 std::string getFlexGridSelectionText(const FlexGridCells& grid, int16_t startRow = 0, int16_t startCol = 0);
 
+// Twips to pixels at 1440 per logical inch, halves to even; and back.
+int32_t twipsToPixels(double twips, double dpi);
+int32_t pixelsToTwips(double pixels, double dpi);
+
 // Opens the help topic of a context number; a missing page is reported, not fatal.
 void openHelpGENERAL(intptr_t hwnd, const std::string& helpFile, int32_t ignored, int32_t context);
 

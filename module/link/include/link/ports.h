@@ -44,8 +44,8 @@ int32_t getRealBaudRateAnalyzer(int16_t port); // keeps the last value on a faul
 // analyzer's register block; nothing for 0 ms or less.
 void setNoPollTimeoutPellar(int16_t port, int16_t milliseconds);
 
-// Pauses on the steady clock, processing no window events: at least 101 ms, 301 ms, more than
-// the given milliseconds; waitSeconds until the elapsed time rounded to whole seconds (halves
+// Pauses on the link's clock (link/clock.h), processing no window events: more than 101 ms,
+// 301 ms, the given milliseconds; waitSeconds until the elapsed time rounded to whole seconds (halves
 // to even) is more than the given seconds.
 void wait100Milliseconds();
 void wait300Milliseconds();

@@ -7,9 +7,13 @@
 // adapter over the listening library; until it exists, nothing happens.
 namespace zam::window {
 
+class frmvelaud;
+
 class ListeningSeam {
 public:
     virtual ~ListeningSeam() = default;
+    // The window, once its pages exist: the front panels are made on them.
+    virtual void attachWindow(frmvelaud*) {}
     // 0 right, any other value left: the current ear, its captions and data boxes.
     virtual void updateCurrentEarLabels(int32_t ear) = 0;
     // Refills the front panels' frequency and level lists.
@@ -20,8 +24,8 @@ public:
 
     // The TAX panel channel (0 right, 1 left) presents continuously (stimReverseOnR / L).
     virtual bool stimReverseOn(int32_t /*channel*/) { return false; }
-    // The VORP panel's output destination of the ear's channel; until wired, 1 "Phone".
-    virtual int32_t vorpOutputDestination(int32_t /*ear*/) { return 1; }
+    // The VORP panel's output destination code of the ear's channel (1 "Phone" to 6 "Line").
+    virtual int32_t vorpOutputDestination(int32_t ear) = 0;
     // Writes or removes the point of the ear's current curve at the row; until wired, nothing.
     virtual void setPointStatus(const audiogram::PointStatusCall& /*call*/) {}
 };

@@ -82,10 +82,6 @@ int16_t scrollStep(int32_t viewportExtent);
 int32_t contentLeftFor(int32_t viewportWidth, int32_t value);
 int32_t contentTopFor(int32_t viewportHeight, int32_t value);
 
-// Twips to pixels at 1440 per logical inch, halves to even; and back.
-int32_t twipsToPixels(double twips, double dpi);
-int32_t pixelsToTwips(double pixels, double dpi);
-
 // The data-entry order: each control (array name, index) with its tab-index number.
 struct TabOrderEntry {
     std::string control;

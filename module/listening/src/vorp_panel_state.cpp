@@ -1,0 +1,1 @@
+#include "listening/vorp_panel_state.h"
