@@ -294,7 +294,8 @@ void ZAMAudiometerUDMain::ModSvr_SafeToClose(int16_t& a, int16_t& b) {
             mainWindow_->show();
             mainWindow_->Unload();
             settings.closeModuleOnExit = keep;
-            if (settings.saveSettingsOnExit) host::setAudioEnvironment();
+            if (settings.saveSettingsOnExit && !host::setAudioEnvironment())
+                host::reportFailedSettingsWrite("ModSvr_SafeToClose_ERR: ");
             // The user kept the window: not safe, and its ports stay open.
             if (host::moduleFlags.mainFormLoaded) {
                 a = 0;
@@ -343,7 +344,8 @@ void ZAMAudiometerUDMain::UserDocument_Terminate() {
             mainWindow_->show();
             mainWindow_->Unload();
             settings.closeModuleOnExit = keep;
-            if (settings.saveSettingsOnExit) host::setAudioEnvironment();
+            if (settings.saveSettingsOnExit && !host::setAudioEnvironment())
+                host::reportFailedSettingsWrite("ZALinkActXExeMain_Terminate_ERR: ", true);
             const auto& ports = host::instrumentPorts;
             seams_.link.closeInstrumentPort(ports.audiometerPort);
             seams_.link.closeInstrumentPort(ports.analyzerPort);

@@ -8,6 +8,7 @@
 #include "host/settings_file.h"
 #include "noahdata/session_records.h"
 
+#include <filesystem>
 #include <QAction>
 #include <fstream>
 #include <QFrame>
@@ -242,6 +243,39 @@ TEST_F(Document, TerminateUnloadsFirstSoTheReleaseReachesTheAudiometer) {
     EXPECT_EQ(d.moduleConnection, nullptr);
     EXPECT_EQ(host::noahSession.noahModuleServer, nullptr);
     EXPECT_EQ(host::noahSession.currentAudiogramAction, nullptr);
+}
+
+TEST_F(Document, SettingsThatCannotBeSavedAtExitAreReportedWithTheFilesPath) {
+    const std::string failed = "Path/File access error: " + host::iniFilePath;
+    struct Case {
+        const char* name;
+        bool terminate; // else Noah's safe-to-close question
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {"safe to close", false, {"UnloadingAudiometricWindow_ERR: " + failed, "ModSvr_SafeToClose_ERR: " + failed}},
+        {"terminate", true, {"UnloadingAudiometricWindow_ERR: " + failed, "ZALinkActXExeMain_Terminate_ERR: 75. " + failed}},
+    };
+    seed({}, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& d = start();
+        host::audiometerSettings.saveSettingsOnExit = true;
+        std::filesystem::remove_all(host::iniFilePath);
+        std::filesystem::create_directory(host::iniFilePath);
+        ui.messages().shown.clear();
+        if (c.terminate) {
+            d.UserDocument_Terminate();
+            EXPECT_TRUE(d.terminated());
+        } else {
+            int16_t a = 0, b = 0;
+            d.ModSvr_SafeToClose(a, b);
+            EXPECT_EQ(a, 1); // the window went: safe all the same
+        }
+        EXPECT_EQ(messages(), c.shown);
+        std::filesystem::remove_all(host::iniFilePath);
+        doc.reset();
+    }
 }
 
 TEST_F(Document, RemovingTheCurrentActionOrItsSessionOpensANewSession) {

@@ -5,6 +5,7 @@
 #include "host/pictures.h"
 #include "host/settings_file.h"
 #include "profile/profile.h"
+#include "runtime/files.h"
 #include "ui/message_box.h"
 
 
@@ -163,6 +164,10 @@ bool setAudioEnvironment() {
         showErrorMessage("setAudioEnvironment_ERR: ", false, 0);
         return false;
     }
+}
+
+void reportFailedSettingsWrite(const std::string& trapText, bool withNumber) {
+    showErrorMessage(trapText, withNumber, 0, runtime::pathFileAccessError(iniFilePath));
 }
 
 std::optional<runtime::ErrorInfo> getReportParameters() {

@@ -120,11 +120,14 @@ int16_t searchSide(const Side& side) {
         const int32_t baud = side.realBaud(port);
         side.bauds[port] = baud;
         const std::string baudKey = "BaudRate" + std::to_string(port);
-        host::writeINIValue(host::iniFilePath, "Com Ports", std::string(side.name) + " Port",
-                            static_cast<int16_t>(port + 1));
-        host::writeINIValue(host::iniFilePath, "BaudRates", baudKey, baud);
+        // One replacement of the file: the port and its baud are stored together or not at all.
         // Start-up reads the side's baud from its own section.
-        host::writeINIValue(host::iniFilePath, std::string("BaudRates ") + side.name, baudKey, baud);
+        const bool written = host::writeINISections(
+            host::iniFilePath, {{"Com Ports", {{std::string(side.name) + " Port", static_cast<int16_t>(port + 1)}}},
+                                {"BaudRates", {{baudKey, baud}}},
+                                {std::string("BaudRates ") + side.name, {{baudKey, baud}}}});
+        // The instrument is found all the same; the user learns that the next start will not know it.
+        if (!written) host::reportFailedSettingsWrite("searchComPort" + std::string(side.name) + "_ERR: ");
     }
     ui::pointerDisplay().set(ui::pointer::Arrow);
     return r;

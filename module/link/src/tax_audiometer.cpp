@@ -8,6 +8,7 @@
 #include "link/command_layer.h"
 #include "link/identification.h"
 #include "link/ports.h"
+#include "runtime/files.h"
 #include "runtime/numbers.h"
 
 #include <algorithm>
@@ -212,7 +213,7 @@ void getAUDControlPanelFromRegistery() {
 void setAUDControlPanelToRegistery() {
     const auto& p = taxPanelSettings;
     try {
-        host::writeINIValues(host::iniFilePath, kPanelSection,
+        const bool written = host::writeINIValues(host::iniFilePath, kPanelSection,
                              {{"Left InputSource", p.panelInputSourceL},
                               {"Right InputSource", p.panelInputSourceR},
                               {"Left Output Destination", p.panelOutputDestinationL},
@@ -222,6 +223,7 @@ void setAUDControlPanelToRegistery() {
                               {"Pulsed", p.panelPulsed},
                               {"Warble", p.panelWarble},
                               {"Output Reverse", p.panelOutputReverse}});
+        if (!written) runtime::raisePathFileAccessError(host::iniFilePath);
     } catch (...) {
         host::showErrorMessage("setAUDControlPanelToRegistery_ERROR: ", false, 0);
     }

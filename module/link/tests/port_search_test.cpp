@@ -1,6 +1,7 @@
 // The COM port search over several simulated instruments, silent ports and missing ones.
 #include "link_fixture.h"
 
+#include <filesystem>
 #include <dlfcn.h>
 
 namespace linktest {
@@ -84,6 +85,20 @@ TEST_F(PortSearch, FixedSearchTriesTheConfiguredPortThreeTimes) {
     EXPECT_EQ(link::searchComPortAudiometer(), 0);
     EXPECT_EQ(ini("Com Ports", "Audiometer Port"), "3");
     EXPECT_EQ(ini("BaudRates Audiometer", "BaudRate2"), "9600");
+}
+
+TEST_F(PortSearch, AFoundPortThatCannotBeStoredIsReportedOnceAndStaysInUse) {
+    auto& tax = instrument(3);
+    model(tax, sim::Model::Tax102);
+    host::instrumentPorts.audiometerPort = 2;
+    host::audiometerBaudRates[2] = 9600;
+    // A folder in the settings file's place: no write can replace it.
+    std::filesystem::remove(host::iniFilePath);
+    std::filesystem::create_directory(host::iniFilePath);
+    EXPECT_EQ(link::searchComPortAudiometer(), 0);
+    EXPECT_EQ(host::instrumentPorts.audiometerPort, 2);
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"searchComPortAudiometer_ERR: Path/File access error: " +
+                                                     host::iniFilePath});
 }
 
 TEST_F(PortSearch, Type108EndsNoAudiometerSearch) {

@@ -184,6 +184,14 @@ TEST_F(TaxLink, PanelSettingsRoundTripThroughTheSettingsFile) {
     host::writeINIValue(host::iniFilePath, "Audiometer Control Panel", "Left InputSource", std::string("two"));
     link::getAUDControlPanelFromRegistery();
     EXPECT_EQ(shownTexts(), std::vector<std::string>{"getAUDControlPanelFromRegistery_ERROR: Type mismatch"});
+
+    // A folder in the file's place: the write fails and says which file.
+    ui_.messages().shown.clear();
+    std::filesystem::remove(host::iniFilePath);
+    std::filesystem::create_directory(host::iniFilePath);
+    link::setAUDControlPanelToRegistery();
+    EXPECT_EQ(shownTexts(), std::vector<std::string>{"setAUDControlPanelToRegistery_ERROR: Path/File access error: " +
+                                                     host::iniFilePath});
 }
 
 } // namespace

@@ -409,7 +409,9 @@ void frmvelaud::UnloadingAudiometricWindow(int16_t& Cancel) {
             settings.defaultOpeningScreenAudiometer = tab == 5 ? 5 : tab == 6 ? 6 : 0;
         }
         }
-        if (settings.saveSettingsOnExit) host::setAudioEnvironment();
+        // A failed write is told, and the unload goes on: the ports still have to close.
+        if (settings.saveSettingsOnExit && !host::setAudioEnvironment())
+            host::reportFailedSettingsWrite("UnloadingAudiometricWindow_ERR: ");
         link::ExchangeLock hold; // until both ports are closed
         const int16_t type = ports.audiometerType;
         if (settings.audiometerConnected && (type == 135 || type == 100 || type == 102)) {

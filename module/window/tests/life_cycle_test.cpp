@@ -5,6 +5,7 @@
 #include "host/error_report.h"
 #include "host/settings_file.h"
 
+#include <filesystem>
 #include <QTabWidget>
 
 using namespace zam;
@@ -306,6 +307,22 @@ TEST_F(MainWindow, UnloadStoresTheSettingsOnExitWhenAsked) {
     w->SSTab1->setCurrentIndex(6);
     ASSERT_TRUE(w->Unload());
     EXPECT_EQ(host::iniLong(host::readINIValue(host::iniFilePath, "Audiometric", "Default Opening Screen Audiometer")), 6);
+
+    // A folder in the file's place: the failed write is told with the file's path, and the
+    // unload still closes the ports.
+    auto w2 = load();
+    host::instrumentPorts.audiometerPort = 1;
+    host::instrumentPorts.analyzerPort = 2;
+    std::filesystem::remove(host::iniFilePath);
+    std::filesystem::create_directory(host::iniFilePath);
+    const size_t before = f.log.calls.size();
+    ASSERT_TRUE(w2->Unload());
+    EXPECT_EQ(messages(), std::vector<std::string>{"UnloadingAudiometricWindow_ERR: Path/File access error: " +
+                                                   host::iniFilePath});
+    const auto calls = callsAfter(before);
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "closeInstrumentPort 1"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "closeInstrumentPort 2"), calls.end());
+    EXPECT_FALSE(host::moduleFlags.mainFormLoaded);
 }
 
 TEST_F(MainWindow, AFailedCloseRequestIsIgnoredAndAnUnloadErrorIsReported) {

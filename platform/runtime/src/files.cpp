@@ -54,6 +54,15 @@ void raiseFileError(int error) {
     }
 }
 
+ErrorInfo pathFileAccessError(const std::string& path) {
+    return {err::PathFileAccessError, "Path/File access error: " + path, {}};
+}
+
+void raisePathFileAccessError(const std::string& path) {
+    const ErrorInfo e = pathFileAccessError(path);
+    raise(e.number, e.description);
+}
+
 int32_t freeFile() {
     std::lock_guard lock(tableLock);
     for (int32_t n = 1; n <= kMaxFileNumber; ++n)

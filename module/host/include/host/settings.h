@@ -58,6 +58,11 @@ void readInitializationFile();
 // value reached the file.
 bool setAudioEnvironment();
 
+// Reports a settings write that did not reach the file as the caller's error trap reports an
+// error (`trapText`, the number when `withNumber`): Path/File access error (75) naming the
+// settings file.
+void reportFailedSettingsWrite(const std::string& trapText, bool withNumber = false);
+
 // Report header settings of the section "Report Parameters".
 struct ReportHeaderSettings {
     uint8_t showLogo = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include "runtime/error.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,5 +35,10 @@ void closeFile(int32_t number);
 
 // The run-time error for a failed file-system call (its errno).
 [[noreturn]] void raiseFileError(int error);
+
+// A file that could not be written, by its path: Path/File access error (75), described as
+// "Path/File access error: " and the path, so that the report names the file.
+ErrorInfo pathFileAccessError(const std::string& path);
+[[noreturn]] void raisePathFileAccessError(const std::string& path);
 
 } // namespace zam::runtime
