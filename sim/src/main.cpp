@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "korva/sim/models.h"
+#include "korva/sim/script.h"
 #include "korva/sim/simulator.h"
 
 namespace {
@@ -23,6 +26,10 @@ void usage(std::ostream& out) {
                  "  --model M       an instrument the module knows, with its commands: tax100, tax102,\n"
                  "                  tax108, vorp, mq1, mq2, mq3, mq4, mq7 or mq8 (its identity; --version\n"
                  "                  still overrides the version)\n"
+                 "  --script FILE   with --model: play the steps of FILE, one a line, while the module\n"
+                 "                  talks to the instrument (\"after N [CODE] ACTION\" or \"wait MS ACTION\";\n"
+                 "                  actions set R V..., bits R M, clear R M, state V, ready V, errors V,\n"
+                 "                  hangup, silence CODE, noanswer CODE)\n"
                  "  --version V     software version reported by command 28 (default 1)\n"
                  "  --type T        machine type reported by command 28 (default 100)\n"
                  "  --submodel S    sub-model reported by command 28 (default 0)\n"
@@ -47,6 +54,7 @@ int main(int argc, char** argv) {
     long comNumber = 1;
     std::optional<korva::sim::Model> model;
     std::optional<uint16_t> version;
+    std::optional<std::string> scriptPath;
     if (const char* dir = std::getenv("VOSTCOM_DEVICE_DIR")) config.deviceDir = dir;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -91,6 +99,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--model") {
             model = korva::sim::modelFromName(value);
             ok = model.has_value();
+        } else if (arg == "--script") {
+            scriptPath = value;
         } else if (arg == "--type") {
             ok = number(value, 0, 0xFFFF, v);
             config.identity.machineType = static_cast<uint16_t>(v);
@@ -117,6 +127,26 @@ int main(int argc, char** argv) {
     if (config.deviceDir.empty()) {
         std::cerr << "korva-sim: no folder for the link (--dir or VOSTCOM_DEVICE_DIR)\n";
         return 2;
+    }
+    std::vector<korva::sim::ScriptStep> steps;
+    if (scriptPath) {
+        if (!model) {
+            std::cerr << "korva-sim: --script needs --model\n";
+            return 2;
+        }
+        std::ifstream in(*scriptPath);
+        if (!in) {
+            std::cerr << "korva-sim: cannot read the script " << *scriptPath << "\n";
+            return 2;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        try {
+            steps = korva::sim::Script::parse(text.str());
+        } catch (const std::invalid_argument& e) {
+            std::cerr << "korva-sim: " << *scriptPath << ": " << e.what() << "\n";
+            return 2;
+        }
     }
     config.portIndex = static_cast<int>(comNumber - 1);
     // A missing folder is made, but not its parents: a mistyped path stays an error.
@@ -145,6 +175,7 @@ int main(int argc, char** argv) {
                 id.version = *version;
                 sim.setIdentity(id);
             }
+            if (scriptPath) korva::sim::Script::play(sim, instrument, std::move(steps));
         }
         std::cout << "korva-sim: " << sim.devicePath().string() << " ("
                   << (config.mode == korva::sim::Mode::Crc ? "crc" : "checksum") << ", " << config.baud << " baud)"

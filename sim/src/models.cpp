@@ -148,8 +148,42 @@ std::shared_ptr<TaxAudiometer> TaxAudiometer::attach(Simulator& sim, Model model
     sim.setIdentity(identityOf(model));
     // The parts live in the model; each handler keeps the model.
     installBank(sim, std::shared_ptr<RegisterBank>(tax, &tax->bank_), {});
-    sim.setHandler(0x1021, [tax](const Command& c) { return c.data.empty() ? answer(c.code) : refused(); });
+    for (uint16_t code : {0x1021, 0x1020, 0x101F})
+        sim.setHandler(code, [tax](const Command& c) { return c.data.empty() ? answer(c.code) : refused(); });
+    on(sim, 0x1006, tax, [](TaxAudiometer& t, const Command& c) {
+        if (!c.data.empty()) return refused();
+        std::vector<uint16_t> words{t.state().stateWord};
+        const auto regs = t.bank_.words();
+        words.insert(words.end(), regs.begin(), regs.end());
+        return answer(c.code, std::move(words));
+    });
+    on(sim, 0x1007, tax, [](TaxAudiometer& t, const Command& c) {
+        return c.data.empty() ? answer(c.code, {t.state().readyWord}) : refused();
+    });
+    on(sim, 0x1008, tax, [](TaxAudiometer& t, const Command& c) {
+        return c.data.empty() ? answer(c.code, {0, t.state().errorBits}) : refused();
+    });
     return tax;
+}
+
+TaxAudiometer::State TaxAudiometer::state() const {
+    std::lock_guard lock(m_);
+    return s_;
+}
+
+void TaxAudiometer::setState(const State& state) {
+    std::lock_guard lock(m_);
+    s_ = state;
+}
+
+uint16_t stateRequestOf(Model model) {
+    switch (model) {
+    case Model::Tax100:
+    case Model::Tax102:
+    case Model::Tax108: return 0x1006;
+    case Model::Vorp: return 0x1001;
+    default: return 60;
+    }
 }
 
 std::shared_ptr<VorpAudiometer> VorpAudiometer::attach(Simulator& sim) {

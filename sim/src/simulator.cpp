@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <set>
 #include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
@@ -82,6 +83,10 @@ struct Simulator::State {
     std::vector<Command> log;
     uint64_t polls = 0;
     bool closed = false; // the pty is closed after a hang-up
+    std::set<uint16_t> closedGates;
+    int heldAt = -1; // the code of the command that waits at a gate
+    std::shared_ptr<Simulator::Watcher> watcher;
+    Simulator* owner = nullptr;
 
     std::thread thread;
 };
@@ -101,6 +106,7 @@ public:
                 hangUp();
                 return;
             }
+            tick();
             auto now = Clock::now();
             const bool silent = silentNow(now);
             if (silent) {
@@ -127,6 +133,29 @@ public:
     }
 
 private:
+    std::shared_ptr<Simulator::Watcher> watcher() const {
+        std::lock_guard lock(s_.m);
+        return s_.watcher;
+    }
+    void tick() {
+        if (auto w = watcher()) w->tick(*s_.owner, Clock::now());
+    }
+    void handled(const Command& cmd) {
+        if (auto w = watcher()) w->handled(*s_.owner, cmd);
+    }
+    // Holds the answer while the command's gate is closed; false when the simulator stops or
+    // hangs up meanwhile.
+    bool passGate(uint16_t code) {
+        std::unique_lock lock(s_.m);
+        if (!s_.closedGates.contains(code)) return true;
+        s_.heldAt = code;
+        s_.changed.notify_all();
+        while (s_.closedGates.contains(code) && !s_.stop.load() && !s_.hangUpRequested.load())
+            s_.changed.wait_for(lock, milliseconds(20));
+        s_.heldAt = -1;
+        return !s_.stop.load() && !s_.hangUpRequested.load();
+    }
+
     Mode mode() const { return s_.mode.load(); }
     bool silentNow(Clock::time_point now) const {
         return s_.silent.load() || now.time_since_epoch().count() < s_.silentUntil.load();
@@ -218,9 +247,12 @@ private:
         if (cmd.code == vipp::kSyncCode && cmd.data.empty() && cmd.mode == Mode::Checksum) {
             // Sync or idle packet: never answered; a sync may be acknowledged by the next poll.
             ackPollDue_ = m == Mode::Checksum && s_.ackPollAfterSync.load();
+            handled(cmd);
             return;
         }
+        if (!passGate(cmd.code)) return;
         answer(cmd, m);
+        handled(cmd);
     }
 
     void log(const Command& cmd) {
@@ -395,6 +427,7 @@ std::vector<uint16_t> identityWords(const Identity& id) {
 
 Simulator::Simulator(Config config) : state_(std::make_unique<State>(config)) {
     State* s = state_.get(); // the handlers live in the state they read
+    s->owner = this;
     state_->handlers[28] = [s](const Command&) {
         std::lock_guard lock(s->m);
         return std::optional<Reply>(Reply{28, identityWords(s->identity)});
@@ -503,6 +536,27 @@ void Simulator::hangUp() {
 }
 
 bool Simulator::hungUp() const { return state_->hungUp.load(); }
+
+void Simulator::closeGate(uint16_t code) {
+    std::lock_guard lock(state_->m);
+    state_->closedGates.insert(code);
+}
+
+void Simulator::openGate(uint16_t code) {
+    std::lock_guard lock(state_->m);
+    state_->closedGates.erase(code);
+    state_->changed.notify_all();
+}
+
+bool Simulator::waitAtGate(uint16_t code, std::chrono::milliseconds timeout) const {
+    std::unique_lock lock(state_->m);
+    return state_->changed.wait_for(lock, timeout, [&] { return state_->heldAt == code; });
+}
+
+void Simulator::setWatcher(std::shared_ptr<Watcher> watcher) {
+    std::lock_guard lock(state_->m);
+    state_->watcher = std::move(watcher);
+}
 
 std::vector<Command> Simulator::commands() const {
     std::lock_guard lock(state_->m);

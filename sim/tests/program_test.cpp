@@ -159,4 +159,23 @@ TEST_F(KorvaSimProgram, HelpGoesToStandardOutputAndABadArgumentToStandardError) 
     EXPECT_EQ(bad.out(), "");
 }
 
+TEST_F(KorvaSimProgram, AScriptNeedsAModelAndAFaultyOneIsRefusedByLine) {
+    const fs::path script = scratch / "test.script";
+    std::ofstream(script) << "set 8 1000 4000 0 1\nafter 2 jump\n";
+    Sim noModel(scratch, {"--dir", dev.string(), "--script", script.string()});
+    EXPECT_EQ(exitCode(noModel.wait()), 2);
+    EXPECT_NE(noModel.err().find("--model"), std::string::npos) << noModel.err();
+
+    Sim faulty(scratch, {"--dir", dev.string(), "--model", "tax100", "--script", script.string()});
+    EXPECT_EQ(exitCode(faulty.wait()), 2);
+    EXPECT_NE(faulty.err().find("line 2"), std::string::npos) << faulty.err();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(dev / "COM1")));
+
+    std::ofstream(script) << "set 8 1000 4000 0 1\n";
+    Sim good(scratch, {"--dir", dev.string(), "--model", "tax100", "--script", script.string()});
+    ASSERT_TRUE(reported(good)) << good.err();
+    good.signal(SIGTERM);
+    EXPECT_EQ(exitCode(good.wait()), 0);
+}
+
 } // namespace

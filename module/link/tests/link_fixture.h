@@ -9,6 +9,7 @@
 #include "link/analyzer.h"
 #include "link/clock.h"
 #include "link/command_layer.h"
+#include "link/exchange_lock.h"
 #include "link/identification.h"
 #include "link/mq7.h"
 #include "link/ports.h"

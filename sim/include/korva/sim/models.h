@@ -78,16 +78,33 @@ private:
     Values v_{};
 };
 
-// TAX 100, 102 and 108: 14 registers; 0x1021 is answered without data.
+// TAX 100, 102 and 108: 14 registers; 0x1021, 0x1020 and 0x101F are answered without data
+// and change nothing. The state request 0x1006 answers 15 words: the state word, then r0 to
+// r13 (so its word k is register k - 1); 0x1007 answers one word, 0x1008 two: 0, then the
+// error bits (0x0080 left, 0x8000 right).
 class TaxAudiometer : public Instrument {
 public:
     static std::shared_ptr<TaxAudiometer> attach(Simulator& sim, Model model = Model::Tax100);
     RegisterBank& registers() { return bank_; }
 
+    struct State {
+        uint16_t stateWord = 0;  // word 0 of the 0x1006 answer
+        uint16_t readyWord = 1;  // the 0x1007 answer
+        uint16_t errorBits = 0;  // word 1 of the 0x1008 answer
+    };
+    State state() const;
+    void setState(const State& state);
+
 private:
     explicit TaxAudiometer(Model model) : Instrument(model), bank_(14) {}
     RegisterBank bank_;
+    mutable std::mutex m_;
+    State s_{};
 };
+
+// The command by which the module asks a model for its state: 0x1006 for the TAX, 0x1001 for
+// the VORP, the screen request 60 for the analyzers.
+uint16_t stateRequestOf(Model model);
 
 // VORP: 26 registers; a write takes 26 words, or 14 for r0 to r13.
 class VorpAudiometer : public Instrument {

@@ -145,6 +145,23 @@ public:
     void hangUp();
     bool hungUp() const;
 
+    // A gate holds the answer to every command of `code` from when it arrives until the gate
+    // opens again (polls wait with it, as an instrument busy with that answer sends nothing).
+    void closeGate(uint16_t code);
+    void openGate(uint16_t code);
+    // Whether a command of `code` waits at the closed gate, waiting at most `timeout`.
+    bool waitAtGate(uint16_t code, std::chrono::milliseconds timeout) const;
+
+    // Told of each command once it has been answered (or left unanswered), and called on the
+    // simulator's thread between its steps; a script plays its steps through it.
+    class Watcher {
+    public:
+        virtual ~Watcher() = default;
+        virtual void handled(Simulator& sim, const Command& command) = 0;
+        virtual void tick(Simulator& sim, std::chrono::steady_clock::time_point now) = 0;
+    };
+    void setWatcher(std::shared_ptr<Watcher> watcher);
+
     // The log of commands received (idle packets and sync commands included).
     std::vector<Command> commands() const;
     void clearCommands();
