@@ -191,6 +191,10 @@ std::shared_ptr<VorpAudiometer> VorpAudiometer::attach(Simulator& sim) {
     sim.setIdentity(identityOf(Model::Vorp));
     installBank(sim, std::shared_ptr<RegisterBank>(vorp, &vorp->bank_), {14});
     installPoll(sim, std::shared_ptr<PollParameters>(vorp, &vorp->poll_));
+    // The client number (0xD1) and the user's name (0xA6): 128 data words each, taken as a
+    // register write is; the texts stay in the command log.
+    for (uint16_t code : {uint16_t(0xD1), uint16_t(0xA6)})
+        sim.setHandler(code, [](const Command& c) { return c.data.size() == 128 ? answer(c.code) : refused(); });
     return vorp;
 }
 

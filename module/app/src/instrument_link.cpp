@@ -4,6 +4,7 @@
 #include "link/mq7.h"
 #include "link/status_label.h"
 #include "link/tax_audiometer.h"
+#include "link/vorp_client.h"
 #include "link/vorp_registers.h"
 #include "window/frmvelaud.h"
 #include "window/status_label.h"
@@ -26,6 +27,10 @@ NoOutputDeviceLabel noOutputDeviceLabel;
 bool InstrumentLink::isAudiometerConnected() { return link::isAudiometerConnected(); }
 
 void InstrumentLink::releaseAudiometer() { link::releaseAudiometer(); }
+
+void InstrumentLink::clearVORPClientInfo() { link::clearVORPClientInfo(); }
+
+void InstrumentLink::sendClientInfoToVORP() { link::sendClientInfoToVORP(); }
 
 int16_t InstrumentLink::closeInstrumentPort(int16_t port) {
     try {

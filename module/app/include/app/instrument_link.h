@@ -13,10 +13,8 @@ class InstrumentLink : public window::LinkSeam {
 public:
     bool isAudiometerConnected() override;
     void releaseAudiometer() override;
-    // The VORP's client identification and panel section come with the VORP panel; until then
-    // they do nothing.
-    void clearVORPClientInfo() override {}
-    void sendClientInfoToVORP() override {}
+    void clearVORPClientInfo() override;
+    void sendClientInfoToVORP() override;
     // A port of a library that cannot be loaded is closed already: its failure code, no fault,
     // so that the window can still close.
     int16_t closeInstrumentPort(int16_t port) override;

@@ -106,7 +106,8 @@ private:
 // the VORP, the screen request 60 for the analyzers.
 uint16_t stateRequestOf(Model model);
 
-// VORP: 26 registers; a write takes 26 words, or 14 for r0 to r13.
+// VORP: 26 registers; a write takes 26 words, or 14 for r0 to r13; the client number 0xD1
+// and the user name 0xA6 take 128 words each.
 class VorpAudiometer : public Instrument {
 public:
     static std::shared_ptr<VorpAudiometer> attach(Simulator& sim);
