@@ -16,6 +16,7 @@ std::string standardDescription(int32_t number) {
     case err::FileNotFound: return "File not found";
     case err::PermissionDenied: return "Permission denied";
     case err::PathNotFound: return "Path not found";
+    case err::PrinterError: return "Printer error";
     case err::ObjectNotSet: return "Object variable or With block variable not set";
     case err::InvalidUseOfNull: return "Invalid use of Null";
     default: return "Application-defined or object-defined error";

@@ -20,6 +20,7 @@ inline constexpr int32_t PermissionDenied = 70;
 inline constexpr int32_t PathNotFound = 76;
 inline constexpr int32_t ObjectNotSet = 91;
 inline constexpr int32_t InvalidUseOfNull = 94;
+inline constexpr int32_t PrinterError = 482;
 // Base of the numbers that automation objects raise (0x80040000 as a signed 32-bit value).
 inline constexpr int32_t ObjectErrorBase = static_cast<int32_t>(0x80040000u);
 } // namespace err

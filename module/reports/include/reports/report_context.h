@@ -1,0 +1,57 @@
+#pragma once
+#include "graphics/painting.h"
+#include "runtime/datetime.h"
+
+#include <memory>
+#include <string>
+
+namespace zam::noahdata {
+struct SessionWindowData;
+class TestSession;
+} // namespace zam::noahdata
+namespace zam::graphics {
+class WindowSeam;
+}
+
+// What one report reads and shares between its blocks: the report texts that its driver
+// fills, the frames the driver and the frame procedures place, and the objects the blocks
+// read (never widgets).
+namespace zam::reports {
+
+struct ReportTexts {
+    std::string reportClientName;
+    std::string reportClientNumber;
+    std::string reportClientDOB;
+    std::string reportOperator;
+    std::string reportAudiometer;
+    std::string reportEvaluationDate;
+    std::string reportEvaluationTime;
+};
+
+// Page units; set by the drivers and the frame procedures before the curves, tables and notes.
+struct ReportGeometry {
+    double speechGraphLeft = 0, speechGraphRight = 0, speechGraphTop = 0, speechGraphBottom = 0;
+    double audGraph1Left = 0, audGraph1Right = 0, audGraph1Top = 0, audGraph1Bottom = 0;
+    double audGraph2Left = 0, audGraph2Right = 0, audGraph2Top = 0, audGraph2Bottom = 0;
+    int32_t graphLevelLow = -20;
+    int32_t graphLevelHigh = 120;
+    double squareScaleHeight = 0;
+};
+
+struct ReportContext {
+    ReportTexts texts;
+    ReportGeometry geometry;
+    // The loaded window's data (grids, speech and note entries, RECD and REDD values); the
+    // window's graphs for the curves' boxes; the open test (its opened date).
+    noahdata::SessionWindowData* window = nullptr;
+    graphics::WindowSeam* graphs = nullptr;
+    const noahdata::TestSession* session = nullptr;
+    // The pictures of one print (symbols and logos read once).
+    graphics::PictureCache pictures;
+};
+
+// The report texts, geometry and pictures persist between reports as one object of the
+// module (the last report's values stay until the next driver sets them).
+ReportContext& reportContext();
+
+} // namespace zam::reports

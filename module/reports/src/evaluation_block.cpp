@@ -1,0 +1,107 @@
+#include "audiogram/real_ear_values.h"
+#include "audiogram/recd_redd_boxes.h"
+#include "host/pictures.h"
+#include "noahdata/window_binding.h"
+#include "reports/blocks.h"
+#include "runtime/numbers.h"
+
+#include <algorithm>
+
+namespace zam::reports {
+namespace {
+
+int16_t round16(double v) { return runtime::toInteger(v); }
+
+} // namespace
+
+std::string realEarCellText(double value) {
+    if (audiogram::isAbsentRecdValue(value)) return "";
+    std::string text = runtime::toText(value);
+    const char point = noahdata::binding::boxDecimalPoint();
+    std::replace(text.begin(), text.end(), '.', point);
+    return text;
+}
+
+void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t top, int16_t bottom,
+                        const ReportTexts& texts, const audiogram::RealEarValues& values) {
+    page.box(left, top, right, bottom);
+    page.setFontSize(7);
+    page.setCurrentY(top + 10);
+    const std::pair<const char*, const std::string*> lines[] = {
+        {"Evaluation Date: ", &texts.reportEvaluationDate},
+        {"Evaluation Time: ", &texts.reportEvaluationTime},
+        {"Audiometer: ", &texts.reportAudiometer},
+        {"Operator: ", &texts.reportOperator},
+    };
+    for (const auto& [label, value] : lines) {
+        page.setCurrentX(left + 15);
+        page.setFontBold(true);
+        page.print(label, false);
+        page.setFontBold(false);
+        page.print(*value, true);
+    }
+    const int16_t w = round16((right - left) / 11.0);
+    const int16_t xA = static_cast<int16_t>(left + 3 * w);
+    const int16_t ym = round16(top + (bottom - top) / 2.0);
+    page.line(xA, top, xA, bottom);
+    page.line(xA, ym, right, ym);
+    page.line(xA + w, top, xA + w, bottom);
+
+    struct Half {
+        int slot;
+        const char* title;
+        double yT, yB;
+    };
+    for (const Half half : {Half{0, "RIGHT", double(top), double(ym)}, Half{1, "LEFT", double(ym), double(bottom)}}) {
+        // A half lower than the 100 units the rows take scales them to fit inside it.
+        const double s = std::min(1.0, (half.yB - half.yT) / 100.0);
+        const double yT = half.yT;
+        auto size = [&](double points) { page.setFontSize(points * s); };
+        size(7);
+        page.setFontBold(false);
+        page.setCurrentY(yT + (half.yB - yT) / 2 - page.textHeight("R"));
+        page.setCurrentX(xA + 20 * s);
+        size(9);
+        page.print(half.title, true);
+        page.setCurrentX(xA + 20 * s);
+        page.print(" EAR", true);
+        page.setCurrentY(yT + 25 * s - page.textHeight("F"));
+        page.setCurrentX(xA + w + 2);
+        size(7);
+        page.print("Frequency (Hz)", false);
+        page.setCurrentY(yT + 55 * s - page.textHeight("F"));
+        page.setCurrentX(xA + w + 30);
+        size(8);
+        page.print("RECD", false);
+        page.setCurrentY(yT + 85 * s - page.textHeight("F"));
+        page.setCurrentX(xA + w + 30);
+        size(8);
+        page.print("REDD", false);
+        size(7);
+        page.setFontBold(true);
+        for (int i = 0; i < 10; ++i) {
+            const double cx = xA + 2 * w + 2 + 50 * i;
+            page.box(cx - 2, yT + 8 * s, cx + 50, yT + 32 * s);
+            page.setCurrentX(cx + (i < 3 ? 6 : 4));
+            page.setCurrentY(yT + 12 * s);
+            page.print(runtime::toText(static_cast<int32_t>(host::recdFrequencies[i])), false);
+        }
+        page.setFontBold(false);
+        struct Row {
+            double boxTop, boxBottom, textY;
+            const audiogram::RealEarValues::Table* table;
+        };
+        for (const Row row : {Row{40, 64, 46, &values.RECDValues}, Row{72, 96, 78, &values.REDDValues}}) {
+            for (int i = 0; i < 10; ++i) {
+                const double cx = xA + 2 * w + 2 + 50 * i;
+                page.box(cx - 2, yT + row.boxTop * s, cx + 50, yT + row.boxBottom * s);
+                page.setCurrentX(cx + 6);
+                page.setCurrentY(yT + row.textY * s);
+                page.print(realEarCellText((*row.table)[half.slot][i]), false);
+            }
+        }
+    }
+    page.setFontBold(false);
+}
+
+} // namespace zam::reports

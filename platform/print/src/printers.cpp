@@ -1,0 +1,202 @@
+#include "pdf_output.h"
+#include "print/printers.h"
+#include "runtime/app_path.h"
+#include "ui/file_dialog.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinterInfo>
+
+namespace zam::print {
+namespace {
+
+void setCodePaper(QPrinter& p, const QPageSize& paper) { p.setPageSize(paper); }
+
+// A printer of the print system, drawn on directly once the record is complete.
+class SystemPrinter : public Printer {
+public:
+    explicit SystemPrinter(const QPrinterInfo& info) : printer_(info, QPrinter::HighResolution) {}
+    std::string name() const override { return printer_.printerName().toStdString(); }
+    bool setPaperCode(int16_t code) override {
+        const auto paper = paperOfCode(code);
+        if (!paper) return false;
+        return printer_.setPageSize(*paper);
+    }
+    void setLandscape(bool l) override {
+        printer_.setPageOrientation(l ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+    bool landscape() const override { return printer_.pageLayout().orientation() == QPageLayout::Landscape; }
+    QPageLayout pageLayout() const override { return printer_.pageLayout(); }
+    QPaintDevice& metricsDevice() override { return printer_; }
+    Start beginDocument(const std::string& name) override {
+        printer_.setDocName(QString::fromStdString(name));
+        return Start::Ready;
+    }
+    QPagedPaintDevice& device() override { return printer_; }
+    bool endDocument() override { return printer_.printerState() != QPrinter::Error; }
+    void discardDocument() override {}
+
+private:
+    QPrinter printer_;
+};
+
+// The PDF file output, listed beside the print system's printers: each document asks for its
+// file name with the file dialog.
+class PdfFilePrinter : public Printer {
+public:
+    explicit PdfFilePrinter(std::string fixedPath = {}) : fixedPath_(std::move(fixedPath)) {
+        out_.printer().setPageSize(QPageSize(QPageSize::Letter));
+    }
+    std::string name() const override { return "Print to File (PDF)"; }
+    bool setPaperCode(int16_t code) override {
+        const auto paper = paperOfCode(code);
+        if (!paper) return false;
+        setCodePaper(out_.printer(), *paper);
+        return true;
+    }
+    void setLandscape(bool l) override {
+        out_.printer().setPageOrientation(l ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+    bool landscape() const override { return out_.printer().pageLayout().orientation() == QPageLayout::Landscape; }
+    QPageLayout pageLayout() const override { return out_.printer().pageLayout(); }
+    QPaintDevice& metricsDevice() override { return out_.printer(); }
+    Start beginDocument(const std::string& proposedName) override {
+        std::string path = fixedPath_;
+        fixedPath_.clear();
+        if (path.empty()) {
+            ui::FileDialogRequest r;
+            r.title = "Print to File";
+            r.filters = {"PDF Files (*.pdf)"};
+            r.folder = runtime::appPath().string();
+            r.proposedName = (runtime::appPath() / proposedName).string();
+            const ui::FileDialogAnswer a = ui::fileDialog().save(r);
+            if (a.result == ui::FileDialogAnswer::Result::Cancelled) return Start::Cancelled;
+            if (a.result == ui::FileDialogAnswer::Result::Failed || a.path.empty()) return Start::Failed;
+            path = a.path;
+        }
+        if (!out_.open(path)) return Start::Failed;
+        open_ = true;
+        return Start::Ready;
+    }
+    QPagedPaintDevice& device() override { return out_.printer(); }
+    bool endDocument() override {
+        open_ = false;
+        return out_.close();
+    }
+    void discardDocument() override {
+        if (open_) out_.drop();
+        open_ = false;
+    }
+
+private:
+    detail::PdfFileOutput out_;
+    std::string fixedPath_;
+    bool open_ = false;
+};
+
+struct Registry {
+    bool custom = false;
+    std::vector<std::shared_ptr<Printer>> printers;
+    std::shared_ptr<Printer> current;
+    bool loaded = false;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+void loadSystem(Registry& r) {
+    if (r.custom || r.loaded) return;
+    r.loaded = true;
+    const QString defaultName = QPrinterInfo::defaultPrinterName();
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        auto p = std::make_shared<SystemPrinter>(info);
+        r.printers.push_back(p);
+        if (!r.current && info.printerName() == defaultName) r.current = p;
+    }
+    r.printers.push_back(std::make_shared<PdfFilePrinter>());
+    if (!r.current) r.current = r.printers.front();
+}
+
+class QtPrinterDialog : public PrinterDialog {
+public:
+    DialogResult choose(const std::string& title) override {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return DialogResult::Failed;
+        QPrinter chosen(QPrinter::HighResolution);
+        if (auto current = currentPrinter()) chosen.setPrinterName(QString::fromStdString(current->name()));
+        QPrintDialog dialog(&chosen, QApplication::activeWindow());
+        dialog.setWindowTitle(QString::fromStdString(title));
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        if (dialog.exec() != QDialog::Accepted) return DialogResult::Cancelled;
+        if (chosen.outputFormat() == QPrinter::PdfFormat) {
+            setCurrentPrinter(std::make_shared<PdfFilePrinter>(chosen.outputFileName().toStdString()));
+            return DialogResult::Chosen;
+        }
+        for (const auto& p : installedPrinters())
+            if (p->name() == chosen.printerName().toStdString()) {
+                setCurrentPrinter(p);
+                return DialogResult::Chosen;
+            }
+        return DialogResult::Failed;
+    }
+};
+
+std::shared_ptr<PrinterDialog>& installedDialog() {
+    static std::shared_ptr<PrinterDialog> d;
+    return d;
+}
+
+} // namespace
+
+std::vector<std::shared_ptr<Printer>> installedPrinters() {
+    loadSystem(registry());
+    return registry().printers;
+}
+
+int32_t installedPrinterCount() { return static_cast<int32_t>(installedPrinters().size()); }
+
+std::shared_ptr<Printer> currentPrinter() {
+    loadSystem(registry());
+    return registry().current;
+}
+
+void setCurrentPrinter(std::shared_ptr<Printer> printer) {
+    loadSystem(registry());
+    registry().current = std::move(printer);
+}
+
+void installPrinters(std::vector<std::shared_ptr<Printer>> printers) {
+    Registry& r = registry();
+    r.custom = true;
+    r.printers = std::move(printers);
+    r.current = r.printers.empty() ? nullptr : r.printers.front();
+}
+
+void restoreSystemPrinters() { registry() = Registry{}; }
+
+DialogResult ScriptedPrinterDialog::choose(const std::string& title) {
+    titles.push_back(title);
+    if (answers.empty()) return DialogResult::Cancelled;
+    const Answer a = answers.front();
+    answers.erase(answers.begin());
+    if (a.result == DialogResult::Chosen) {
+        const auto list = installedPrinters();
+        if (a.index < 0 || a.index >= static_cast<int>(list.size())) return DialogResult::Failed;
+        setCurrentPrinter(list[a.index]);
+    }
+    return a.result;
+}
+
+PrinterDialog& printerDialog() {
+    static QtPrinterDialog qt;
+    return installedDialog() ? *installedDialog() : qt;
+}
+
+std::shared_ptr<PrinterDialog> setPrinterDialog(std::shared_ptr<PrinterDialog> dialog) {
+    auto old = installedDialog();
+    installedDialog() = std::move(dialog);
+    return old;
+}
+
+} // namespace zam::print
