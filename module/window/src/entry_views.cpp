@@ -1,5 +1,7 @@
 #include "window/entry_views.h"
 
+#include "audiogram/point_writers.h"
+
 #include "window/flex_grid_view.h"
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
@@ -373,7 +375,7 @@ void EntryViews::setCurveTypeBoxMQ7(int32_t e, int16_t index, bool value) {
     boxes.at(static_cast<size_t>(index))->setChecked(value);
 }
 
-void EntryViews::setPointStatus(const audiogram::PointStatusCall& call) { w_.seams().listening.setPointStatus(call); }
+void EntryViews::setPointStatus(const audiogram::PointStatusCall& call) { audiogram::setPointStatus(w_.grids(), call); }
 void EntryViews::deleteCurrentRightEarCurve(const std::string& name) {
     w_.seams().graphics.deleteCurrentRightEarCurve(name);
 }

@@ -37,28 +37,12 @@ struct RecordingGraphics : fakes::FakeGraphics {
     audiogram::GraphPress graphPress(int32_t ear) override { return presses.at(ear); }
 };
 
-// The listening fake that writes a point as the listening library's cell writer does.
-struct WritingListening : fakes::FakeListening {
-    using FakeListening::FakeListening;
-    audiogram::AudiogramDataGrids* grids = nullptr;
-    void setPointStatus(const audiogram::PointStatusCall& call) override {
-        log.add("setPointStatus " + std::to_string(call.ear) + " " + std::to_string(call.row) + " " +
-                call.level.value_or("null") + " " + std::to_string(call.pointStatus) + " " +
-                std::to_string(call.maskingLevel));
-        const auto cell = grids->cellOf(grids->currentCurveType[call.ear], static_cast<int16_t>(call.ear));
-        cell.grid->setTextMatrix(call.row, cell.col, call.level.value_or(""));
-        if (cell.maskingCol >= 0)
-            cell.grid->setTextMatrix(call.row, cell.maskingCol,
-                                     call.pointStatus == 1 ? std::to_string(call.maskingLevel) : "");
-    }
-};
-
 struct Seams {
     fakes::CallLog log;
     fakes::FakeLink link{log};
     fakes::FakeNoahSession noah{log};
     RecordingGraphics graphics{log};
-    WritingListening listening{log};
+    fakes::FakeListening listening{log};
     WindowSeams seams() { return {link, noah, graphics, listening}; }
 };
 
@@ -96,7 +80,6 @@ class EntryWindow : public ModuleFolder {
 protected:
     EntryWindow() {
         w = std::make_unique<frmvelaud>(s.seams());
-        s.listening.grids = &w->grids();
         w->Form_Load();
         w->show();
         QApplication::processEvents();
@@ -274,28 +257,51 @@ TEST_F(EntryWindow, SpeechTabsWithResults) {
 TEST_F(EntryWindow, GraphPopUpItemsWriteTheEarsPressedPointAndUpdateTheAverage) {
     // The graphs' pop-up menu as the graphics glue names its items.
     auto* menu = new QMenu("Right Click On Graph", w.get());
-    for (const char* name : {"mnuInsertUnmasked", "mnuInsertMasked", "mnuDeleteCurrentPoint"})
+    for (const char* name : {"mnuInsertUnmasked", "mnuInsertMasked", "mnuInsertNoResponse", "mnuInsertMaskedNoResponse",
+                             "mnuDeleteCurrentPoint"})
         menu->addAction(name)->setObjectName(name);
     e().connectGraphPopupItems();
     e().connectGraphPopupItems(); // connected once only
-    s.graphics.presses = {audiogram::GraphPress{60, 4}, audiogram::GraphPress{35, 2}};
-    w->grids().currentCurveType = {audiogram::curve::AirHTL, audiogram::curve::AirHTL};
+    auto& g = w->grids();
+    auto click = [&](const char* item) {
+        const size_t before = s.log.calls.size();
+        w->findChild<QAction*>(item)->trigger();
+        return std::vector<std::string>(s.log.calls.begin() + static_cast<std::ptrdiff_t>(before), s.log.calls.end());
+    };
+    // Left at 1000 Hz and 60 dB HL, right at 2000 Hz and 35 dB HL.
+    s.graphics.presses = {audiogram::GraphPress{35, 6}, audiogram::GraphPress{60, 4}};
+    g.currentCurveType = {audiogram::curve::AirHTL, audiogram::curve::AirHTL};
     e().currentEar = 1;
-    const size_t before = s.log.calls.size();
-    w->findChild<QAction*>("mnuInsertMasked")->trigger();
-    EXPECT_EQ(std::vector<std::string>(s.log.calls.begin() + before, s.log.calls.end()),
-              (std::vector<std::string>{"setPointStatus 1 2 35 1 30", "displayAudioSessionCurves"}));
-    EXPECT_EQ(w->grids().CrvGrid1.TextMatrix(2, 1), "35");
-    EXPECT_EQ(w->grids().CrvGrid1.TextMatrix(2, 2), "30");
-    EXPECT_EQ(e().PtAvg2Text[1]->text(), "35");
+    EXPECT_EQ(click("mnuInsertMaskedNoResponse"), std::vector<std::string>{"displayAudioSessionCurves"});
+    EXPECT_EQ(g.CrvGrid1.TextMatrix(4, 1), "*60");
+    EXPECT_EQ(g.CrvGrid1.TextMatrix(4, 2), "30");
+    click("mnuInsertMasked");
+    EXPECT_EQ(g.CrvGrid1.TextMatrix(4, 1), "60");
+    EXPECT_EQ(e().PtAvg2Text[1]->text(), "60");
+    click("mnuDeleteCurrentPoint"); // Air-HTL: the level and its masking
+    EXPECT_EQ(g.CrvGrid1.TextMatrix(4, 1), "");
+    EXPECT_EQ(g.CrvGrid1.TextMatrix(4, 2), "");
+    EXPECT_EQ(e().PtAvg2Text[1]->text(), "");
+
     e().currentEar = 0;
-    w->findChild<QAction*>("mnuInsertUnmasked")->trigger();
-    EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "60");
-    EXPECT_EQ(e().PtAvg2Text[0]->text(), "60");
-    w->findChild<QAction*>("mnuDeleteCurrentPoint")->trigger();
-    EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "");
-    EXPECT_EQ(e().PtAvg2Text[0]->text(), "");
-    EXPECT_EQ(w->grids().getModifiedFlag(), 0);
+    g.currentCurveType[0] = audiogram::curve::AirUCL;
+    g.CrvGrid2.setTextMatrix(6, 1, "40");
+    click("mnuInsertNoResponse");
+    EXPECT_EQ(g.CrvGrid2.TextMatrix(6, 3), "*35");
+    click("mnuDeleteCurrentPoint"); // Air-UCL: only its own cell
+    EXPECT_EQ(g.CrvGrid2.TextMatrix(6, 3), "");
+    EXPECT_EQ(g.CrvGrid2.TextMatrix(6, 1), "40");
+    g.currentCurveType[0] = audiogram::curve::Unaided;
+    click("mnuInsertMasked"); // no masking cell: 30 goes nowhere
+    EXPECT_EQ(g.Grid3.TextMatrix(6, 4), "35");
+    g.currentCurveType[0] = audiogram::curve::Aided;
+    g.Grid3.setTextMatrix(6, 1, "45");
+    click("mnuDeleteCurrentPoint");
+    EXPECT_EQ(g.Grid3.TextMatrix(6, 1), "");
+    EXPECT_EQ(g.Grid3.TextMatrix(6, 4), "35");
+    for (int r = 0; r < g.CrvGrid2.Rows(); ++r) EXPECT_EQ(g.CrvGrid2.TextMatrix(r, 2), "") << r;
+    EXPECT_EQ(g.currentCurveType[0], audiogram::curve::Aided);
+    EXPECT_EQ(g.getModifiedFlag(), 0);
 }
 
 TEST_F(EntryWindow, TheGraphsStoreTheirPressesThroughThePointStores) {

@@ -26,8 +26,6 @@ public:
     virtual bool stimReverseOn(int32_t /*channel*/) { return false; }
     // The VORP panel's output destination code of the ear's channel (1 "Phone" to 6 "Line").
     virtual int32_t vorpOutputDestination(int32_t ear) = 0;
-    // Writes or removes the point of the ear's current curve at the row; until wired, nothing.
-    virtual void setPointStatus(const audiogram::PointStatusCall& /*call*/) {}
 };
 
 } // namespace zam::window
