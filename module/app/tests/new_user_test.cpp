@@ -20,11 +20,15 @@
 #include "ui/scripted.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -192,6 +196,43 @@ void typeInto(window::FlexGridView* grid, int row, int col, const char* keys) {
     }
 }
 
+// Clicks into the box and types the text at the keyboard.
+void typeText(QWidget* box, const QString& text) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, 8));
+    QApplication::processEvents(); // the focus handler's selection
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(box, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+        }
+    }
+}
+
+QString boxText(QWidget* box) {
+    if (auto* line = qobject_cast<QLineEdit*>(box)) return line->text();
+    if (auto* text = qobject_cast<QTextEdit*>(box)) return text->toPlainText();
+    return "(no text box)";
+}
+
+// The notes typed at the first start and what the second start shows of them.
+struct Note {
+    const char* box;
+    QString typed, shown;
+};
+const std::vector<Note>& typedNotes() {
+    static const std::vector<Note> notes{
+        {"notesText_0", "Tinnitus right", "Tinnitus right"},
+        {"notesText_1", QString::fromUtf8("Pan \u0141ukasz, left ear"), "Pan ?ukasz, left ear"},
+        {"reliabilityText_0", "good", "good"},
+        {"reliabilityText_1", "fair", "fair"},
+        {"STtext_0", "Weber midline", "Weber midline"},
+        {"STtext_1", QString::fromUtf8("Stenger \u0142 negative"), "Stenger ? negative"},
+    };
+    return notes;
+}
+
 } // namespace
 
 TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNextStart) {
@@ -240,6 +281,14 @@ TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNext
             for (const auto& c : typed) typeInto(w->CrvGrid2View, c.row, c.col, c.keys);
             for (const auto& c : typed) EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(c.row, c.col), c.text);
             saved = cells(w->grids().CrvGrid2);
+            for (const Note& n : typedNotes()) {
+                auto* box = w->findChild<QWidget*>(n.box);
+                ASSERT_NE(box, nullptr) << n.box;
+                ASSERT_TRUE(box->isVisible()) << n.box;
+                typeText(box, n.typed);
+                EXPECT_EQ(boxText(box), n.typed) << n.box;
+            }
+            screenshot(*w, "new-user-notes-typed");
 
             ui.messages().shown.clear();
             auto* save = w->findChild<QAction*>("Save");
@@ -292,6 +341,8 @@ TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNext
             EXPECT_EQ(cells(w->grids().CrvGrid2), saved);
             clickTab(w->SSTab1, 1);
             ASSERT_TRUE(waitFor([&] { return w->CrvGrid2View->isVisible(); }));
+            // The notes come back; a character outside the record's code page as "?".
+            for (const Note& n : typedNotes()) EXPECT_EQ(boxText(w->findChild<QWidget*>(n.box)), n.shown) << n.box;
             screenshot(*w, "new-user-second-start");
             w->close(); // nothing changed: nothing asked
             ran = true;

@@ -24,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -124,13 +125,18 @@ void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
 
-    // The averages, each under its ear's grid: right ear first, as the grids stand.
-    auto* averagesRow = new QHBoxLayout;
-    averagesRow->setSpacing(0);
+    // Each ear's average, reliability and notes under its grid, as wide as the grid.
     for (int e = 0; e < 2; ++e) {
-        auto* cell = new QWidget(box);
-        auto* h = new QHBoxLayout(cell);
-        h->setContentsMargins(0, 0, 0, 0);
+        FlexGridView* earGrid = e == 0 ? w_.CrvGrid2View : w_.CrvGrid1View;
+        QWidget* column = earGrid ? earGrid->parentWidget() : nullptr;
+        auto* columnLayout = column ? qobject_cast<QVBoxLayout*>(column->layout()) : nullptr;
+        auto* cell = new QWidget(column ? column : box);
+        // The grid gives the column its width.
+        cell->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        auto* v = new QVBoxLayout(cell);
+        v->setContentsMargins(0, 6, 0, 0);
+        v->setSpacing(2);
+        auto* h = new QHBoxLayout;
         h->addWidget(new QLabel("Pure Tone Avg", cell));
         PtAvg2Text[e] = new QLineEdit(cell);
         PtAvg2Text[e]->setObjectName(QString("PtAvg2Text_%1").arg(e));
@@ -138,22 +144,31 @@ void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
         PtAvg2Text[e]->setFixedWidth(60);
         PtAvg2Text[e]->setAlignment(Qt::AlignCenter);
         h->addWidget(PtAvg2Text[e]);
-        h->addStretch(1);
-        // The right ear's pair is its grid's width and the gap to the left ear's grid.
-        if (e == 0 && w_.CrvGrid2View) cell->setFixedWidth(w_.CrvGrid2View->sizeHint().width() + 16);
-        averagesRow->addWidget(cell);
+        h->addSpacing(16);
+        h->addWidget(new QLabel("Reliability", cell));
+        reliabilityText[e] = new QLineEdit(cell);
+        reliabilityText[e]->setObjectName(QString("reliabilityText_%1").arg(e));
+        h->addWidget(reliabilityText[e], 1);
+        v->addLayout(h);
+        v->addWidget(new QLabel(e == 0 ? "Notes (Right)" : "Notes (Left)", cell));
+        notesText[e] = new QTextEdit(cell);
+        notesText[e]->setObjectName(QString("notesText_%1").arg(e));
+        v->addWidget(notesText[e]);
+        if (columnLayout)
+            columnLayout->insertWidget(columnLayout->count() - 1, cell); // above the column's stretch
+        else
+            grid->addWidget(cell, 0, e == 0 ? 0 : 6, 1, 6);
     }
-    averagesRow->addStretch(1);
-    grid->addLayout(averagesRow, 0, 0, 1, 13);
+    const int rowOffset = 0;
 
     for (int i = 0; i < 10; ++i) {
         AudDataFrqLabels[i] = new QLabel(kRecdFrequencyCaptions[i], box);
         AudDataFrqLabels[i]->setObjectName(QString("AudDataFrqLabels_%1").arg(i));
         AudDataFrqLabels[i]->setAlignment(Qt::AlignCenter);
-        grid->addWidget(AudDataFrqLabels[i], 1, i + 1);
+        grid->addWidget(AudDataFrqLabels[i], rowOffset + 1, i + 1);
     }
     for (int kind : {audiogram::recdkind::RECD, audiogram::recdkind::REDD}) {
-        const int row = kind == audiogram::recdkind::RECD ? 2 : 3;
+        const int row = rowOffset + (kind == audiogram::recdkind::RECD ? 2 : 3);
         auto* name = new QLabel(kind == audiogram::recdkind::RECD ? "RECD" : "REDD", box);
         name->setObjectName(QString("AudDataNameLabel_%1").arg(kind));
         name->setMinimumWidth(110);
@@ -181,7 +196,28 @@ void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
         connect(del, &QToolButton::clicked, this,
                 [this, kind] { recd.deleteAudiometricMeasurement(static_cast<int16_t>(kind), false); });
     }
+    // The special tests' notes beside the RECD and REDD rows.
+    auto* special = new QWidget(box);
+    special->setObjectName("specialTestNotes");
+    auto* sg = new QGridLayout(special);
+    sg->setContentsMargins(16, 0, 0, 0);
+    sg->setVerticalSpacing(2);
+    auto* heading = new QLabel("Special Test Notes", special);
+    sg->addWidget(heading, 0, 0, 1, 2);
+    for (int t = 0; t < 2; ++t) {
+        sg->addWidget(new QLabel(t == 0 ? "Test -1" : "Test -2", special), t + 1, 0, Qt::AlignTop);
+        STtext[t] = new QTextEdit(special);
+        STtext[t]->setObjectName(QString("STtext_%1").arg(t));
+        sg->addWidget(STtext[t], t + 1, 1);
+    }
+    grid->addWidget(special, rowOffset + 1, 12, 3, 1);
     grid->setColumnStretch(12, 1);
+    for (QTextEdit* t : {notesText[0], notesText[1], STtext[0], STtext[1]}) {
+        t->setAcceptRichText(false);
+        t->setTabChangesFocus(true);
+        // Two lines show; a longer note scrolls.
+        t->setFixedHeight(t->fontMetrics().lineSpacing() * 2 + 2 * t->frameWidth() + 8);
+    }
     page.insertWidget(page.count() - 1, box);
 }
 

@@ -10,6 +10,7 @@
 namespace zam::window {
 
 SessionProcedures::SessionProcedures(frmvelaud& window) : window_(window) {
+    window_.entry().bindNotes(notes);
     taxPanel.changed.connect([this] {
         if (window_.PRCheckBox) window_.PRCheckBox->setChecked(taxPanel.PRCheckBox);
     });

@@ -3,6 +3,7 @@
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/spc_calc_form.h"
+#include "window/session_procedures.h"
 #include "window/speech_views.h"
 
 #include "window_fakes.h"
@@ -19,6 +20,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabWidget>
+#include <QTextEdit>
 
 using namespace zam;
 using namespace zam::window;
@@ -201,6 +203,62 @@ TEST_F(EntryWindow, TypingIntoTheRecdBoxesKeepsOrEmptiesThem) {
     EXPECT_EQ(first->text(), "");
     w->updateCurrentEarLabels(1);
     EXPECT_EQ(first->text(), "12");
+}
+
+TEST_F(EntryWindow, TheNoteBoxesShowTheNotesStoreWhatIsTypedAndTakeNoMoreThanTheRecordKeeps) {
+    auto& notes = w->sessionProcedures().notes;
+    w->SSTab1->setCurrentIndex(1);
+    QApplication::processEvents();
+    // Shown by code, as the session display writes them: the test stays unmarked.
+    notes.notesText = {"right", "left"};
+    notes.reliabilityText = {"good", "fair"};
+    notes.STtext = {"one", "two"};
+    notes.changed.notify();
+    EXPECT_EQ(e().notesText[1]->toPlainText(), "left");
+    EXPECT_EQ(e().reliabilityText[0]->text(), "good");
+    EXPECT_EQ(e().STtext[1]->toPlainText(), "two");
+    EXPECT_EQ(w->grids().getModifiedFlag(), 0);
+
+    // Typed: the note holds it whole up to its record's length, and the test is marked.
+    const QString longText = QString(120, QChar('x'));
+    struct Case {
+        const char* name;
+        QWidget* box;
+        std::string* entry;
+        QString typed;
+        size_t kept; // characters
+    };
+    const Case cases[] = {
+        {"right notes", e().notesText[0], &notes.notesText[0], "Tinnitus\nboth ears", 18},
+        {"left notes, too long", e().notesText[1], &notes.notesText[1], longText, 100},
+        {"right reliability, too long", e().reliabilityText[0], &notes.reliabilityText[0], longText, 20},
+        {"left reliability", e().reliabilityText[1], &notes.reliabilityText[1], QString::fromUtf8("Zuverl\u00e4ssig"), 11},
+        {"test 1, non-Latin", e().STtext[0], &notes.STtext[0], QString::fromUtf8("Weber \u0142 mid"), 11},
+        {"test 2, too long", e().STtext[1], &notes.STtext[1], longText, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->grids().clearModifiedFlag();
+        if (auto* line = qobject_cast<QLineEdit*>(c.box)) {
+            line->selectAll();
+            for (QChar ch : c.typed) key(line, Qt::Key_A, QString(ch)); // the key's text is what lands
+        } else {
+            auto* text = qobject_cast<QTextEdit*>(c.box);
+            text->selectAll();
+            text->insertPlainText(c.typed); // as a paste
+        }
+        EXPECT_EQ(QString::fromStdString(*c.entry).toUcs4().size(), static_cast<qsizetype>(c.kept));
+        EXPECT_TRUE(c.typed.startsWith(QString::fromStdString(*c.entry)));
+        EXPECT_EQ(w->grids().getModifiedFlag(), -1);
+    }
+
+    // A new session's clearing empties them.
+    w->sessionProcedures().ClearAudiogramScreen();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(e().notesText[i]->toPlainText(), "");
+        EXPECT_EQ(e().reliabilityText[i]->text(), "");
+        EXPECT_EQ(e().STtext[i]->toPlainText(), "");
+    }
 }
 
 TEST_F(EntryWindow, UserChoicesMarkTheTestAndASessionShownByCodeDoesNot) {

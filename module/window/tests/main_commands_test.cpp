@@ -1,6 +1,7 @@
 // The main window's commands, views and layout, offscreen: the view switches, the scrolling
 // pages, the data-entry order, the other window commands, the toolbar and the menu tree.
 #include "window/frmvelaud.h"
+#include "window/session_procedures.h"
 
 #include "window/entry_views.h"
 #include "window/graphs_panel.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
@@ -333,16 +335,34 @@ TEST_F(WindowCommandsTest, HelpPrintAndSetupCommands) {
 
 TEST_F(WindowCommandsTest, EnteringANoteBoxMarksTheAudiogramAndSelectsItsText) {
     auto w = load();
-    auto* note = new QLineEdit("unchanged note", w->SSTab1->widget(1));
-    note->setObjectName("notesText_0");
-    w->commands().connectNoteBoxes();
+    auto& notes = w->sessionProcedures().notes;
+    notes.notesText = {"right note", "left note"};
+    notes.reliabilityText = {"good", "fair"};
+    notes.STtext = {"first test", "second test"};
+    notes.changed.notify();
     w->show();
     QApplication::setActiveWindow(w.get());
-    ASSERT_FALSE(w->grids().getModifiedFlag());
-    note->setFocus();
+    w->selectTab(1);
     QApplication::processEvents();
-    EXPECT_TRUE(w->grids().getModifiedFlag());
-    EXPECT_EQ(note->selectedText(), "unchanged note");
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {{"notesText_0", "right note"}, {"notesText_1", "left note"}, {"reliabilityText_0", "good"},
+                          {"reliabilityText_1", "fair"}, {"STtext_0", "first test"},  {"STtext_1", "second test"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* box = w->findChild<QWidget*>(c.name);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        w->grids().clearModifiedFlag();
+        box->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(w->grids().getModifiedFlag());
+        const QString selected = qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box)->selectedText()
+                                                                 : qobject_cast<QTextEdit*>(box)->textCursor().selectedText();
+        EXPECT_EQ(selected, c.text);
+    }
     // The unload asks.
     ui.messages().answers = {ui::mb::No};
     EXPECT_TRUE(w->Unload());

@@ -7,6 +7,7 @@
 #include "audiogram/pure_tone_average.h"
 #include "audiogram/real_ear_values.h"
 #include "audiogram/recd_redd_boxes.h"
+#include "audiogram/session_entries.h"
 #include "audiogram/speech_entries.h"
 #include "audiogram/speech_rules.h"
 #include "graphics/seams.h"
@@ -21,6 +22,7 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QTextEdit;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
@@ -72,6 +74,11 @@ public:
     QAction* mnuCopyClipboardSelection = nullptr;
     QAction* mnuPasteClipboard = nullptr;
     std::array<QLineEdit*, 2> PtAvg2Text{};
+    // The notes: index 0 the right ear, 1 the left ear; STtext the special tests "Test -1"
+    // and "Test -2".
+    std::array<QTextEdit*, 2> notesText{};
+    std::array<QLineEdit*, 2> reliabilityText{};
+    std::array<QTextEdit*, 2> STtext{};
     std::array<QLineEdit*, 10> AudDataBoxRECD{};
     std::array<QLineEdit*, 10> AudDataBoxREDD{};
     std::array<QLabel*, 10> AudDataFrqLabels{};
@@ -96,6 +103,9 @@ public:
     void showSpeechCalcForm();
     // "Open speech audiogram calculator window": the calculator, then the test is marked.
     void SSCommand1_Click();
+    // Shows the notes in their boxes and stores what is typed there; typing marks the
+    // audiogram modified. A box takes no more characters than the record keeps.
+    void bindNotes(audiogram::NoteEntries& notes);
     // The stand-in of the listening library's current-ear update: the ear fields, the RECD and
     // REDD captions and boxes.
     void updateCurrentEarLabels(int32_t ear);
