@@ -15,6 +15,7 @@ constexpr std::array<std::string_view, 10> kNames{"tax100", "tax102", "tax108", 
 std::optional<Reply> answer(uint16_t code, std::vector<uint16_t> data = {}) { return Reply{code, std::move(data)}; }
 std::optional<Reply> refused() { return Reply{vipp::kIllegalCode, {}}; }
 uint16_t word(int16_t v) { return static_cast<uint16_t>(v); }
+constexpr std::array<int16_t, 10> kRecdFrequencies{250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000};
 int16_t sword(uint16_t v) { return static_cast<int16_t>(v); }
 
 // Installs a handler that keeps the model alive and answers through `fn`.
@@ -210,29 +211,29 @@ std::shared_ptr<Analyzer> Analyzer::attach(Simulator& sim, Model model) {
 
 void Analyzer::install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer) {
     Simulator* simulator = &sim; // the handlers live in it
-    on(sim, 60, analyzer, [](Analyzer& a, const Command& c) {
+    handle(sim, 60, analyzer, [](Analyzer& a, const Command& c) {
         if (!c.data.empty()) return refused();
         auto s = a.screen();
         return answer(c.code, {word(s.screen), word(s.second)});
     });
-    on(sim, 59, analyzer, [](Analyzer& a, const Command& c) {
+    handle(sim, 59, analyzer, [](Analyzer& a, const Command& c) {
         if (c.data.size() != 2) return refused();
         std::lock_guard lock(a.m_);
         const int16_t screen = sword(c.data[0]), action = sword(c.data[1]);
         if (action == -1) {
             if (!a.stuck_ && screen == a.screen_.screen) a.screen_ = {1, 0};
-        } else if (action == 0) {
-            a.screen_ = {screen, 0};
+        } else if (action >= 0) {
+            a.screen_ = {screen, action};
         }
         return answer(c.code);
     });
-    on(sim, 38, analyzer, [](Analyzer& a, const Command& c) {
+    handle(sim, 38, analyzer, [](Analyzer& a, const Command& c) {
         std::lock_guard lock(a.m_);
         a.screen_ = {1, 0};
         ++a.resets_;
         return answer(c.code);
     });
-    on(sim, 17, analyzer, [simulator](Analyzer& a, const Command& c) {
+    handle(sim, 17, analyzer, [simulator](Analyzer& a, const Command& c) {
         std::chrono::milliseconds busy;
         {
             std::lock_guard lock(a.m_);
@@ -243,7 +244,62 @@ void Analyzer::install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer
         if (busy.count() > 0) simulator->silenceFor(busy);
         return answer(c.code);
     });
+    // What the real-ear code sends every analyzer: answered without data, or with one word.
+    for (uint16_t code : {0, 4, 12, 16, 52, 54, 62, 77})
+        handle(sim, code, analyzer, [](Analyzer&, const Command& c) { return answer(c.code); });
+    handle(sim, 143, analyzer, [](Analyzer&, const Command& c) { return answer(c.code, {0}); });
+    handle(sim, 134, analyzer, [](Analyzer&, const Command& c) { return c.data.size() == 1 ? answer(c.code) : refused(); });
+    handle(sim, 9, analyzer, [](Analyzer& a, const Command& c) {
+        std::lock_guard lock(a.m_);
+        a.targets_.push_back(c.data);
+        return answer(c.code);
+    });
+    // The ear: 2 right / 1 left on the MQ3, MQ4 and MQ7, 1 right / 0 left on the others.
+    const bool newEars = analyzer->model() == Model::Mq3 || analyzer->model() == Model::Mq4 || analyzer->model() == Model::Mq7;
+    {
+        std::lock_guard lock(analyzer->m_);
+        analyzer->ear_ = newEars ? 2 : 1;
+    }
+    handle(sim, 76, analyzer, [](Analyzer& a, const Command& c) {
+        if (!c.data.empty()) return refused();
+        std::lock_guard lock(a.m_);
+        return answer(c.code, {word(a.ear_)});
+    });
+    handle(sim, 75, analyzer, [newEars](Analyzer& a, const Command& c) {
+        std::lock_guard lock(a.m_);
+        if (c.data.size() == 1) a.ear_ = newEars ? (c.data[0] == 1 ? 2 : 1) : sword(c.data[0]);
+        else if (c.data.size() == 2 && newEars) a.ear_ = sword(c.data[0]);
+        else return refused();
+        return answer(c.code);
+    });
     installPoll(sim, std::shared_ptr<PollParameters>(analyzer, &analyzer->poll_));
+}
+
+int16_t Analyzer::ear() const {
+    std::lock_guard lock(m_);
+    return ear_;
+}
+
+void Analyzer::setEar(int16_t ear) {
+    std::lock_guard lock(m_);
+    ear_ = ear;
+}
+
+std::vector<std::vector<uint16_t>> Analyzer::targets() const {
+    std::lock_guard lock(m_);
+    return targets_;
+}
+
+void Analyzer::goneAt(uint16_t code, int n) {
+    std::lock_guard lock(m_);
+    goneCode_ = code;
+    goneIn_ = n;
+}
+
+bool Analyzer::spendGone(uint16_t code) {
+    std::lock_guard lock(m_);
+    if (goneIn_ <= 0 || code != goneCode_) return false;
+    return --goneIn_ == 0;
 }
 
 Analyzer::Screen Analyzer::screen() const {
@@ -282,9 +338,10 @@ std::shared_ptr<Mq7> Mq7::attach(Simulator& sim) {
     auto mq7 = std::shared_ptr<Mq7>(new Mq7());
     sim.setIdentity(identityOf(Model::Mq7));
     install(sim, mq7);
+    Simulator* simulator = &sim;
     // A setter takes one word (two for the device), a query none.
     auto setter = [&sim, &mq7](uint16_t code, size_t words, void (*apply)(State&, const std::vector<uint16_t>&)) {
-        on(sim, code, mq7, [words, apply](Mq7& m, const Command& c) {
+        handle(sim, code, mq7, [words, apply](Mq7& m, const Command& c) {
             if (c.data.size() != words) return refused();
             std::lock_guard lock(m.m_);
             apply(m.s_, c.data);
@@ -292,7 +349,7 @@ std::shared_ptr<Mq7> Mq7::attach(Simulator& sim) {
         });
     };
     auto query = [&sim, &mq7](uint16_t code, std::vector<uint16_t> (*read)(const State&)) {
-        on(sim, code, mq7, [read](Mq7& m, const Command& c) {
+        handle(sim, code, mq7, [read](Mq7& m, const Command& c) {
             if (!c.data.empty()) return refused();
             std::lock_guard lock(m.m_);
             return answer(c.code, read(m.s_));
@@ -301,17 +358,73 @@ std::shared_ptr<Mq7> Mq7::attach(Simulator& sim) {
     setter(0, 1, [](State& s, const std::vector<uint16_t>& d) { s.level = sword(d[0]); });
     setter(2, 1, [](State& s, const std::vector<uint16_t>& d) { s.frequency = sword(d[0]); });
     setter(54, 1, [](State& s, const std::vector<uint16_t>& d) { s.toneOn = d[0] != 0; });
-    setter(75, 1, [](State& s, const std::vector<uint16_t>& d) { s.ear = d[0] == 1 ? 2 : 1; });
+    // The ear lives in the state (76 and 75 of every analyzer are replaced here).
+    handle(sim, 75, mq7, [](Mq7& m, const Command& c) {
+        std::lock_guard lock(m.m_);
+        if (c.data.size() == 1) m.s_.ear = c.data[0] == 1 ? 2 : 1;
+        else if (c.data.size() == 2) m.s_.ear = sword(c.data[0]);
+        else return refused();
+        return answer(c.code);
+    });
     setter(106, 2, [](State& s, const std::vector<uint16_t>& d) {
         s.outputWord = sword(d[0]);
         s.outputDevice = sword(d[1]);
     });
-    setter(112, 2, [](State& s, const std::vector<uint16_t>& d) { s.curve = sword(d[0]); });
+    handle(sim, 112, mq7, [](Mq7& m, const Command& c) {
+        if (c.data.empty() || c.data.size() > 2) return refused();
+        std::lock_guard lock(m.m_);
+        m.s_.curve = sword(c.data[0]);
+        return answer(c.code);
+    });
+    handle(sim, 72, mq7, [](Mq7& m, const Command& c) {
+        if (c.data.size() != 1) return refused();
+        std::lock_guard lock(m.m_);
+        State& s = m.s_;
+        if (c.data[0] == 2 && s.curve != 4) {
+            if (s.recdStepsAway > 0 && --s.recdStepsAway == 0) s.curve = 4;
+            else s.curve = static_cast<int16_t>(s.curve % 3 + 1);
+        } else if (c.data[0] == 3) {
+            s.measuredPending = true;
+        }
+        return answer(c.code);
+    });
+    handle(sim, 16, mq7, [](Mq7& m, const Command& c) {
+        std::lock_guard lock(m.m_);
+        if (m.s_.measuredPending) m.s_.measuredCurrent = true;
+        m.s_.measuredPending = false;
+        return answer(c.code);
+    });
+    handle(sim, 113, mq7, [simulator](Mq7& m, const Command& c) {
+        if (!c.data.empty()) return refused();
+        const bool lower = simulator->identity().version == 220;
+        std::lock_guard lock(m.m_);
+        return answer(c.code, {word(static_cast<int16_t>(m.s_.curve - (lower ? 1 : 0)))});
+    });
+    handle(sim, 25, mq7, [](Mq7& m, const Command& c) {
+        if (c.data.size() != 1) return refused();
+        std::lock_guard lock(m.m_);
+        std::vector<uint16_t> words(20, 0);
+        words[1] = m.s_.curveWord1;
+        for (size_t i = 0; i < 10; ++i) words[10 + i] = m.s_.emptyBlock ? 0 : word(m.recdAt(i));
+        return answer(c.code, words);
+    });
+    handle(sim, 21, mq7, [](Mq7& m, const Command& c) {
+        if (!c.data.empty()) return refused();
+        std::lock_guard lock(m.m_);
+        for (size_t i = 0; i < kRecdFrequencies.size(); ++i)
+            if (kRecdFrequencies[i] == m.s_.frequency) return answer(c.code, {word(m.recdAt(i))});
+        return answer(c.code, {word(-32768)});
+    });
     query(29, [](const State& s) { return std::vector<uint16_t>{word(s.levelledState)}; });
     query(76, [](const State& s) { return std::vector<uint16_t>{word(s.ear)}; });
     query(105, [](const State& s) { return std::vector<uint16_t>{word(s.outputWord), word(s.outputDevice)}; });
-    query(113, [](const State& s) { return std::vector<uint16_t>{word(s.curve)}; });
     return mq7;
+}
+
+int16_t Mq7::recdAt(size_t i) const {
+    static constexpr std::array<int16_t, 10> average{300, 300, 400, 500, 700, 900, 900, 1000, 1100, 1300};
+    if (std::ranges::find(s_.noReadingAt, kRecdFrequencies[i]) != s_.noReadingAt.end()) return -32768;
+    return s_.measuredCurrent ? s_.measuredRecd[i] : average[i];
 }
 
 Mq7::State Mq7::state() const {

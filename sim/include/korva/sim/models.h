@@ -4,6 +4,7 @@
 // analyzers' screens, levelling and poll parameters, and the MQ7's built-in
 // audiometer. Each model keeps its state behind its own lock; tests read and
 // set it while the simulator's thread answers from it.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -123,9 +124,21 @@ private:
 // The hearing-aid analyzers: screens (60 reads [screen, second]; 59 [s, -1]
 // leaves s for the main screen 1, 59 [n, 0] selects n; 38 resets to the main
 // screen), levelling (17) and the poll parameters.
+// Every analyzer also answers 0, 4, 12, 16, 52, 54, 62 and 77 without data, 143 with one word,
+// 134 [n], and 9 with any number of words, whose words it keeps (the target data). The ear: 76
+// reads it, 75 sets it; on the MQ3, MQ4 and MQ7 76 reads 2 right / 1 left, 75 [1] or [0] sets
+// right or left and 75 [e, 0] sets e itself; on the MQ1, MQ2 and MQ8 both use 1 right / 0 left.
 class Analyzer : public Instrument {
 public:
     static std::shared_ptr<Analyzer> attach(Simulator& sim, Model model);
+
+    int16_t ear() const;
+    void setEar(int16_t ear);
+    // The words of each command 9, in order.
+    std::vector<std::vector<uint16_t>> targets() const;
+    // The n-th command of `code` from now on (1 the next) is not answered and the analyzer goes
+    // away (hangs up), as a cable pulled mid-run.
+    void goneAt(uint16_t code, int n);
 
     struct Screen {
         int16_t screen = 1;
@@ -145,9 +158,26 @@ protected:
     explicit Analyzer(Model model) : Instrument(model) {}
     static void install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer);
     virtual void levelled() {}
+    // True once for the command that goneAt names: the caller hangs up instead of answering.
+    bool spendGone(uint16_t code);
+    template <class T, class Fn>
+    static void handle(Simulator& sim, uint16_t code, const std::shared_ptr<T>& model, Fn fn) {
+        Simulator* s = &sim;
+        sim.setHandler(code, [s, model, fn](const Command& c) -> std::optional<Reply> {
+            if (model->spendGone(c.code)) {
+                s->hangUp();
+                return std::nullopt;
+            }
+            return fn(*model, c);
+        });
+    }
 
 private:
     mutable std::mutex m_;
+    int16_t ear_ = 1;
+    std::vector<std::vector<uint16_t>> targets_;
+    uint16_t goneCode_ = 0;
+    int goneIn_ = 0;
     Screen screen_{};
     bool stuck_ = false;
     std::chrono::milliseconds levellingTime_{0};
@@ -174,6 +204,22 @@ public:
         int16_t level = 0;        // hundredths of a dB
         int16_t frequency = 1000; // Hz
         bool toneOn = false;
+        // The RECD curve (curve 4): 72 [2] steps the selected curve towards it, reaching it after
+        // recdStepsAway steps (-1: never); 113 answers the selected curve, one lower at version
+        // 220; 112 [c] or [c, 1] selects c.
+        int recdStepsAway = 2;
+        // The measured RECD in hundredths from 250 to 8000 Hz; the analyzer shows it when
+        // measuredCurrent, else its average (3, 3, 4, 5, 7, 9, 9, 10, 11, 13 dB). 72 [3] and then 16
+        // make the measured one current.
+        std::array<int16_t, 10> measuredRecd{550, 700, 800, 900, 1100, 1250, 1350, 1400, 1500, 1600};
+        bool measuredCurrent = true;
+        bool measuredPending = false;
+        // Word 1 of the reply to 25 [curve] (words 10 to 19: the RECD shown).
+        uint16_t curveWord1 = 0x0800;
+        // Frequencies whose reading is -32768, in 25's block and in 21 after 2 [f].
+        std::vector<int16_t> noReadingAt;
+        // 25 answers zeros in words 10 to 19 (a firmware that keeps no block).
+        bool emptyBlock = false;
     };
     State state() const;
     void setState(const State& state);
@@ -181,6 +227,7 @@ public:
 private:
     Mq7() : Analyzer(Model::Mq7) {}
     void levelled() override;
+    int16_t recdAt(size_t i) const; // under m_
     mutable std::mutex m_;
     State s_{};
 };
