@@ -1,4 +1,6 @@
 #include "app/document.h"
+
+#include "app/settings_windows.h"
 #include "app/instrument_link.h"
 
 #include "window/frmvelaud.h"
@@ -242,9 +244,7 @@ void ZAMAudiometerUDMain::showHelp() {
     host::openHelpGENERAL(static_cast<intptr_t>(winId()), host::helpFilePath, 0, 37);
 }
 
-void ZAMAudiometerUDMain::mnuAbout_Click() {
-    if (showAboutWindow) showAboutWindow();
-}
+void ZAMAudiometerUDMain::mnuAbout_Click() { showAboutFrm(this); }
 
 void ZAMAudiometerUDMain::mnuPrintSettings_Click() {
     if (GetPrintSetup) GetPrintSetup();

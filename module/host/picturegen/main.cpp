@@ -491,6 +491,29 @@ QImage toolbarPicture(ToolbarPicture what) {
     return img;
 }
 
+// The About window's logo: the maker's initial in a ring, with a sound wave.
+QImage aboutLogo() {
+    QImage img(96, 96, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    const QColor blue(0x1F, 0x61, 0x9C);
+    p.setPen(QPen(blue, 5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(6, 6, 84, 84);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(46);
+    p.setFont(f);
+    p.drawText(QRect(6, 4, 70, 88), Qt::AlignCenter, "K");
+    p.setPen(QPen(QColor(0xC0, 0x20, 0x20), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(54, 32, 18, 32, -60 * 16, 120 * 16);
+    p.drawArc(58, 24, 26, 48, -60 * 16, 120 * 16);
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -581,5 +604,6 @@ int main(int argc, char** argv) {
         {32, T::TalkForwardOff},  {33, T::TalkForwardOn},
     };
     for (const auto& [index, what] : toolbar) savePng(toolbarPicture(what), "ImageList2_" + std::to_string(index) + ".png");
+    savePng(aboutLogo(), "AboutLogo.png");
     return failed ? 1 : 0;
 }

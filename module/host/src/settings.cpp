@@ -126,40 +126,44 @@ void readInitializationFile() {
     }
 }
 
+std::vector<std::pair<std::string, IniValue>> audioEnvironmentEntries() {
+    const auto& s = audiometerSettings;
+    std::vector<std::pair<std::string, IniValue>> e{
+        {"Show Graph Lines", s.showGraphLines},
+        {"Show Graph Symbols", s.showGraphSymbols},
+        {"No Rsp on Max HL", s.noRspOnMaxHL},
+        {"Patient Rsp Switch", s.patientRspSwitch},
+        {"Erase On No Rsp", s.eraseOnNoRsp},
+        {"Target Conversion Rule", s.targetConversionRule},
+        {"Stimulus While MouseOver ON", s.stimulusWhileMouseOver},
+        {"Show Latest Audiogram", s.showLatestAudiogram},
+        {"Patient Response Delay Time", s.patientResponseDelayTime},
+        {"Close Module On Exit", s.closeModuleOnExit},
+        {"Save settings On Exit", s.saveSettingsOnExit},
+        {"Check Connection At Start", s.checkConnectionAtStart},
+        {"Default Amplitude Increment", s.defaultAmplitudeIncrement},
+        {"Show No Response Point On Listen Mode", s.showNoResponsePointOnListenMode},
+        {"Send Signal Right Click On Graph", s.sendSignalRightClickOnGraph},
+        {"show MQ7 Audiometer Window ", showMQ7AudiometerWindow},
+        {"show VORP Audiometer Window ", showVORPAudiometerWindow},
+        {"Update KORVA Audiometer Controls On Change ", s.updateAudiometerControlsOnChange},
+        {"Default Opening Screen Audiometer", s.defaultOpeningScreenAudiometer},
+    };
+    const std::array<const std::array<bool, 12>*, 3> ears{&s.ptAvgFrequencies.Right, &s.ptAvgFrequencies.Left,
+                                                          &s.ptAvgFrequencies.Both};
+    for (size_t i = 0; i < 12; ++i)
+        for (size_t ear = 0; ear < 3; ++ear) e.emplace_back(kPtAvgStem[ear] + std::to_string(i), (*ears[ear])[i]);
+    e.emplace_back("PT Avg Frequency Curve ", s.ptAvgFrequencyCurve);
+    e.emplace_back("Speechogram Default SRT Origin", s.speechDefaultSRTOrigin);
+    for (size_t i = 0; i < 4; ++i) e.emplace_back(kWordCount[i], s.speechDefaultWordCount[i]);
+    for (size_t i = 0; i < 8; ++i)
+        e.emplace_back("Speechogram Default Amplitude Level" + std::to_string(i), s.speechDefaultAmplitude[i]);
+    return e;
+}
+
 bool setAudioEnvironment() {
     try {
-        const auto& s = audiometerSettings;
-        std::vector<std::pair<std::string, IniValue>> e{
-            {"Show Graph Lines", s.showGraphLines},
-            {"Show Graph Symbols", s.showGraphSymbols},
-            {"No Rsp on Max HL", s.noRspOnMaxHL},
-            {"Patient Rsp Switch", s.patientRspSwitch},
-            {"Erase On No Rsp", s.eraseOnNoRsp},
-            {"Target Conversion Rule", s.targetConversionRule},
-            {"Stimulus While MouseOver ON", s.stimulusWhileMouseOver},
-            {"Show Latest Audiogram", s.showLatestAudiogram},
-            {"Patient Response Delay Time", s.patientResponseDelayTime},
-            {"Close Module On Exit", s.closeModuleOnExit},
-            {"Save settings On Exit", s.saveSettingsOnExit},
-            {"Check Connection At Start", s.checkConnectionAtStart},
-            {"Default Amplitude Increment", s.defaultAmplitudeIncrement},
-            {"Show No Response Point On Listen Mode", s.showNoResponsePointOnListenMode},
-            {"Send Signal Right Click On Graph", s.sendSignalRightClickOnGraph},
-            {"show MQ7 Audiometer Window ", showMQ7AudiometerWindow},
-            {"show VORP Audiometer Window ", showVORPAudiometerWindow},
-            {"Update KORVA Audiometer Controls On Change ", s.updateAudiometerControlsOnChange},
-            {"Default Opening Screen Audiometer", s.defaultOpeningScreenAudiometer},
-        };
-        const std::array<const std::array<bool, 12>*, 3> ears{&s.ptAvgFrequencies.Right, &s.ptAvgFrequencies.Left,
-                                                              &s.ptAvgFrequencies.Both};
-        for (size_t i = 0; i < 12; ++i)
-            for (size_t ear = 0; ear < 3; ++ear) e.emplace_back(kPtAvgStem[ear] + std::to_string(i), (*ears[ear])[i]);
-        e.emplace_back("PT Avg Frequency Curve ", s.ptAvgFrequencyCurve);
-        e.emplace_back("Speechogram Default SRT Origin", s.speechDefaultSRTOrigin);
-        for (size_t i = 0; i < 4; ++i) e.emplace_back(kWordCount[i], s.speechDefaultWordCount[i]);
-        for (size_t i = 0; i < 8; ++i)
-            e.emplace_back("Speechogram Default Amplitude Level" + std::to_string(i), s.speechDefaultAmplitude[i]);
-        return writeINIValues(iniFilePath, kAudiometric, e);
+        return writeINIValues(iniFilePath, kAudiometric, audioEnvironmentEntries());
     } catch (...) {
         showErrorMessage("setAudioEnvironment_ERR: ", false, 0);
         return false;

@@ -2,6 +2,7 @@
 
 #include "profile/profile.h"
 #include "runtime/error.h"
+#include "runtime/files.h"
 #include "runtime/numbers.h"
 
 #include <cmath>
@@ -122,6 +123,10 @@ bool writeINISections(const std::string& iniFile, const std::vector<IniSection>&
     } catch (...) {
         return false;
     }
+}
+
+void raiseSettingsWriteError(const std::string& iniFile) {
+    runtime::raise(runtime::err::PathFileAccessError, "Path/File access error: " + iniFile);
 }
 
 } // namespace zam::host

@@ -24,4 +24,8 @@ void QtClipboard::setText(const std::string&) {
 
 std::string QtClipboard::text() const { return {}; }
 
+std::optional<ColorValue> QtColorChooser::choose(const std::string&, ColorValue) { return std::nullopt; }
+
+bool QtWebOpener::open(const std::string&) { return false; }
+
 } // namespace zam::ui

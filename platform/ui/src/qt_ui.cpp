@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -96,6 +99,19 @@ void QtClipboard::setText(const std::string& text) {
 std::string QtClipboard::text() const {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
     return QGuiApplication::clipboard()->text().toStdString();
+}
+
+std::optional<ColorValue> QtColorChooser::choose(const std::string& title, ColorValue start) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return std::nullopt;
+    const QColor initial(int(start & 0xFF), int((start >> 8) & 0xFF), int((start >> 16) & 0xFF));
+    const QColor chosen = QColorDialog::getColor(initial, QApplication::activeWindow(), QString::fromStdString(title));
+    if (!chosen.isValid()) return std::nullopt;
+    return ColorValue(chosen.red()) | ColorValue(chosen.green()) << 8 | ColorValue(chosen.blue()) << 16;
+}
+
+bool QtWebOpener::open(const std::string& address) {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
+    return QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
 
 } // namespace zam::ui

@@ -1,6 +1,8 @@
 #include "ui/qt_ui.h"
 #include "ui/scripted.h"
 
+#include "runtime/error.h"
+
 namespace zam::ui {
 namespace {
 
@@ -34,6 +36,15 @@ Slot<Clipboard, QtClipboard>& clipboardSlot() {
     return slot;
 }
 
+Slot<ColorChooser, QtColorChooser>& colorSlot() {
+    static Slot<ColorChooser, QtColorChooser> slot;
+    return slot;
+}
+Slot<WebOpener, QtWebOpener>& webSlot() {
+    static Slot<WebOpener, QtWebOpener> slot;
+    return slot;
+}
+
 } // namespace
 
 int defaultAnswer(int style) {
@@ -54,6 +65,27 @@ std::shared_ptr<PointerDisplay> setPointerDisplay(std::shared_ptr<PointerDisplay
 Clipboard& clipboard() { return clipboardSlot().get(); }
 std::shared_ptr<Clipboard> setClipboard(std::shared_ptr<Clipboard> board) { return clipboardSlot().replace(std::move(board)); }
 
+ColorChooser& colorChooser() { return colorSlot().get(); }
+std::shared_ptr<ColorChooser> setColorChooser(std::shared_ptr<ColorChooser> chooser) {
+    return colorSlot().replace(std::move(chooser));
+}
+WebOpener& webOpener() { return webSlot().get(); }
+std::shared_ptr<WebOpener> setWebOpener(std::shared_ptr<WebOpener> opener) { return webSlot().replace(std::move(opener)); }
+
+std::optional<ColorValue> ScriptedColorChooser::choose(const std::string& title, ColorValue start) {
+    asked.push_back({title, start});
+    if (answers.empty()) return std::nullopt;
+    const auto answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+bool ScriptedWebOpener::open(const std::string& address) {
+    opened.push_back(address);
+    if (fails) runtime::raise(runtime::err::InvalidProcedureCall, "The desktop could not be reached");
+    return result;
+}
+
 int ScriptedMessageBox::show(const std::string& text, int style, const std::string& caption) {
     shown.push_back({text, style, caption});
     if (answers.empty()) return defaultAnswer(style);
@@ -68,12 +100,15 @@ void ScriptedPointer::set(int16_t code) {
 }
 
 ScriptedUi::ScriptedUi()
-    : oldMessages_(setMessageBox(messages_)), oldPointer_(setPointerDisplay(pointer_)), oldClipboard_(setClipboard(clipboard_)) {}
+    : oldMessages_(setMessageBox(messages_)), oldPointer_(setPointerDisplay(pointer_)), oldClipboard_(setClipboard(clipboard_)),
+      oldColors_(setColorChooser(colors_)), oldWeb_(setWebOpener(web_)) {}
 
 ScriptedUi::~ScriptedUi() {
     setMessageBox(std::move(oldMessages_));
     setPointerDisplay(std::move(oldPointer_));
     setClipboard(std::move(oldClipboard_));
+    setColorChooser(std::move(oldColors_));
+    setWebOpener(std::move(oldWeb_));
 }
 
 } // namespace zam::ui

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -34,8 +35,35 @@ TEST(ScriptedUi, AnswersFromQueueRecordsAndRestores) {
         EXPECT_EQ(doubles.pointer().history, std::vector<int16_t>{ui::pointer::Hourglass});
         ui::clipboard().setText("a\tb\n");
         EXPECT_EQ(doubles.clipboard().text(), "a\tb\n");
+        doubles.colors().answers = {0x123456u};
+        EXPECT_EQ(ui::colorChooser().choose("Pick", 0xFFu), std::optional<ui::ColorValue>(0x123456u));
+        EXPECT_EQ(ui::colorChooser().choose("Again", 0x123456u), std::nullopt); // queue empty: a cancel
+        ASSERT_EQ(doubles.colors().asked.size(), 2u);
+        EXPECT_EQ(doubles.colors().asked[0].title, "Pick");
+        EXPECT_EQ(doubles.colors().asked[1].start, 0x123456u);
+        EXPECT_TRUE(ui::webOpener().open("https://www.example.com/"));
+        EXPECT_EQ(doubles.web().opened, std::vector<std::string>{"https://www.example.com/"});
     }
     EXPECT_NE(dynamic_cast<ui::QtMessageBox*>(&ui::messageBox()), nullptr);
+    EXPECT_NE(dynamic_cast<ui::QtColorChooser*>(&ui::colorChooser()), nullptr);
+    EXPECT_NE(dynamic_cast<ui::QtWebOpener*>(&ui::webOpener()), nullptr);
+}
+
+// The Qt chooser opens on the starting colour and hands back the one chosen, red in the low byte;
+// a cancel gives none.
+TEST(QtColorChooser, StartsOnTheColourAndAnswersTheChosenOne) {
+    for (const bool accept : {true, false}) {
+        QTimer::singleShot(0, [accept] {
+            auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->windowTitle(), "Select");
+            EXPECT_EQ(dialog->currentColor(), QColor(0x56, 0x34, 0x12));
+            dialog->setCurrentColor(QColor(0x01, 0x02, 0x03));
+            accept ? dialog->accept() : dialog->reject();
+        });
+        ui::QtColorChooser chooser;
+        EXPECT_EQ(chooser.choose("Select", 0x123456u), accept ? std::optional<ui::ColorValue>(0x030201u) : std::nullopt);
+    }
 }
 
 // The Qt box answers with the button the user pressed, mapped to the answer numbers.

@@ -91,9 +91,8 @@ public:
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 
-    // Stand in for the print settings and About windows until they exist.
+    // Stand in for the print settings window until it exists.
     std::function<void()> GetPrintSetup;
-    std::function<void()> showAboutWindow;
 
 protected:
     void resizeEvent(QResizeEvent*) override;

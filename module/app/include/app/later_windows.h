@@ -8,6 +8,9 @@ namespace zam::app {
 class LaterWindowsStandIn : public window::NoLaterWindows {
 public:
     void attachWindow(window::frmvelaud* w) override { window_ = w; }
+    void showOptionsWindow() override;                  // settings_windows_later.cpp
+    void showCurveColorWindow(int32_t mode) override;   // settings_windows_later.cpp
+    void showAboutWindow() override;                    // settings_windows_later.cpp
 
 protected:
     window::frmvelaud* window_ = nullptr;

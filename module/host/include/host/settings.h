@@ -1,10 +1,13 @@
 #pragma once
+#include "host/settings_file.h"
 #include "runtime/error.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The module's settings record and the other settings read at start-up.
 namespace zam::host {
@@ -53,6 +56,9 @@ extern int16_t printPaperSize;
 // flags and the "Dorvik System" settings. A value that does not convert takes its default and
 // the reading goes on; one report at the end tells that the file had a problem.
 void readInitializationFile();
+
+// The keys and values that setAudioEnvironment writes into "Audiometric", in its order.
+std::vector<std::pair<std::string, IniValue>> audioEnvironmentEntries();
 
 // Writes the record's stored "Audiometric" fields and the two panel flags; true when every
 // value reached the file.

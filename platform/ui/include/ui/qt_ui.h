@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/clipboard.h"
+#include "ui/desktop.h"
 #include "ui/message_box.h"
 #include "ui/pointer.h"
 
@@ -27,6 +28,18 @@ class QtClipboard : public Clipboard {
 public:
     void setText(const std::string& text) override;
     std::string text() const override;
+};
+
+// QColorDialog; without a Qt application object it answers as a cancel.
+class QtColorChooser : public ColorChooser {
+public:
+    std::optional<ColorValue> choose(const std::string& title, ColorValue start) override;
+};
+
+// QDesktopServices::openUrl; without a Qt application object it opens nothing (false).
+class QtWebOpener : public WebOpener {
+public:
+    bool open(const std::string& address) override;
 };
 
 } // namespace zam::ui
