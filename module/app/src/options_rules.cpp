@@ -5,6 +5,7 @@
 #include "host/paths.h"
 #include "host/settings.h"
 #include "host/settings_file.h"
+#include "runtime/files.h"
 #include "runtime/numbers.h"
 #include "ui/message_box.h"
 
@@ -215,7 +216,7 @@ bool saveAudSettings(Controls& c, SpeechTarget speech) {
         const std::vector<host::IniSection> sections{
             {"Audiometric", host::audioEnvironmentEntries()},
             {"Dorvik System", {{"Audiometry: Standard Symbols ", record().symbolStandard}}}};
-        if (!host::writeINISections(host::iniFilePath, sections)) host::raiseSettingsWriteError(host::iniFilePath);
+        if (!host::writeINISections(host::iniFilePath, sections)) runtime::raisePathFileAccessError(host::iniFilePath);
         return true;
     } catch (...) {
         host::showErrorMessage("saveAudSettings_ERR: ", false, 0);

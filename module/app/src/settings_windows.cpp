@@ -8,6 +8,7 @@
 #include "host/pictures.h"
 #include "host/settings.h"
 #include "host/settings_file.h"
+#include "runtime/files.h"
 #include "ui/desktop.h"
 #include "ui/message_box.h"
 #include "window/entry_views.h"
@@ -512,7 +513,7 @@ void CrvColor::SSCommand1_Click() {
             curve_colors::Colors colors{};
             for (int i = 0; i < curve_colors::kCurves; ++i) colors[size_t(i)] = textColor((*boxes)[size_t(i)]);
             if (!host::writeINIValues(host::iniFilePath, *section, curve_colors::colorEntries(colors)))
-                host::raiseSettingsWriteError(host::iniFilePath);
+                runtime::raisePathFileAccessError(host::iniFilePath);
         }
         main_.seams().graphics.displayAudioSessionCurves();
         host::PopPointer();

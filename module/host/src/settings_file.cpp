@@ -2,7 +2,6 @@
 
 #include "profile/profile.h"
 #include "runtime/error.h"
-#include "runtime/files.h"
 #include "runtime/numbers.h"
 
 #include <cmath>
@@ -123,10 +122,6 @@ bool writeINISections(const std::string& iniFile, const std::vector<IniSection>&
     } catch (...) {
         return false;
     }
-}
-
-void raiseSettingsWriteError(const std::string& iniFile) {
-    runtime::raise(runtime::err::PathFileAccessError, "Path/File access error: " + iniFile);
 }
 
 } // namespace zam::host

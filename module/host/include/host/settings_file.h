@@ -47,8 +47,4 @@ bool writeINIValues(const std::string& iniFile, const std::string& section,
 using IniSection = std::pair<std::string, std::vector<std::pair<std::string, IniValue>>>;
 bool writeINISections(const std::string& iniFile, const std::vector<IniSection>& sections);
 
-// The run time's error for a write of the settings file that did not reach the disk: Path/File
-// access error (75), described as "Path/File access error: " and the file's path.
-[[noreturn]] void raiseSettingsWriteError(const std::string& iniFile);
-
 } // namespace zam::host
