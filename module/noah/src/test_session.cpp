@@ -1,4 +1,5 @@
 #include "noahdata/test_session.h"
+#include "noahdata/dates.h"
 
 #include "noahdata/action_writer.h"
 #include "noahdata/converters.h"
@@ -27,10 +28,6 @@ void tell(const std::string& text, const std::string& caption = host::moduleTitl
 }
 bool ask(const std::string& text) { return ui::msgBox(text, ui::mb::YesNo, host::moduleTitle) == ui::mb::Yes; }
 
-// The platform keeps wall-clock dates as seconds from 1 January 1970, day 25569 of the run time.
-runtime::DateTime toDateTime(noah::Date d) {
-    return {static_cast<double>(d.time_since_epoch().count()) / 86400.0 + 25569.0};
-}
 noah::Date toNoahDate(runtime::DateTime d) {
     return noah::Date(std::chrono::seconds(std::llround((d.serial - 25569.0) * 86400.0)));
 }
@@ -48,7 +45,7 @@ noah::Date timeOfDayNow() {
 }
 
 bool sameDay(noah::Date a, runtime::DateTime today) {
-    return runtime::formatDate(toDateTime(a), host::generalDateFormat) ==
+    return runtime::formatDate(toRunTimeDate(a), host::generalDateFormat) ==
            runtime::formatDate(today, host::generalDateFormat);
 }
 
@@ -219,7 +216,7 @@ TestSession::Opened TestSession::getExistingAUDIOSession(std::shared_ptr<noah::A
         }
         // A format-100 action is never written: later saves go to the platform's copy.
         s.currentAudiogramAction = format == 200 ? act : act->convertTo(200);
-        openedActionDate = dateOnly(toDateTime(act->date()));
+        openedActionDate = dateOnly(toRunTimeDate(act->date()));
         return Opened::Read;
     } catch (...) {
         host::showErrorMessage("getExistingAUDIOSession_ERR: ", false, 0);

@@ -68,7 +68,11 @@ void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t t
         page.setCurrentY(yT + 25 * s - page.textHeight("F"));
         page.setCurrentX(xA + w + 2);
         size(7);
+        // The row title stays inside its column even in a wide typeface.
+        const double room = w - 4, wide = page.textWidth("Frequency (Hz)");
+        if (wide > room) page.setFontSize(7 * s * room / wide);
         page.print("Frequency (Hz)", false);
+        size(7);
         page.setCurrentY(yT + 55 * s - page.textHeight("F"));
         page.setCurrentX(xA + w + 30);
         size(8);

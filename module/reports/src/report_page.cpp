@@ -31,7 +31,9 @@ ReportPage::ReportPage(std::shared_ptr<print::Printer> printer, std::string docu
     orientation_ = printer_->landscape() ? 2 : 1;
 }
 
-ReportPage::~ReportPage() = default;
+ReportPage::~ReportPage() {
+    if (keep_) *keep_ = std::move(ops_);
+}
 
 void ReportPage::refuseOperation(int n, runtime::Error error) {
     refuseAt_ = calls_ + n;

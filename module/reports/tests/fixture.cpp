@@ -66,6 +66,7 @@ void keepScreenshot(const std::string& pdf, const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(ZAM_BUILD_DIR) / "screenshots";
     std::filesystem::create_directories(dir);
     pdfImage(pdf, 60).save(QString::fromStdString((dir / (name + ".png")).string()));
+    std::filesystem::copy_file(pdf, dir / (name + ".pdf"), std::filesystem::copy_options::overwrite_existing);
 }
 
 std::vector<const PageOperation*> textsOf(const ReportPage& page, const std::string& text) {

@@ -2,6 +2,8 @@
 
 #include "window/flex_grid_view.h"
 
+#include "noahdata/dates.h"
+
 #include "host/error_report.h"
 #include "host/helpers.h"
 #include "host/max_output_limits.h"
@@ -43,13 +45,6 @@ void setForeColor(QWidget* w, audiogram::OleColor color) {
     p.setColor(QPalette::WindowText, toQColor(color));
     p.setColor(QPalette::ButtonText, toQColor(color));
     w->setPalette(p);
-}
-
-runtime::DateTime toDateTime(noah::Date d) {
-    using namespace std::chrono;
-    // Day 0 of the run time's dates is 30 December 1899, 25569 days before 1 January 1970.
-    const double seconds = static_cast<double>(d.time_since_epoch().count());
-    return {seconds / 86400.0 + 25569.0};
 }
 
 // The number with at least eight digits, leading zeros (the minus sign before them).
@@ -162,7 +157,8 @@ void frmvelaud::AudioPrepareStatusBar() {
         } else {
             // Months from the birth date itself: a text round trip through a day-first
             // format could read another date.
-            const int16_t months = runtime::checkedInteger(host::monthsSinceDate(toDateTime(client->birthDate())));
+            const int16_t months =
+                runtime::checkedInteger(host::monthsSinceDate(noahdata::toRunTimeDate(client->birthDate())));
             const std::string age = months != 0 && months <= 60 ? "Age(Months): " + std::to_string(months) : "Adult";
             line = "PATIENT: " + client->firstName() + " " + client->lastName() + " " + ", " + age +
                    ". PATIENT ID: " + eightDigits(client->number());

@@ -431,6 +431,7 @@ void ModuleServer::registerModule(std::int32_t moduleIdentifier, std::shared_ptr
 }
 
 std::shared_ptr<Client> ModuleServer::currentClient() {
+    if (core_->hooks.failCurrentClient) throw Error("The current client cannot be read");
     const Selection sel = core_->store.selection();
     if (!sel.clientNumber) return nullptr;
     return core_->loadClient(core_->store.clientRow(*sel.clientNumber), core_);

@@ -23,7 +23,8 @@ void SetAudGraphHeader1(ReportPage& page, ReportContext& context);
 // The numeric report's tables: both ears' curve data, the sound field (which ends with the
 // evaluation block).
 void PrnAudCrvData_New(ReportPage& page, const audiogram::FlexGridModel& right, const audiogram::FlexGridModel& left);
-void PrnAudSF_New(ReportPage& page, const audiogram::FlexGridModel& soundField, const ReportContext& context);
+void PrnAudSF_New(ReportPage& page, const audiogram::FlexGridModel& soundField, const ReportTexts& texts,
+                  const audiogram::RealEarValues& realEar);
 // The evaluation texts and each ear's RECD and REDD values inside the rectangle. No trap of
 // its own: a failure goes to the caller's.
 void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t top, int16_t bottom,

@@ -1,13 +1,15 @@
 #pragma once
 #include "graphics/painting.h"
+#include "reports/report_page.h"
 #include "runtime/datetime.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace zam::noahdata {
 struct SessionWindowData;
-class TestSession;
 } // namespace zam::noahdata
 namespace zam::graphics {
 class WindowSeam;
@@ -42,12 +44,17 @@ struct ReportContext {
     ReportTexts texts;
     ReportGeometry geometry;
     // The loaded window's data (grids, speech and note entries, RECD and REDD values); the
-    // window's graphs for the curves' boxes; the open test (its opened date).
+    // window's graphs for the curves' boxes; the open test's opened date
+    // (TestSession::openedActionDate; none before a test session exists).
     noahdata::SessionWindowData* window = nullptr;
     graphics::WindowSeam* graphs = nullptr;
-    const noahdata::TestSession* session = nullptr;
+    const runtime::DateTime* openedActionDate = nullptr;
     // The pictures of one print (symbols and logos read once).
     graphics::PictureCache pictures;
+    // Called with each driver's new page (tests make it refuse an operation).
+    std::function<void(ReportPage&)> onNewPage;
+    // The record of the last page a driver drew (printed or not).
+    std::vector<PageOperation> lastPage;
 };
 
 // The report texts, geometry and pictures persist between reports as one object of the

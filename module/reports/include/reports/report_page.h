@@ -134,6 +134,8 @@ public:
     bool failed() const { return failed_; }
 
     const std::vector<PageOperation>& operations() const { return ops_; }
+    // The record goes to `keep` when the page goes (the drivers keep the last page's log).
+    void keepRecordIn(std::vector<PageOperation>* keep) { keep_ = keep; }
 
     // For tests: the n-th operation (counted from 1 over every call above) raises `error`.
     void refuseOperation(int n, runtime::Error error);
@@ -166,6 +168,7 @@ private:
     int refuseAt_ = 0;
     std::optional<runtime::Error> refusal_;
     int16_t orientation_ = 1;
+    std::vector<PageOperation>* keep_ = nullptr;
 };
 
 } // namespace zam::reports

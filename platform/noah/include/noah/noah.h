@@ -35,6 +35,7 @@ struct FailureHooks {
     bool failAddAction = false;
     bool failReadCreator = false;
     bool failCloseRequest = false;
+    bool failCurrentClient = false;
     std::optional<ActionProperty> failWrite;
 };
 
