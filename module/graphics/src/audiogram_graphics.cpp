@@ -52,8 +52,7 @@ void AudiogramGraphics::drawAudiogramBackground(uint8_t code) {
     if (!host::audiometerSettings.showGraphLines) return;
     host::PushBusyPointer();
     try {
-        // Code 3, the target graph, belongs to the target window; it has none here yet.
-        if (PictureSurface* s = code == CrvGrpT ? nullptr : surface(static_cast<GraphId>(code))) {
+        if (PictureSurface* s = surface(static_cast<GraphId>(code))) {
             QPainter p(&s->image());
             paintAudiogramBackground(p, s->transform(), s->scaleWidthW(), s->foreColor(), true);
         }

@@ -105,6 +105,11 @@ GraphWidget::GraphWidget(AudiogramGraphics& graphics, GraphId id, bool speech, Q
         const int w = kSpeechWidthTwips / tx, h = kSpeechHeightTwips / ty;
         surface_ = std::make_unique<PictureSurface>(w, h, speechTransform(w, h), kWhite);
         graphics_.setSpeechSurface(surface_.get());
+    } else if (id_ == CrvGrpT) {
+        // The target window's graph: 120 dB at the top, white, nothing to press.
+        const int w = kGraphTwips / tx, h = kGraphTwips / ty;
+        surface_ = std::make_unique<PictureSurface>(w, h, targetTransform(w, h, graphScaleWidth(kGraphTwips)), kWhite);
+        graphics_.setSurface(id_, surface_.get());
     } else {
         const int w = kGraphTwips / tx, h = kGraphTwips / ty;
         surface_ = std::make_unique<PictureSurface>(w, h, audiogramTransform(w, h, graphScaleWidth(kGraphTwips)));
@@ -115,7 +120,7 @@ GraphWidget::GraphWidget(AudiogramGraphics& graphics, GraphId id, bool speech, Q
     setAttribute(Qt::WA_OpaquePaintEvent);
     surface_->onRefresh = [this] { update(); };
     surface_->onPointerChanged = [this] { updatePointer(); };
-    if (!speech_) surface_->setPointerFile(host::symbolPictures.crossCursor);
+    if (!speech_ && id_ != CrvGrpT) surface_->setPointerFile(host::symbolPictures.crossCursor);
 }
 
 GraphWidget::~GraphWidget() {
@@ -147,7 +152,7 @@ void GraphWidget::updatePointer() {
 
 void GraphWidget::mousePressEvent(QMouseEvent* e) {
     const int16_t button = buttonCode(e->button());
-    if (speech_ || !button) return;
+    if (speech_ || id_ == CrvGrpT || !button) return;
     held_ |= e->button();
     if (!watchedWindow_ && window() != this) {
         watchedWindow_ = window();
@@ -168,7 +173,7 @@ void GraphWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void GraphWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (speech_) return;
+    if (speech_ || id_ == CrvGrpT) return;
     const QPointF at = toGraphUnits(e->position());
     int16_t buttons = 0;
     if (e->buttons() & Qt::LeftButton) buttons |= 1;

@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -196,6 +197,11 @@ void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
         connect(del, &QToolButton::clicked, this,
                 [this, kind] { recd.deleteAudiometricMeasurement(static_cast<int16_t>(kind), false); });
     }
+    SSCommand3 = new QPushButton("Measure RECD", box);
+    SSCommand3->setObjectName("SSCommand3");
+    SSCommand3->setToolTip("Measure the RECD of the selected ear through the analyzer");
+    grid->addWidget(SSCommand3, rowOffset + 2, 12);
+    connect(SSCommand3, &QPushButton::clicked, this, [this] { SSCommand3_Click(); });
     // The special tests' notes beside the RECD and REDD rows.
     auto* special = new QWidget(box);
     special->setObjectName("specialTestNotes");
@@ -210,8 +216,8 @@ void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
         STtext[t]->setObjectName(QString("STtext_%1").arg(t));
         sg->addWidget(STtext[t], t + 1, 1);
     }
-    grid->addWidget(special, rowOffset + 1, 12, 3, 1);
-    grid->setColumnStretch(12, 1);
+    grid->addWidget(special, rowOffset + 1, 13, 3, 1);
+    grid->setColumnStretch(13, 1);
     for (QTextEdit* t : {notesText[0], notesText[1], STtext[0], STtext[1]}) {
         t->setAcceptRichText(false);
         t->setTabChangesFocus(true);
@@ -368,6 +374,13 @@ void EntryViews::showSpeechCalcForm() {
 void EntryViews::SSCommand1_Click() {
     showSpeechCalcForm();
     w_.grids().setModifiedFlag();
+}
+
+void EntryViews::SSCommand3_Click() {
+    w_.grids().setModifiedFlag();
+    ear.currentTestEar = ear.selectedEar;
+    currentEar = ear.selectedEar;
+    if (window::LaterWindows* later = w_.seams().later) later->StartRECDtest();
 }
 
 void EntryViews::updateCurrentEarLabels(int32_t e) {

@@ -27,6 +27,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -490,6 +491,25 @@ TEST_F(WindowCommandsTest, ScreenshotOfEachView) {
         QApplication::processEvents();
         EXPECT_FALSE(w->commands().FlatScrollBarH[tab]->isVisibleTo(w.get())) << tab;
         screenshot(*w, "frmvelaud-view-" + std::to_string(tab));
+    }
+}
+
+TEST_F(WindowCommandsTest, TheRecdButtonMarksTheTestAndMeasuresTheSelectedEar) {
+    auto w = load();
+    auto& e = w->entry();
+    ASSERT_NE(e.SSCommand3, nullptr);
+    EXPECT_EQ(e.SSCommand3->text(), "Measure RECD");
+    for (int32_t ear : {0, 1}) {
+        later.calls.clear();
+        w->grids().clearModifiedFlag();
+        e.ear.selectedEar = ear;
+        e.ear.currentTestEar = 1 - ear;
+        e.currentEar = 1 - ear;
+        e.SSCommand3->click();
+        EXPECT_EQ(w->grids().getModifiedFlag(), -1);
+        EXPECT_EQ(e.ear.currentTestEar, ear);
+        EXPECT_EQ(e.currentEar, ear);
+        EXPECT_EQ(later.calls, Calls{"StartRECDtest"});
     }
 }
 

@@ -24,6 +24,7 @@ class QLabel;
 class QLineEdit;
 class QTextEdit;
 class QMenu;
+class QPushButton;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -84,6 +85,7 @@ public:
     std::array<QLabel*, 10> AudDataFrqLabels{};
     std::map<int, QLabel*> AudDataNameLabel;       // 4 RECD, 5 REDD
     std::map<int, QToolButton*> deleteAudButton;   // 4 RECD, 5 REDD
+    QPushButton* SSCommand3 = nullptr;             // "Measure RECD", beside the RECD row
     SpeechViews* speechViews = nullptr;
     CurrentEarStandIn earStandIn;
 
@@ -103,6 +105,9 @@ public:
     void showSpeechCalcForm();
     // "Open speech audiogram calculator window": the calculator, then the test is marked.
     void SSCommand1_Click();
+    // The RECD button: the test is marked, the selected ear becomes the test's ear and the
+    // session record's, then the RECD is measured (LaterWindows::StartRECDtest).
+    void SSCommand3_Click();
     // Shows the notes in their boxes and stores what is typed there; typing marks the
     // audiogram modified. A box takes no more characters than the record keeps.
     void bindNotes(audiogram::NoteEntries& notes);
