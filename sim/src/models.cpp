@@ -248,7 +248,14 @@ void Analyzer::install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer
     for (uint16_t code : {0, 4, 12, 16, 52, 54, 62, 77})
         handle(sim, code, analyzer, [](Analyzer&, const Command& c) { return answer(c.code); });
     handle(sim, 143, analyzer, [](Analyzer&, const Command& c) { return answer(c.code, {0}); });
-    handle(sim, 134, analyzer, [](Analyzer&, const Command& c) { return c.data.size() == 1 ? answer(c.code) : refused(); });
+    handle(sim, 134, analyzer, [](Analyzer& a, const Command& c) {
+        if (c.data.size() != 1) return refused();
+        a.setSettingWord(sword(c.data[0]));
+        return answer(c.code);
+    });
+    handle(sim, 135, analyzer, [](Analyzer& a, const Command& c) {
+        return c.data.empty() ? answer(c.code, {word(a.settingWord())}) : refused();
+    });
     handle(sim, 9, analyzer, [](Analyzer& a, const Command& c) {
         std::lock_guard lock(a.m_);
         a.targets_.push_back(c.data);
@@ -273,6 +280,16 @@ void Analyzer::install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer
         return answer(c.code);
     });
     installPoll(sim, std::shared_ptr<PollParameters>(analyzer, &analyzer->poll_));
+}
+
+int16_t Analyzer::settingWord() const {
+    std::lock_guard lock(m_);
+    return settingWord_;
+}
+
+void Analyzer::setSettingWord(int16_t value) {
+    std::lock_guard lock(m_);
+    settingWord_ = value;
 }
 
 int16_t Analyzer::ear() const {

@@ -11,6 +11,8 @@ public:
     void showOptionsWindow() override;                  // settings_windows_later.cpp
     void showCurveColorWindow(int32_t mode) override;   // settings_windows_later.cpp
     void showAboutWindow() override;                    // settings_windows_later.cpp
+    void sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) override; // analyzer_send_windows.cpp
+    void sendAllAudiogramsToAnalyzer() override; // analyzer_send_windows.cpp
 
 protected:
     window::frmvelaud* window_ = nullptr;

@@ -125,7 +125,7 @@ private:
 // leaves s for the main screen 1, 59 [n, 0] selects n; 38 resets to the main
 // screen), levelling (17) and the poll parameters.
 // Every analyzer also answers 0, 4, 12, 16, 52, 54, 62 and 77 without data, 143 with one word,
-// 134 [n], and 9 with any number of words, whose words it keeps (the target data). The ear: 76
+// 134 [n] (its setting word, which 135 reads), and 9 with any number of words, whose words it keeps (the target data). The ear: 76
 // reads it, 75 sets it; on the MQ3, MQ4 and MQ7 76 reads 2 right / 1 left, 75 [1] or [0] sets
 // right or left and 75 [e, 0] sets e itself; on the MQ1, MQ2 and MQ8 both use 1 right / 0 left.
 class Analyzer : public Instrument {
@@ -136,6 +136,9 @@ public:
     void setEar(int16_t ear);
     // The words of each command 9, in order.
     std::vector<std::vector<uint16_t>> targets() const;
+    // The setting word of the MQ3, MQ4 and MQ7 that 135 reads and 134 sets; 0 at start.
+    int16_t settingWord() const;
+    void setSettingWord(int16_t value);
     // The n-th command of `code` from now on (1 the next) is not answered and the analyzer goes
     // away (hangs up), as a cable pulled mid-run.
     void goneAt(uint16_t code, int n);
@@ -176,6 +179,7 @@ private:
     mutable std::mutex m_;
     int16_t ear_ = 1;
     std::vector<std::vector<uint16_t>> targets_;
+    int16_t settingWord_ = 0;
     uint16_t goneCode_ = 0;
     int goneIn_ = 0;
     Screen screen_{};
