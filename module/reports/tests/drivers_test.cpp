@@ -1,0 +1,134 @@
+// The one-page, speech and audiograms drivers: page set-up, shared geometry, report texts and
+// the blocks they call in order.
+#include "report_fixture.h"
+
+#include "reports/drivers.h"
+
+#include <QDate>
+#include <QLocale>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+namespace zam::reports {
+namespace {
+
+using test::ReportTest;
+
+struct PaperCase {
+    int16_t code;
+    double graph1Right, speechRight, squareHeight, pdfW, pdfH;
+};
+
+class Drivers : public ReportTest, public ::testing::WithParamInterface<PaperCase> {};
+
+std::vector<std::string> names(const std::vector<BlockCall>& calls) {
+    std::vector<std::string> n;
+    for (const auto& c : calls) n.push_back(c.name);
+    return n;
+}
+
+TEST_P(Drivers, GeometryAndBlocksInOrder) {
+    const PaperCase p = GetParam();
+    host::printPaperSize = p.code;
+    withClient("Ann", "Lee");
+    const ReportGeometry& g = reportContext().geometry;
+
+    ASSERT_TRUE(printAUDIOOnePage());
+    EXPECT_DOUBLE_EQ(g.audGraph1Right, p.graph1Right);
+    EXPECT_DOUBLE_EQ(g.speechGraphRight, p.speechRight);
+    EXPECT_DOUBLE_EQ(g.audGraph2Right, p.speechRight);
+    EXPECT_EQ(reportContext().texts.reportOperator, "Dr. Jane Roe");
+    const auto& calls = blockCallLog().calls;
+    ASSERT_EQ(names(calls), (std::vector<std::string>{"drawOnePageSpeechAudGRID", "drawOnePageSpeechDiscrGRID",
+                                                      "drawOnePageAudioNotes", "PrnOnePageAudCurves", "PrnAudCurve1"}));
+    EXPECT_EQ(calls[0].args, (std::vector<double>{50, 515, 540, 680}));
+    EXPECT_EQ(calls[1].args, (std::vector<double>{515, 980, 540, 680}));
+    EXPECT_GT(calls[2].args[0], p.speechRight);
+    EXPECT_EQ(calls[2].args[1], 980);
+    EXPECT_EQ(calls[2].args[2], 720);
+    EXPECT_EQ(calls[2].args[3], 920);
+    auto info = test::pdfInfo(pdf(1));
+    EXPECT_NEAR(info.width, p.pdfW, 0.5);
+    EXPECT_NEAR(info.height, p.pdfH, 0.5);
+    test::keepScreenshot(pdf(1), p.code == 1 ? "report-onepage-letter" : "report-onepage-a4");
+
+    blockCallLog().calls.clear();
+    ASSERT_TRUE(PrintSpeechAudiograms());
+    EXPECT_EQ(reportContext().texts.reportOperator, "");
+    EXPECT_EQ(names(calls), (std::vector<std::string>{"PrnAudCurve1", "PrnSpeechAudiogramDATA"}));
+    EXPECT_DOUBLE_EQ(g.speechGraphLeft, 80);
+    EXPECT_DOUBLE_EQ(g.speechGraphRight, 860);
+    test::keepScreenshot(pdf(2), p.code == 1 ? "report-speech-letter" : "report-speech-a4");
+
+    // Twice in a row: the landscape page the first left does not distort the second.
+    for (int n : {3, 4}) {
+        blockCallLog().calls.clear();
+        ASSERT_TRUE(PrnAudGraph_1());
+        EXPECT_DOUBLE_EQ(g.squareScaleHeight, p.squareHeight) << n;
+        EXPECT_EQ(reportContext().texts.reportOperator, "");
+        info = test::pdfInfo(pdf(n));
+        EXPECT_NEAR(info.width, p.pdfH, 0.5) << "landscape";
+        EXPECT_NEAR(info.height, p.pdfW, 0.5);
+        ASSERT_EQ(names(calls), (std::vector<std::string>{"drawSpeechAudGRID", "drawSpeechDiscrGRID", "drawAudioNotes",
+                                                          "PrnAudCurves"}));
+    }
+    EXPECT_DOUBLE_EQ(g.audGraph1Left, p.squareHeight / 15);
+    EXPECT_DOUBLE_EQ(g.audGraph2Right, g.audGraph1Left + 1680);
+    test::keepScreenshot(pdf(4), p.code == 1 ? "report-audiograms-letter" : "report-audiograms-a4");
+    // The landscape axis labels at their offsets under the frame.
+    const auto& ops = reportContext().lastPage;
+    const std::pair<const char*, double> offsets[] = {{" 125 ", 15}, {" 250 ", 30}, {" 16000 ", 40}};
+    for (const auto& [label, offset] : offsets) {
+        const auto it = std::find_if(ops.begin(), ops.end(), [&, label = label](const PageOperation& op) {
+            return op.kind == PageOperation::Kind::Text && op.text == label;
+        });
+        ASSERT_NE(it, ops.end()) << label;
+        EXPECT_DOUBLE_EQ(it->y1, 1015) << label;
+    }
+    EXPECT_TRUE(messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Papers, Drivers,
+                         ::testing::Values(PaperCase{1, 570, 674, 1615.4, 612, 792},
+                                           PaperCase{9, 610, 722, 1500, 595.3, 841.9}));
+
+using ClientTexts = ReportTest;
+
+TEST_F(ClientTexts, FromTheCurrentClient) {
+    ReportTexts t;
+    fillClientTexts(t);
+    EXPECT_EQ(t.reportClientName, "No Client");
+    EXPECT_EQ(t.reportClientNumber, " ");
+    EXPECT_EQ(t.reportClientDOB, " ");
+    using namespace std::chrono;
+    struct Case {
+        const char* first;
+        const char* last;
+        noah::Date birth;
+        std::string name, dob;
+    };
+    const noah::Date dayZero = sys_days(year{1899} / 12 / 30);
+    const noah::Date born = sys_days(year{1950} / 6 / 1);
+    const std::string shortDob = QLocale().toString(QDate(1950, 6, 1), QLocale::ShortFormat).toStdString();
+    for (const Case& c : {Case{"Ann", "Lee", born, "Ann Lee", shortDob}, Case{"Jörg", "O'Brien \"Jr\"", dayZero, "Jörg O'Brien \"Jr\"", ""}}) {
+        server.reset();
+        host::noahSession = {};
+        std::filesystem::remove(printerFixture.dir / "noah.sqlite");
+        withClient(c.first, c.last, c.birth);
+        fillClientTexts(t);
+        EXPECT_EQ(t.reportClientNumber, "1234");
+        EXPECT_EQ(t.reportClientName, c.name);
+        EXPECT_EQ(t.reportClientDOB, c.dob) << c.name;
+    }
+    // On the audiograms report's client box, non-ASCII letters and quotes intact.
+    ASSERT_TRUE(PrnAudGraph_1());
+    const std::string text = test::pdfText(pdf());
+    EXPECT_NE(text.find("Jörg O'Brien \"Jr\""), std::string::npos) << text;
+    EXPECT_NE(text.find("CLIENT"), std::string::npos);
+}
+
+} // namespace
+} // namespace zam::reports
