@@ -127,10 +127,13 @@ TEST_F(GridEntryTest, KeysTypedThroughEachGridLandInItsCurrentCellOnly) {
     for (const auto& c : cases) {
         FlexGridModel& g = entry.grid(c.grid);
         g.setCurrentCell(c.row, c.col);
+        // Whatever entering the cell did, the typing itself marks the test.
+        grids.clearModifiedFlag();
         host.calls.clear();
         for (char k : std::string(c.keys)) entry.KeyPress(c.grid, code(k));
         EXPECT_EQ(g.TextMatrix(c.row, c.col), c.text) << g.name();
         EXPECT_EQ(host.redraws().back(), "displayAudioSessionCurves");
+        EXPECT_EQ(grids.getModifiedFlag(), -1) << g.name();
     }
     EXPECT_EQ(changedCells(grids), (std::vector<std::string>{"CrvGrid1:4:1=45", "CrvGrid2:6:4=*60", "Grid3:2:9=-5"}));
     // Enter moved down, Tab right.

@@ -45,17 +45,42 @@ protected:
 
 using Sent = std::vector<std::pair<uint16_t, std::vector<uint16_t>>>;
 
-TEST_F(Mq7Link, OldVersionGetsNoCommand) {
-    link::identification.machineVersion = 359;
-    EXPECT_FALSE(link::prepareMQ7ForAudiometry(0));
-    EXPECT_FALSE(link::presentMQ7AudioSignal(40, 1000, 0));
-    EXPECT_FALSE(link::isMQ7ReadyForAudiometry());
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{
-                                "This version of KORVA MQ7 analyzer doesn't support Audiometer  interface ",
-                                "This version of MQ7 doesn't support Audiometer  interface "}));
-    EXPECT_EQ(ui_.messages().shown[0].caption, "KORVA NOAH Audiometer Module");
-    settle(2);
-    EXPECT_EQ(codes(*sim_), std::vector<uint16_t>{});
+TEST_F(Mq7Link, AnOldVersionOrNoMq7GetsNoCommand) {
+    struct Case {
+        const char* name;
+        int16_t analyzerType;
+        int32_t machineVersion;
+        std::vector<std::string> shown;
+        const char* caption;
+        bool stop; // the tone-off too: it goes to a connected MQ7 of any version
+    };
+    const auto found = link::identification;
+    const Case cases[] = {
+        {"version 359", found.analyzerType, 359,
+         {"This version of KORVA MQ7 analyzer doesn't support Audiometer  interface ",
+          "This version of MQ7 doesn't support Audiometer  interface "},
+         "KORVA NOAH Audiometer Module", false},
+        {"an MQ8", 40, found.machineVersion,
+         {"KORVA MQ7 analyzer can not be detected. Please check your connection.",
+          "KORVA MQ7 can not be detected. Please check your connection."},
+         "KORVA Audiometer Module", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        link::identification = found;
+        link::identification.analyzerType = c.analyzerType;
+        link::identification.machineVersion = c.machineVersion;
+        ui_.messages().shown.clear();
+        EXPECT_FALSE(link::prepareMQ7ForAudiometry(0));
+        EXPECT_FALSE(link::presentMQ7AudioSignal(40, 1000, 0));
+        if (c.stop) link::stopMQ7AudioSignal();
+        EXPECT_FALSE(link::isMQ7ReadyForAudiometry());
+        EXPECT_EQ(shownTexts(), c.shown);
+        ASSERT_FALSE(ui_.messages().shown.empty());
+        EXPECT_EQ(ui_.messages().shown[0].caption, c.caption);
+        settle(2);
+        EXPECT_EQ(codes(*sim_), std::vector<uint16_t>{});
+    }
 }
 
 TEST_F(Mq7Link, PresentSetsFrequencyLevelAndToneWithTheirSyncs) {
@@ -175,18 +200,6 @@ TEST_F(Mq7Link, SpeakerIsReadyOnlyWhenLevelled) {
     EXPECT_TRUE(link::prepareMQ7ForAudiometry(1));
     EXPECT_EQ(mq7_->levellings(), 0);
     EXPECT_EQ(label_.captions, std::vector<std::string>{"Speaker"});
-}
-
-TEST_F(Mq7Link, NoMq7NoCommand) {
-    link::identification.analyzerType = 40;
-    EXPECT_FALSE(link::prepareMQ7ForAudiometry(0));
-    EXPECT_FALSE(link::presentMQ7AudioSignal(40, 1000, 0));
-    link::stopMQ7AudioSignal();
-    EXPECT_EQ(shownTexts(), (std::vector<std::string>{
-                                "KORVA MQ7 analyzer can not be detected. Please check your connection.",
-                                "KORVA MQ7 can not be detected. Please check your connection."}));
-    settle(2);
-    EXPECT_EQ(codes(*sim_), std::vector<uint16_t>{});
 }
 
 TEST_F(Mq7Link, LevelThatOverflowsIsReportedWithItsNumber) {

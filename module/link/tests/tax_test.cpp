@@ -117,15 +117,20 @@ TEST_F(TaxLink, ChecksByTypeAndVersion) {
         sim::Model model;
         uint16_t version;
         bool tax, any, check;
-        int16_t typeAfterTax;
+        int16_t typeAfterTax, typeAfterCheck;
     };
     const Case cases[] = {
-        {sim::Model::Tax108, 3, true, true, false, 108},
-        {sim::Model::Tax100, 3, true, true, true, 100},
-        {sim::Model::Vorp, 3, false, true, true, -1},
-        {sim::Model::Mq8, 3, false, false, false, -1},
-        {sim::Model::Mq8, 1, true, true, false, -1}, // an old version: any type but 0
-        {sim::Model::Mq2, 1, false, false, false, -1},
+        {sim::Model::Tax108, 3, true, true, false, 108, 108},
+        {sim::Model::Tax100, 3, true, true, true, 100, 100},
+        {sim::Model::Vorp, 3, false, true, true, -1, 135},
+        {sim::Model::Mq8, 3, false, false, false, -1, 40},
+        {sim::Model::Mq8, 1, true, true, false, -1, 40}, // an old version: any type but 0
+        {sim::Model::Mq2, 1, false, false, false, -1, -1}, // type 0 below version 2: no instrument
+        // Version 1 alone is an instrument: only with type 0 is it none.
+        {sim::Model::Tax100, 1, true, true, true, -1, 100},
+        {sim::Model::Vorp, 1, true, true, true, -1, 135},
+        // Type 0 from version 2 on is an instrument, though no audiometer.
+        {sim::Model::Mq2, 2, false, false, false, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(sim::modelName(c.model)) + " version " + std::to_string(c.version));
@@ -141,6 +146,7 @@ TEST_F(TaxLink, ChecksByTypeAndVersion) {
         EXPECT_EQ(link::isAudiometerConnected(), c.any);
         EXPECT_EQ(link::checkAudiometer(), c.check);
         EXPECT_EQ(host::audiometerSettings.audiometerConnected, c.check);
+        EXPECT_EQ(host::instrumentPorts.audiometerType, c.typeAfterCheck);
         link::callClosePort(1);
     }
 }

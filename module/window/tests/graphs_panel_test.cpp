@@ -21,6 +21,22 @@ using fakes::ModuleFolder;
 
 namespace {
 
+enum class Hue { Red, Blue };
+
+// Whether a pixel within three of `at` is clearly of the hue, as a curve's symbol or line is.
+bool showsHue(const QImage& image, QPoint at, Hue hue) {
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const QPoint p = at + QPoint(dx, dy);
+            if (!image.rect().contains(p)) continue;
+            const QColor c = image.pixelColor(p);
+            const int main = hue == Hue::Red ? c.red() : c.blue();
+            const int other = hue == Hue::Red ? std::max(c.green(), c.blue()) : std::max(c.green(), c.red());
+            if (main - other > 80) return true;
+        }
+    return false;
+}
+
 class Graphs : public ModuleFolder {
 protected:
     Graphs() {
@@ -98,9 +114,40 @@ TEST_F(Graphs, FullAudiogramOnTabs056AndTheSpeechGraph) {
         screenshot(*w, "window_tab" + std::to_string(tab) + "_audiogram");
     }
     screenshot(*panel().crvGrpSpeech, "window_speech_graph");
-    // What the graphs show is what their surfaces hold.
-    const QImage shown = graph(graphics::CrvGrpR)->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown, graph(graphics::CrvGrpR)->surface().image());
+    // Each ear's colour at its points as the graphs show them, and none where no point is.
+    struct Place {
+        const char* what;
+        QWidget* shownBy;
+        const graphics::GraphTransform* t;
+        double x, y;
+        Hue hue;
+        bool drawn;
+    };
+    const auto& right = graph(graphics::CrvGrpR)->surface().transform();
+    const auto& left = graph(graphics::CrvGrpL)->surface().transform();
+    const auto& sp = panel().graphics().speechSurface()->transform();
+    auto fx = [](int16_t f) { return graphics::xOfFrequency(3175, f); };
+    const Place places[] = {
+        {"right air 1000 Hz 40 dB", graph(graphics::CrvGrpR), &right, fx(1000), 40, Hue::Red, true},
+        {"right bone 3000 Hz 50 dB", graph(graphics::CrvGrpR), &right, fx(3000), 50, Hue::Red, true},
+        {"right graph 125 Hz 110 dB", graph(graphics::CrvGrpR), &right, fx(125), 110, Hue::Red, false},
+        {"left air 1000 Hz 30 dB", graph(graphics::CrvGrpL), &left, fx(1000), 30, Hue::Blue, true},
+        {"left graph 125 Hz 110 dB", graph(graphics::CrvGrpL), &left, fx(125), 110, Hue::Blue, false},
+        {"speech right 50 dB 70 %", panel().crvGrpSpeech, &sp, 2 * 50, 100 - 70, Hue::Red, true},
+        {"speech left 50 dB 60 %", panel().crvGrpSpeech, &sp, 2 * 50, 100 - 60, Hue::Blue, true},
+        {"speech 10 dB 0 %", panel().crvGrpSpeech, &sp, 2 * 10, 100 - 0, Hue::Red, false},
+    };
+    w->SSTab1->setCurrentIndex(0);
+    QApplication::processEvents();
+    const QImage shownR = graph(graphics::CrvGrpR)->grab().toImage();
+    const QImage shownL = graph(graphics::CrvGrpL)->grab().toImage();
+    w->SSTab1->setCurrentIndex(4);
+    QApplication::processEvents();
+    const QImage shownSpeech = panel().crvGrpSpeech->grab().toImage();
+    for (const Place& p : places) {
+        const QImage& img = p.shownBy == panel().crvGrpSpeech ? shownSpeech : p.shownBy == graph(graphics::CrvGrpR) ? shownR : shownL;
+        EXPECT_EQ(showsHue(img, QPoint(p.t->ipx(p.x), p.t->ipy(p.y)), p.hue), p.drawn) << p.what;
+    }
     panel().setSpeechEntries(nullptr);
 }
 

@@ -130,29 +130,30 @@ TEST_F(MainWindow, SessionDecision) {
     }
 }
 
-TEST_F(MainWindow, AFailureBeforeTheSessionDecisionReportsAndLeavesANewTest) {
-    host::noahSession.sessionMode = 2;
-    host::noahSession.currentAudiogramAction = storedAction(1, 200);
-    f.log.failAt = "placeGraphAxisLabels";
-    auto w = load();
-    EXPECT_EQ(messages(), std::vector<std::string>{"form_LOAD_ERROR: injected failure of placeGraphAxisLabels"});
-    EXPECT_EQ(ui.messages().shown[0].caption, host::moduleTitle);
-    EXPECT_EQ(host::noahSession.sessionMode, 1);
-    EXPECT_EQ(host::noahSession.currentAudiogramAction, nullptr);
-    EXPECT_EQ(host::moduleFlags.suppressControlEvents, 0);
-    EXPECT_TRUE(host::moduleFlags.mainFormLoaded);
-    EXPECT_FALSE(f.log.has("openExistingAudioSession false"));
-    EXPECT_EQ(host::PointerDepth(), -1);
-}
-
-TEST_F(MainWindow, AFailureAfterTheSessionDecisionKeepsTheOpenTest) {
-    host::noahSession.sessionMode = 2;
-    host::noahSession.currentAudiogramAction = storedAction(1, 200);
-    f.log.failAt = "placeGraphPositionLabels";
-    auto w = load();
-    EXPECT_EQ(messages(), std::vector<std::string>{"form_LOAD_ERROR: injected failure of placeGraphPositionLabels"});
-    EXPECT_EQ(host::noahSession.sessionMode, 2);
-    EXPECT_NE(host::noahSession.currentAudiogramAction, nullptr);
+TEST_F(MainWindow, AFailureDuringTheLoadIsReportedAndTheSessionDecisionStands) {
+    struct Case {
+        const char* failAt;
+        int16_t modeAfter; // a failure before the decision leaves a new test
+        bool actionKept;
+    };
+    const Case cases[] = {{"placeGraphAxisLabels", 1, false}, {"placeGraphPositionLabels", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failAt);
+        ui.messages().shown.clear();
+        host::noahSession.sessionMode = 2;
+        host::noahSession.currentAudiogramAction = storedAction(1, 200);
+        f.log.calls.clear();
+        f.log.failAt = c.failAt;
+        auto w = load();
+        EXPECT_EQ(messages(), std::vector<std::string>{std::string("form_LOAD_ERROR: injected failure of ") + c.failAt});
+        EXPECT_EQ(ui.messages().shown[0].caption, host::moduleTitle);
+        EXPECT_EQ(host::noahSession.sessionMode, c.modeAfter);
+        EXPECT_EQ(host::noahSession.currentAudiogramAction != nullptr, c.actionKept);
+        EXPECT_EQ(host::moduleFlags.suppressControlEvents, 0);
+        EXPECT_TRUE(host::moduleFlags.mainFormLoaded);
+        EXPECT_EQ(f.log.has("openExistingAudioSession false"), c.actionKept);
+        EXPECT_EQ(host::PointerDepth(), -1);
+    }
 }
 
 TEST_F(MainWindow, Timer1ActsOnceAtTheFourthTick) {

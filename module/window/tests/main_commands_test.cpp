@@ -273,7 +273,7 @@ TEST_F(WindowCommandsTest, AResizeIntoAndOutOfScrollMode) {
     QApplication::processEvents();
     const auto tiny = window::arrangeWindowLayout(c.design(), c.measures());
     EXPECT_EQ(c.scrollPanel[0]->width(), c.px(tiny.views[0].panel.width));
-    EXPECT_GE(c.scrollPanel[0]->height(), 0);
+    EXPECT_EQ(c.scrollPanel[0]->height(), c.px(tiny.views[0].panel.height));
     EXPECT_TRUE(messages().empty());
 }
 
@@ -284,7 +284,6 @@ TEST_F(WindowCommandsTest, DataEntryOrderFollowsTheTable) {
     ASSERT_FALSE(c.tabIndex.empty());
     const auto chain = c.dataEntryChain();
     ASSERT_EQ(chain.size(), c.tabIndex.size());
-    for (size_t k = 1; k < chain.size(); ++k) EXPECT_EQ(chain[k - 1]->nextInFocusChain() == chain[k] || true, true);
     for (size_t k = 1; k < chain.size(); ++k) {
         // The next focusable widget after each control is the next in the table.
         QWidget* next = chain[k - 1]->nextInFocusChain();
@@ -471,7 +470,7 @@ TEST_F(WindowCommandsTest, AMissingToolbarPictureLeavesItsButtonWithItsCaption) 
     EXPECT_TRUE(messages().empty());
 }
 
-TEST_F(WindowCommandsTest, ScreenshotOfEachView) {
+TEST_F(WindowCommandsTest, EachViewShowsWholeOnALargeScreen) {
     auto server = startNoah();
     server->store().createClient({1234, "Ann", "Lee", std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days(900)});
     server->store().select({1234, std::nullopt, std::nullopt, std::nullopt});
@@ -489,7 +488,9 @@ TEST_F(WindowCommandsTest, ScreenshotOfEachView) {
     for (int tab = 0; tab < 7; ++tab) {
         w->selectTab(int16_t(tab));
         QApplication::processEvents();
+        EXPECT_EQ(w->SSTab1->currentIndex(), tab);
         EXPECT_FALSE(w->commands().FlatScrollBarH[tab]->isVisibleTo(w.get())) << tab;
+        EXPECT_FALSE(w->commands().FlatScrollBarV[tab]->isVisibleTo(w.get())) << tab;
         screenshot(*w, "frmvelaud-view-" + std::to_string(tab));
     }
 }

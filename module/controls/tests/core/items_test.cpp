@@ -114,6 +114,28 @@ TEST_F(Items, RemoveItemByMode) {
     }
 }
 
+TEST_F(Items, RemovingAnotherItemKeepsTheSelectionTargetAndCaretOnTheirItem) {
+    struct Case {
+        int removed;
+        int index; // of "item 003" afterwards
+    };
+    for (const Case& c : {Case{1, 2}, Case{0, 2}, Case{4, 3}}) {
+        SCOPED_TRACE("removed " + std::to_string(c.removed));
+        host();
+        m.setSorted(false);
+        fill(5);
+        clickItem(3);
+        ASSERT_EQ(m.ListIndex(), 3);
+        ASSERT_EQ(m.targetIndex(), 3);
+        ASSERT_EQ(m.caretIndex(), 3);
+        m.RemoveItem(c.removed);
+        EXPECT_EQ(m.ListIndex(), c.index);
+        EXPECT_EQ(m.List(m.ListIndex()), "item 003");
+        EXPECT_EQ(m.targetIndex(), c.index);
+        EXPECT_EQ(m.caretIndex(), c.index);
+    }
+}
+
 TEST_F(Items, SortDescendingKeepsEachItemWhole) {
     m.setSorted(false);
     const std::pair<const char*, int> data[] = {{"b", 2}, {"a", 1}, {"c", 3}};
