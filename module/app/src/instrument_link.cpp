@@ -5,6 +5,7 @@
 #include "link/status_label.h"
 #include "link/tax_audiometer.h"
 #include "link/vorp_client.h"
+#include "listening/vorp_panel.h"
 #include "link/vorp_registers.h"
 #include "window/frmvelaud.h"
 #include "window/status_label.h"
@@ -31,6 +32,14 @@ void InstrumentLink::releaseAudiometer() { link::releaseAudiometer(); }
 void InstrumentLink::clearVORPClientInfo() { link::clearVORPClientInfo(); }
 
 void InstrumentLink::sendClientInfoToVORP() { link::sendClientInfoToVORP(); }
+
+void InstrumentLink::getAUDControlPanelFromRegisteryVORP() {
+    if (vorpPanel) vorpPanel->getAUDControlPanelFromRegisteryVORP();
+}
+
+void InstrumentLink::setAUDControlPanelToRegisteryVORP() {
+    if (vorpPanel) vorpPanel->setAUDControlPanelToRegisteryVORP();
+}
 
 int16_t InstrumentLink::closeInstrumentPort(int16_t port) {
     try {

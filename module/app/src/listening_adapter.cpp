@@ -16,7 +16,7 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     if (QWidget* page = w->commands().TabFrame1[6]) widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
 }
 
-void ListeningAdapter::VORPInitializeFrontPanel() {}
+void ListeningAdapter::VORPInitializeFrontPanel() { panel_.VORPInitializeFrontPanel(); }
 
 int32_t ListeningAdapter::vorpOutputDestination(int32_t ear) {
     return panel_.state.outputDestination[ear == 0 ? 0 : 1];

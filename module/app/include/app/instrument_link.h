@@ -5,6 +5,9 @@
 namespace zam::window {
 class frmvelaud;
 }
+namespace zam::listening {
+class VORPPanel;
+}
 
 // The main window's link seam over the instrument link (module/link/).
 namespace zam::app {
@@ -20,8 +23,10 @@ public:
     int16_t closeInstrumentPort(int16_t port) override;
     void getAUDControlPanelFromRegistery() override;
     void setAUDControlPanelToRegistery() override;
-    void getAUDControlPanelFromRegisteryVORP() override {}
-    void setAUDControlPanelToRegisteryVORP() override {}
+    // The VORP panel's section, through the panel the listening adapter owns.
+    void getAUDControlPanelFromRegisteryVORP() override;
+    void setAUDControlPanelToRegisteryVORP() override;
+    listening::VORPPanel* vorpPanel = nullptr;
     // The TAX panel's input source of a channel (0 right, 1 left), as the link keeps it.
     int32_t inputSource(int32_t channel) override;
 };

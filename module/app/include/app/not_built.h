@@ -21,6 +21,9 @@ public:
 
 // The adapters the app wires into the main window and the document.
 struct AppSeams {
+    AppSeams() { link.vorpPanel = &listening.vorpPanel(); }
+    AppSeams(const AppSeams&) = delete;
+    AppSeams& operator=(const AppSeams&) = delete;
     InstrumentLink link;
     NoahSessionAdapter noah;
     GraphicsAdapter graphics;

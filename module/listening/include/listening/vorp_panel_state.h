@@ -35,11 +35,4 @@ inline constexpr int16_t kTrue = -1;
 inline constexpr int16_t kFalse = 0;
 inline int16_t boolWord(bool on) { return on ? kTrue : kFalse; }
 
-// The panel's record and its shadow, the state as the panel last showed it. The app owns one
-// for the life of the program and hands it to the code that needs it.
-struct VORPPanel {
-    VORPPanelState state;
-    VORPPanelState shown; // VORPPanelShown
-};
-
 } // namespace zam::listening

@@ -1,5 +1,5 @@
 #pragma once
-#include "listening/vorp_panel_state.h"
+#include "listening/vorp_panel.h"
 
 class QWidget;
 

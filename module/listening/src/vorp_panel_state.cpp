@@ -1,1 +1,0 @@
-#include "listening/vorp_panel_state.h"
