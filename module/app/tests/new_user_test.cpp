@@ -5,7 +5,9 @@
 #include "app/run.h"
 
 #include "window/flex_grid_view.h"
+#include "window/entry_views.h"
 #include "window/frmvelaud.h"
+#include "realear/target_form.h"
 
 #include "host/module_flags.h"
 #include "host/noah_refs.h"
@@ -21,6 +23,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -74,8 +80,8 @@ std::string run(const std::string& command) {
 // korva-sim as a user runs it, linked as COM<com> in `dir`; stopped with the test.
 class SimulatorProcess {
 public:
-    SimulatorProcess(const fs::path& dir, int com, const fs::path& log) {
-        std::vector<std::string> args{KORVA_SIM, "--port", std::to_string(com), "--dir", dir.string(), "--model", "tax100"};
+    SimulatorProcess(const fs::path& dir, int com, const fs::path& log, const std::string& model = "tax100") {
+        std::vector<std::string> args{KORVA_SIM, "--port", std::to_string(com), "--dir", dir.string(), "--model", model};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -234,6 +240,112 @@ const std::vector<Note>& typedNotes() {
 }
 
 } // namespace
+
+// The boxes of the RECD and REDD rows.
+std::vector<std::string> recdBoxes(window::frmvelaud& w) {
+    std::vector<std::string> out;
+    for (auto* row : {&w.entry().AudDataBoxRECD, &w.entry().AudDataBoxREDD})
+        for (QLineEdit* b : *row) out.push_back(b->text().toStdString());
+    return out;
+}
+
+TEST_F(NewUser, CreatesAndSendsATargetAndMeasuresTheRecdOfTheRightEar) {
+    // The audiometer on COM2 and, on the analyzer's default port COM3, a simulated MQ7.
+    SimulatorProcess tax(devices.path(), 2, home / "korva-sim.log");
+    SimulatorProcess mq7(devices.path(), 3, home / "korva-sim-mq7.log", "mq7");
+    ASSERT_TRUE(waitFor([&] { return (fs::exists(devices / "COM2") && fs::exists(devices / "COM3")) || !tax.running() || !mq7.running(); }));
+    ASSERT_TRUE(fs::exists(devices / "COM3")) << slurp(home / "korva-sim-mq7.log");
+
+    // The right ear's first column at 500, 1000 and 2000 Hz: NAL-RP gives 12, 24 and 25.
+    const std::vector<std::pair<int, const char*>> thresholds{{2, "40\r"}, {4, "50\r"}, {6, "60\r"}};
+    const std::vector<std::string> empty(20, "");
+    std::vector<std::string> measured;
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            clickTab(w->SSTab1, 1);
+            ASSERT_TRUE(waitFor([&] { return w->CrvGrid2View->isVisible(); }));
+            for (const auto& [row, keys] : thresholds) typeInto(w->CrvGrid2View, row, 1, keys);
+            ui.messages().shown.clear();
+
+            // Tools > Create Target Curve: NAL-RP on the right ear, created and sent.
+            auto* item = w->findChild<QAction*>("mnuCTrgC");
+            ASSERT_NE(item, nullptr);
+            bool used = false;
+            QTimer::singleShot(0, [&] {
+                auto* form = w->findChild<realear::TargetForm*>();
+                if (!form) return;
+                screenshot(*form, "new-user-target-window");
+                form->List2->setCurrentRow(0);
+                QTest::mouseClick(form->SSCommand3, Qt::LeftButton);
+                QTest::mouseClick(form->SSCommand1, Qt::LeftButton);
+                screenshot(*form, "new-user-target-created");
+                used = true;
+                form->reject();
+            });
+            item->trigger();
+            ASSERT_TRUE(used);
+            EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(2, 6), "12");
+            EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 6), "24");
+            EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(6, 6), "25");
+            EXPECT_EQ(w->grids().CrvGridHdr2.TextMatrix(1, 6), "NAL-RP");
+            EXPECT_EQ(shown(ui), (Shown{{"Target curve has been sent to the analyzer.", "KORVA Audiometer Module"}}));
+
+            // The right ear's Air HTL box makes it the ear; the RECD button measures it.
+            clickTab(w->SSTab1, 0);
+            ASSERT_TRUE(waitFor([&] { return w->CrvLblR[0]->isVisible(); }));
+            QTest::mouseClick(w->CrvLblR[0], Qt::LeftButton, Qt::NoModifier, QPoint(6, w->CrvLblR[0]->height() / 2));
+            EXPECT_EQ(w->entry().ear.selectedEar, 0);
+            clickTab(w->SSTab1, 1);
+            ASSERT_TRUE(waitFor([&] { return w->entry().SSCommand3->isVisible(); }));
+            ui.messages().shown.clear();
+            QTest::mouseClick(w->entry().SSCommand3, Qt::LeftButton);
+            EXPECT_EQ(shown(ui), Shown{});
+            measured = recdBoxes(*w);
+            EXPECT_EQ(measured, (std::vector<std::string>{"6", "7", "8", "9", "11", "12", "14", "14", "15", "16",
+                                                          "20", "12", "10", "9", "13", "15", "18", "20", "17", "16"}));
+            screenshot(*w, "new-user-recd-measured");
+
+            auto* save = w->findChild<QAction*>("Save");
+            QTest::mouseClick(w->findChild<QToolBar*>("Toolbar1")->widgetForAction(save), Qt::LeftButton);
+            EXPECT_EQ(shown(ui).back().first, "AUDIO session has been saved to NOAH Database.");
+            ui.messages().answers = {ui::mb::No};
+            w->close();
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status, 0);
+    }
+
+    const auto lines = QString::fromStdString(tool("list 1001")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    tool("select 1001 " + std::to_string(session) + " " + lines[1].split('\t')[1].toStdString());
+    freshProgramState();
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            clickTab(w->SSTab1, 0);
+            ASSERT_TRUE(waitFor([&] { return w->CrvLblR[0]->isVisible(); }));
+            QTest::mouseClick(w->CrvLblR[0], Qt::LeftButton, Qt::NoModifier, QPoint(6, w->CrvLblR[0]->height() / 2));
+            clickTab(w->SSTab1, 1);
+            EXPECT_EQ(recdBoxes(*w), measured);
+            // The target column is not stored.
+            EXPECT_EQ(w->grids().CrvGrid2.TextMatrix(4, 6), "");
+            ui.messages().answers = {ui::mb::No};
+            w->close();
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+    }
+}
 
 TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNextStart) {
     // A first start writes COM2 as the audiometer's port; the simulated TAX stands there.

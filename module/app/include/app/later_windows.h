@@ -13,6 +13,8 @@ public:
     void showAboutWindow() override;                    // settings_windows_later.cpp
     void sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) override; // analyzer_send_windows.cpp
     void sendAllAudiogramsToAnalyzer() override; // analyzer_send_windows.cpp
+    void showTargetWindow() override;                   // realear_windows_later.cpp
+    void StartRECDtest() override;                      // realear_windows_later.cpp
 
 protected:
     window::frmvelaud* window_ = nullptr;

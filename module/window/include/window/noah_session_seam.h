@@ -25,7 +25,7 @@ public:
     virtual bool openExistingAudioSession(std::shared_ptr<noah::Action>& action, bool publicOnly) = 0;
     // Saves the window's test; false when the save failed (it reports its own error).
     virtual bool saveAudioSession() = 0;
-    // Both ears' RECD and REDD values absent, both measured flags set.
+    // Both ears' RECD and REDD values absent.
     virtual void resetRECDREDDValues() = 0;
     // Saves the window's test as a new action whatever the mode; false when it was not stored.
     virtual bool saveAsNewAudioSession() { return false; }
