@@ -93,7 +93,7 @@ void BM_GridEntry(benchmark::State& state) {
     zam::app::InstrumentLink link;
     zam::app::NoahSessionAdapter noah;
     RecordingGraphics graphics;
-    zam::app::ListeningAdapter listening;
+    zam::app::ListeningAdapter listening{noah};
     zam::window::frmvelaud w({link, noah, graphics, listening});
     w.Form_Load();
     w.SSTab1->setCurrentIndex(1);

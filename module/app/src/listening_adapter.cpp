@@ -1,20 +1,45 @@
 #include "app/listening_adapter.h"
 
+#include "app/noah_session.h"
+#include "noahdata/test_session.h"
+#include "listening/listening_control.h"
 #include "listening/vorp_panel_widgets.h"
+#include "window/graphs_panel.h"
+#include "window/listening_view.h"
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"
 
 namespace zam::app {
 
-ListeningAdapter::ListeningAdapter() = default;
-ListeningAdapter::~ListeningAdapter() = default;
+ListeningAdapter::ListeningAdapter(NoahSessionAdapter& noah) : noah_(noah) {}
+ListeningAdapter::~ListeningAdapter() { control_.reset(); }
 
 void ListeningAdapter::attachWindow(window::frmvelaud* w) {
+    control_.reset();
+    view_.reset();
     widgets_.reset();
     window_ = w;
     if (!w) return;
     if (QWidget* page = w->commands().TabFrame1[6]) widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
+    view_ = std::make_unique<window::ListeningView>(*w);
+    graphics::AudiogramGraphics& g = w->graphsPanel().graphics();
+    listening::ListeningTargets t;
+    t.grids = &w->grids();
+    t.drawAudiometerGraphs = [&g](int32_t ear) { g.drawAudiometerGraphs(ear); };
+    t.drawAudiometerGraphsVORP = [&g](int32_t ear) { g.drawAudiometerGraphsVORP(ear); };
+    t.clearAllCurves = [&g] { g.Audio_DelAll(true); };
+    t.saveAudioSession = [this] {
+        noahdata::TestSession* s = noah_.session();
+        return s && s->saveAudioSession();
+    };
+    control_ = std::make_unique<listening::ListeningControl>(*view_, std::move(t));
 }
+
+void ListeningAdapter::setListeningState(bool start) {
+    if (control_) control_->setListeningState(start);
+}
+
+bool ListeningAdapter::listeningToAudiometer() { return control_ && control_->bListeningToAudiometer(); }
 
 void ListeningAdapter::VORPInitializeFrontPanel() { panel_.VORPInitializeFrontPanel(); }
 

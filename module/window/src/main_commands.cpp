@@ -36,6 +36,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -74,6 +75,9 @@ MainCommands::MainCommands(frmvelaud& window, LaterWindows& later, PrinterQuery&
                   w_.seams().noah, [this] { return makeSelectFromTreeView(&w_); }, [this] { setModifiedFlag(); });
           }) {
     setObjectName("MainCommands");
+    Timer3 = new QTimer(this);
+    Timer3->setObjectName("Timer3");
+    Timer3->setInterval(300);
     buildToolbar();
     completeMenuTree();
     buildTitleFrame();
@@ -689,10 +693,9 @@ std::string MainCommands::selectedCurveCaption(int32_t ear) {
 void MainCommands::setModifiedFlag() { w_.grids().setModifiedFlag(); }
 void MainCommands::displayAudioSessionCurves() { w_.graphsPanel().graphics().displayAudioSessionCurves(); }
 
-bool MainCommands::listeningToAudiometer() { return w_.bListeningToAudiometer; }
+bool MainCommands::listeningToAudiometer() { return w_.seams().listening.listeningToAudiometer(); }
 void MainCommands::setListeningState(bool start) {
     w_.seams().listening.setListeningState(start);
-    w_.bListeningToAudiometer = start;
 }
 
 void MainCommands::checkAudiometerConnection() { window::checkAudiometerConnection(*this); }

@@ -106,8 +106,11 @@ struct FakeListening : ListeningSeam {
     int32_t vorpOutputDestination(int32_t) override { return 1; }
     void setListeningState(bool start) override {
         log.add(std::string("setListeningState ") + (start ? "true" : "false"));
+        listening = start;
         if (!start) host::moduleFlags.listeningLoopActive = false;
     }
+    bool listeningToAudiometer() override { return listening; }
+    bool listening = false;
 };
 
 struct FakeSeams {

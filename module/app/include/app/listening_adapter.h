@@ -6,6 +6,11 @@
 
 namespace zam::listening {
 class VORPPanelWidgets;
+class ListeningControl;
+} // namespace zam::listening
+
+namespace zam::window {
+class ListeningView;
 }
 
 // The main window's listening seam over the listening library (module/listening/). It owns the
@@ -13,16 +18,23 @@ class VORPPanelWidgets;
 // the window's tab-6 page.
 namespace zam::app {
 
+class NoahSessionAdapter;
+
 class ListeningAdapter : public window::ListeningSeam {
 public:
-    ListeningAdapter();
+    // Listening's end of test saves through the Noah adapter's test session.
+    explicit ListeningAdapter(NoahSessionAdapter& noah);
     ~ListeningAdapter() override;
 
     void attachWindow(window::frmvelaud* w) override;
-    // The listening control and the stimulus come later: these do nothing yet.
+    // The stimulus comes later: these do nothing yet.
     void updateCurrentEarLabels(int32_t) override {}
     void fillFrequencyLevelCombos() override {}
-    void setListeningState(bool) override {}
+    // The listening control over the loaded window.
+    void setListeningState(bool start) override;
+    bool listeningToAudiometer() override;
+    listening::ListeningControl* control() { return control_.get(); }
+    window::ListeningView* view() { return view_.get(); }
 
     void VORPInitializeFrontPanel() override;
     // 0 right, any other value left: that channel's output destination code.
@@ -35,6 +47,9 @@ private:
     listening::VORPPanel panel_;
     window::frmvelaud* window_ = nullptr;
     std::unique_ptr<listening::VORPPanelWidgets> widgets_;
+    NoahSessionAdapter& noah_;
+    std::unique_ptr<window::ListeningView> view_;
+    std::unique_ptr<listening::ListeningControl> control_; // goes before the view it uses
 };
 
 } // namespace zam::app

@@ -27,7 +27,7 @@ struct AppSeams {
     InstrumentLink link;
     NoahSessionAdapter noah;
     GraphicsAdapter graphics;
-    ListeningAdapter listening;
+    ListeningAdapter listening{noah};
     LaterWindowsStandIn later;
     SystemPrinters printers;
     window::WindowSeams seams() { return {link, noah, graphics, listening, &later, &printers}; }

@@ -86,7 +86,6 @@ public:
     int32_t helpContext = 0;
     bool keyPreview = false;
     // Listening switched on from the toolbar.
-    bool bListeningToAudiometer = false;
 
     // Controls, by the names and indexes of the design.
     QTabWidget* SSTab1 = nullptr;

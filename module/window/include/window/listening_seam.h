@@ -21,6 +21,8 @@ public:
     virtual void VORPInitializeFrontPanel() = 0;
     // True starts listening to the audiometer; false ends the running loop.
     virtual void setListeningState(bool start) = 0;
+    // Listening is asked for (the flag that the toolbar's "listen" toggles).
+    virtual bool listeningToAudiometer() = 0;
 
     // The TAX panel channel (0 right, 1 left) presents continuously (stimReverseOnR / L).
     virtual bool stimReverseOn(int32_t /*channel*/) { return false; }

@@ -21,6 +21,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QScrollBar;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -65,6 +66,11 @@ public:
     std::optional<QSize> screenOverride;
     // Every redraw that a view switch asked for, in order ("drawAudiometerGraphs 0", ...).
     std::function<void(const std::string&)> onRedraw;
+    // The listen button's animation while listening: 300 ms, stopped after the load; the frame
+    // it shows next, and the picture the button shows.
+    QTimer* Timer3 = nullptr;
+    int16_t listenAnimationStep = 0;
+    int32_t listenButtonImage = 24;
 
     // The window's procedures.
     void SSTab1_Click(int32_t previousTab);
