@@ -32,6 +32,11 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
         noahdata::TestSession* s = noah_.session();
         return s && s->saveAudioSession();
     };
+    t.mirrorVORPPanel = [this](const std::vector<int16_t>& registers, bool onlyChanges) {
+        link::VORPRegisterBlock block(registers.begin(), registers.end());
+        panel_.setVORPAudControlPanelRegisters(block);
+        panel_.VORPUpdateFrontPanel(onlyChanges);
+    };
     control_ = std::make_unique<listening::ListeningControl>(*view_, std::move(t));
 }
 
