@@ -1,6 +1,6 @@
 // Draws the module's pictures: audiogram symbols of both symbol sets, no-response marks,
-// speechogram symbols, the graph cursor, the indicator light, the stimulus buttons and the
-// toolbar's image list.
+// speechogram symbols, the one-page report's symbols, the graph cursor, the indicator light,
+// the stimulus buttons and the toolbar's image list.
 // Usage: zam_picturegen <folder>
 #include <QColor>
 #include <QFont>
@@ -579,6 +579,12 @@ int main(int argc, char** argv) {
     // Sound field, targets, cursor, light and buttons.
     saveBmp(symbol(letterA, kRight), "AidedR.bmp");
     saveBmp(symbol(letterA, kLeft), "AidedL.bmp");
+    // The one-page report prints both ears in one frame: its aided and UCL symbols take their
+    // ear's colour.
+    saveBmp(symbol(letterA, kRight), "AidedOnePageR.bmp");
+    saveBmp(symbol(letterA, kLeft), "AidedOnePageL.bmp");
+    saveBmp(symbol(letterU, kRight), "UpperLimitSymOnePageR.bmp");
+    saveBmp(symbol(letterU, kLeft), "UpperLimitSymOnePageL.bmp");
     saveBmp(symbol(letterS, kBlack), "SpeakerOutputSym.bmp");
     saveBmp(symbol(diamond, kRight), "otherR.bmp");
     saveBmp(symbol(diamond, kLeft), "otherL.bmp");

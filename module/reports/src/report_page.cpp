@@ -223,7 +223,11 @@ void ReportPage::print(const std::string& text, bool lineEnd) {
     }
 }
 
-void ReportPage::drawRecord(QPainter& painter, double dpi) const { drawOperations(painter, dpi, ops_.size(), nullptr); }
+void ReportPage::drawRecord(QPainter& painter, double dpi) const {
+    andImages_.assign(ops_.size(), QImage());
+    drawOperations(painter, dpi, ops_.size(), nullptr);
+    andImages_.clear();
+}
 
 void ReportPage::drawOperations(QPainter& p, double dpi, size_t count, const QRectF* clip) const {
     const double k = dpi / 72.0;
@@ -267,7 +271,15 @@ void ReportPage::drawOperations(QPainter& p, double dpi, size_t count, const QRe
             p.drawImage(r, *op.picture);
             break;
         case PageOperation::Kind::PictureAnd:
-            drawAnd(p, dpi, i);
+            // An earlier combined picture under a later one is drawn as it came out, not
+            // combined again: each picture's AND is done once per drawing of the record.
+            if (i < andImages_.size() && !andImages_[i].isNull()) {
+                const double kd = dpi / 72.0;
+                const QRectF target = QRectF(toPoints(op.x1, op.y1), toPoints(op.x2, op.y2)).normalized();
+                p.drawImage(QRectF(target.topLeft() * kd, target.size() * kd), andImages_[i]);
+            } else {
+                drawAnd(p, dpi, i);
+            }
             break;
         }
     }
@@ -304,6 +316,7 @@ void ReportPage::drawAnd(QPainter& p, double dpi, size_t index) const {
     }
     const double kd = dpi / 72.0;
     p.drawImage(QRectF(target.topLeft() * kd, target.size() * kd), masked);
+    if (index < andImages_.size()) andImages_[index] = std::move(masked);
 }
 
 bool ReportPage::endDoc() {

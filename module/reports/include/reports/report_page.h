@@ -163,6 +163,8 @@ private:
     std::string documentName_;
     PageState state_;
     std::vector<PageOperation> ops_;
+    // The combined pictures already drawn while the record is being drawn, by operation.
+    mutable std::vector<QImage> andImages_;
     bool failed_ = false;
     int calls_ = 0;
     int refuseAt_ = 0;
