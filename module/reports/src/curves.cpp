@@ -2,6 +2,7 @@
 
 #include "reports/curve_layout.h"
 #include "reports/page_helpers.h"
+#include "reports/window_sources.h"
 
 #include "audiogram/data_grids.h"
 #include "graphics/geometry.h"
@@ -22,14 +23,7 @@ namespace {
 
 using graphics::BoxSet;
 
-noahdata::SessionWindowData& windowData(ReportContext& ctx) {
-    if (!ctx.window) runtime::raise(runtime::err::ObjectNotSet);
-    return *ctx.window;
-}
-graphics::WindowSeam& graphsOf(ReportContext& ctx) {
-    if (!ctx.graphs) runtime::raise(runtime::err::ObjectNotSet);
-    return *ctx.graphs;
-}
+graphics::WindowSeam& graphsOf(ReportContext& ctx) { return windowGraphs(ctx); }
 
 // A legend or symbol picture: any failure leaves the place without it.
 template <class Draw>
@@ -119,6 +113,16 @@ const std::string& maskedSymbol(const host::SymbolPictures& p, int32_t ear, int1
 }
 
 } // namespace
+
+noahdata::SessionWindowData& windowData(ReportContext& context) {
+    if (!context.window) runtime::raise(runtime::err::ObjectNotSet);
+    return *context.window;
+}
+
+graphics::WindowSeam& windowGraphs(ReportContext& context) {
+    static graphics::WindowSeam unattached;
+    return context.graphs ? *context.graphs : unattached;
+}
 
 void PrnOnePageAudCurves(ReportPage& page) {
     logBlockCall("PrnOnePageAudCurves");

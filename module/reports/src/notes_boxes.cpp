@@ -2,6 +2,7 @@
 
 #include "reports/block_geometry.h"
 #include "reports/page_helpers.h"
+#include "reports/window_sources.h"
 
 #include "audiogram/session_entries.h"
 #include "noahdata/window_binding.h"
@@ -38,8 +39,7 @@ void drawNotes(ReportPage& page, BlockVariant variant, const char* trapText, int
             page.setForeColor(Qt::black);
             page.setFontBold(false);
             page.setFontSize(6);
-            if (!ctx.window) runtime::raise(runtime::err::ObjectNotSet);
-            const std::string text = ctx.window->notes.notesText.at(e);
+            const std::string text = windowData(ctx).notes.notesText.at(e);
             page.setCurrentX(box.textX);
             page.setCurrentY(box.textY);
             int16_t margin = box.left;

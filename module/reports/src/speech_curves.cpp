@@ -2,6 +2,7 @@
 
 #include "reports/curve_layout.h"
 #include "reports/page_helpers.h"
+#include "reports/window_sources.h"
 
 #include "audiogram/speech_entries.h"
 #include "graphics/painting.h"
@@ -18,8 +19,8 @@ void PrnAudCurve1(ReportPage& page) {
     logBlockCall("PrnAudCurve1");
     runBlock(page, "PrnAudCurve1_Error: ", true, [&] {
         ReportContext& ctx = reportContext();
-        if (!ctx.window || !ctx.graphs) runtime::raise(runtime::err::ObjectNotSet);
-        const audiogram::SpeechEntries& speech = ctx.window->speech;
+        const audiogram::SpeechEntries& speech = windowData(ctx).speech;
+        graphics::WindowSeam& graphs = windowGraphs(ctx);
         const ReportGeometry& geo = ctx.geometry;
         const SpeechFrame frame{geo.speechGraphLeft, geo.speechGraphRight, geo.speechGraphTop, geo.speechGraphBottom};
         const host::SymbolPictures& p = host::symbolPictures;
@@ -27,7 +28,7 @@ void PrnAudCurve1(ReportPage& page) {
             &p.speechogramRight, &p.speechogramLeft, &p.speechogramBinaural, &p.speechogramUnaided};
         for (int16_t k = 0; k < audiogram::condition::Count; ++k) {
             if (!speech.spcCrvChk[k]) continue;
-            const QColor colour = graphics::toQColor(ctx.graphs->speechLabelColor(k));
+            const QColor colour = graphics::toQColor(graphs.speechLabelColor(k));
             std::array<int32_t, 8> levels{};
             std::array<std::string, 8> scores;
             for (int j = 0; j < audiogram::kSpeechRows; ++j) {

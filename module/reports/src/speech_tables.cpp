@@ -2,6 +2,7 @@
 
 #include "reports/block_geometry.h"
 #include "reports/page_helpers.h"
+#include "reports/window_sources.h"
 
 #include "audiogram/speech_entries.h"
 #include "noahdata/window_binding.h"
@@ -28,8 +29,7 @@ void drawSpeechAudiometry(ReportPage& page, BlockVariant variant, const char* tr
                           int16_t top, int16_t bottom) {
     runBlock(page, trapText, false, [&] {
         ReportContext& ctx = reportContext();
-        if (!ctx.window) runtime::raise(runtime::err::ObjectNotSet);
-        const audiogram::SpeechEntries& speech = ctx.window->speech;
+        const audiogram::SpeechEntries& speech = windowData(ctx).speech;
         const bool onePage = variant == BlockVariant::OnePage;
         const TablePairGeometry g = speechAudiometryGeometry(variant, left, right, top, bottom);
         const char* titles[2] = {onePage ? "Speech Audiometry (Unaided) " : "Speech Recognition (Unaided) ",

@@ -2,6 +2,7 @@
 
 #include "reports/block_geometry.h"
 #include "reports/page_helpers.h"
+#include "reports/window_sources.h"
 
 #include "audiogram/speech_entries.h"
 #include "noahdata/window_binding.h"
@@ -23,8 +24,7 @@ void drawWordRecognition(ReportPage& page, BlockVariant variant, const char* tra
                          int16_t top, int16_t bottom) {
     runBlock(page, trapText, false, [&] {
         ReportContext& ctx = reportContext();
-        if (!ctx.window) runtime::raise(runtime::err::ObjectNotSet);
-        const audiogram::SpeechEntries& speech = ctx.window->speech;
+        const audiogram::SpeechEntries& speech = windowData(ctx).speech;
         const bool onePage = variant == BlockVariant::OnePage;
         const TablePairGeometry g = wordRecognitionGeometry(variant, left, right, top, bottom);
         const std::string titleText = onePage ? "Word Recognition " : "Discrimination Test ";
