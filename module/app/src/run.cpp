@@ -110,6 +110,11 @@ int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
     catcher.onSignals(&document, noahCloses);
 
     document.show();
+    // The host window came up last: the main window goes in front of it, or it hides its menu.
+    if (window::frmvelaud* w = document.mainWindow()) {
+        w->raise();
+        w->activateWindow();
+    }
     if (started) QTimer::singleShot(0, &document, [&] { started(document); });
     const int status = QApplication::exec();
     if (!finished) document.UserDocument_Terminate();

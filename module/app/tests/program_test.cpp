@@ -14,6 +14,7 @@
 
 #include <QLabel>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ TEST_F(Program, StartsAsANewUserWouldAndEndsWhenTheWindowCloses) {
         auto* w = doc.mainWindow();
         ASSERT_NE(w, nullptr);
         EXPECT_TRUE(w->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w)); // in front of the host window
         EXPECT_TRUE(host::moduleFlags.mainFormLoaded);
         EXPECT_EQ(host::noahSession.sessionMode, 2);
         ASSERT_NE(host::noahSession.currentAudiogramAction, nullptr);

@@ -118,6 +118,10 @@ FlexGridModel& GridEntry::grid(int16_t number) {
     }
 }
 
+bool GridEntry::takesEntry(const FlexGridModel& g, int row) {
+    return row >= g.FixedRows() && row < g.Rows() && g.FixedCols() > 0 && !g.TextMatrix(row, 0).empty();
+}
+
 void GridEntry::cellLeft(const FlexGridModel&, int, int) { gridCellEntered = true; }
 
 void GridEntry::cellEntered(const FlexGridModel& g, int, int) {
@@ -134,6 +138,7 @@ void GridEntry::afterEdit() {
 void GridEntry::KeyPress(int16_t number, int16_t keyAscii) {
     try {
         FlexGridModel& g = grid(number);
+        if (!takesEntry(g, g.Row())) return;
         const GridKeyResult r =
             gridKeyPress(g.Text(), gridCellEntered, host::moduleFlags.listeningLoopActive, keyAscii);
         gridCellEntered = r.gridCellEntered;
@@ -142,7 +147,7 @@ void GridEntry::KeyPress(int16_t number, int16_t keyAscii) {
         if (r.edited) afterEdit();
         // A move changes the current cell as the arrow key would; at the edge nothing moves.
         if (r.move == CellMove::Right && g.Col() < g.Cols() - 1) g.setCol(g.Col() + 1);
-        if (r.move == CellMove::Down && g.Row() < g.Rows() - 1) g.setRow(g.Row() + 1);
+        if (r.move == CellMove::Down && takesEntry(g, g.Row() + 1)) g.setRow(g.Row() + 1);
     } catch (...) {
         host::showErrorMessage("Grid_KeyPress_ERR: ", false, 0);
     }
@@ -151,6 +156,7 @@ void GridEntry::KeyPress(int16_t number, int16_t keyAscii) {
 void GridEntry::KeyDown(int16_t number, int16_t keyCode, int16_t) {
     if (keyCode != key::Delete) return;
     FlexGridModel& g = grid(number);
+    if (!takesEntry(g, g.Row())) return;
     try {
         grids_.setModifiedFlag();
         g.setText({});

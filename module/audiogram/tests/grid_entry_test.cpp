@@ -157,17 +157,33 @@ TEST_F(GridEntryTest, AMoveRaisesTheCellEventsSoTheNextKeyReplaces) {
     EXPECT_EQ(grids.CrvGrid2.TextMatrix(0, 2), "4");
 }
 
-TEST_F(GridEntryTest, AtTheLastColumnOrRowNothingMoves) {
-    grids.Grid3.setCurrentCell(13, 9);
+TEST_F(GridEntryTest, AtTheLastColumnOrFrequencyRowNothingMoves) {
+    grids.Grid3.setCurrentCell(12, 9); // 16000 Hz
     entry.KeyPress(datagrid::Grid3, '5');
     EXPECT_FALSE(entry.gridCellEntered);
     entry.KeyPress(datagrid::Grid3, key::Tab);
     entry.KeyPress(datagrid::Grid3, key::Enter);
-    EXPECT_EQ(grids.Grid3.Row(), 13);
+    EXPECT_EQ(grids.Grid3.Row(), 12);
     EXPECT_EQ(grids.Grid3.Col(), 9);
     EXPECT_FALSE(entry.gridCellEntered); // no cell was entered
     entry.KeyPress(datagrid::Grid3, '0');
-    EXPECT_EQ(grids.Grid3.TextMatrix(13, 9), "50");
+    EXPECT_EQ(grids.Grid3.TextMatrix(12, 9), "50");
+}
+
+TEST_F(GridEntryTest, TheRowWithoutAFrequencyTakesNoKey) {
+    for (int16_t n : {datagrid::CrvGrid1, datagrid::CrvGrid2, datagrid::Grid3}) {
+        FlexGridModel& g = entry.grid(n);
+        SCOPED_TRACE(g.name());
+        const int last = g.Rows() - 1;
+        ASSERT_EQ(g.TextMatrix(last, 0), "");
+        ASSERT_EQ(g.TextMatrix(last - 1, 0), "16000");
+        g.setCurrentCell(last, 1);
+        grids.clearModifiedFlag();
+        for (char k : std::string("45\r")) entry.KeyPress(n, code(k));
+        entry.KeyDown(n, key::Delete, 0);
+        EXPECT_EQ(g.TextMatrix(last, 1), "");
+        EXPECT_EQ(grids.getModifiedFlag(), 0);
+    }
 }
 
 TEST_F(GridEntryTest, EnteringACellMarksTheTestOnlyInTheLeftEarGrid) {

@@ -137,14 +137,15 @@ CurveDrawing curveDrawing(audiogram::AudiogramDataGrids& grids, int32_t ear, int
         CurvePoint p;
         p.row = r - g.FixedRows();
         p.x = xOfFrequency(W, f);
-        p.y = pic.level - bone;
+        p.y = pic.level;
+        p.lineY = pic.level - bone;
         p.step = pic.step;
         const int mapRow = getResponseTableIndex(double(f)) - 1;
         if (slots && mapRow >= 0 && mapRow <= 12) p.slot = (*slots)[mapRow][pic.step];
         p.picture = pic.picture;
         if (!out.points.empty()) {
             const CurvePoint& prev = out.points.back();
-            out.segments.push_back({prev.x, prev.y, p.x, p.y, color, 2, false});
+            out.segments.push_back({prev.x, prev.lineY, p.x, p.lineY, color, 2, false});
         }
         out.points.push_back(std::move(p));
     }

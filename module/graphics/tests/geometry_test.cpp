@@ -118,14 +118,15 @@ TEST_F(CellPictures, CurveSegmentsJoinPointsOverRowsWithoutOne) {
     EXPECT_EQ(air.segments[0], (GraphLine{x125, 10, x500, 85, 0xC00000, 2, false}));
     EXPECT_EQ(air.segments[1], (GraphLine{x500, 85, x1000, 40, 0xC00000, 2, false}));
     EXPECT_EQ(air.segments[2], (GraphLine{x1000, 40, x16000, 60, 0xC00000, 2, false}));
-    // Bone 1 dB up; a single point draws no line.
+    // The bone line 1 dB up, its symbols at their levels; a single point draws no line.
     g.setTextMatrix(3, 4, "30");
     g.setTextMatrix(7, 4, "35");
     const CurveDrawing bone = curveDrawing(grids, 1, 2, W, 1, true, zam::host::symbolPictures, nullptr);
     ASSERT_EQ(bone.segments.size(), 1u);
     EXPECT_EQ(bone.segments[0].y1, 29);
     EXPECT_EQ(bone.segments[0].y2, 34);
-    EXPECT_EQ(bone.points[0].y, 29);
+    EXPECT_EQ(bone.points[0].y, 30);
+    EXPECT_EQ(bone.points[0].lineY, 29);
     g.setTextMatrix(9, 3, "100");
     const CurveDrawing ucl = curveDrawing(grids, 1, 1, W, 1, true, zam::host::symbolPictures, nullptr);
     EXPECT_EQ(ucl.points.size(), 1u);

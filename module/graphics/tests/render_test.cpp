@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <cstdlib>
 #include <set>
 
 using namespace zam::graphics;
@@ -71,7 +72,7 @@ TEST_F(Render, FullAudiogramOnTheSixGraphs) {
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 2; ++col) p.drawImage(col * (kGraphPx + 10), row * (kGraphPx + 10), img(order[row][col]));
     p.end();
-    both.save(QString(ZAM_BUILD_DIR) + "/graphics_full_audiogram.png");
+    if (std::getenv("ZAM_SCREENSHOTS")) both.save(QString(ZAM_BUILD_DIR) + "/graphics_full_audiogram.png");
 
     // The VORP tab shows what the TAX tab shows.
     EXPECT_EQ(img(crvGrpVORP_R), img(CrvGrpR));
@@ -127,6 +128,38 @@ TEST_F(Render, SymbolsAreAndedOverWhatLayUnderThem) {
             }
             EXPECT_GT(checked, 20);
         }
+    }
+}
+
+TEST_F(Render, AirAndBoneSymbolsCentreOnTheirOwnLevelLines) {
+    // 3000 Hz of the right ear: air at 50 dB, bone at 30 dB; nothing else on the graph.
+    for (int16_t t = 0; t < 6; ++t)
+        for (int32_t e : {0, 1}) zam::audiogram::clearCurve(grids, t, e);
+    grids.CrvGrid2.setTextMatrix(7, 1, "50");
+    grids.CrvGrid2.setTextMatrix(7, 4, "30");
+    const zam::host::SymbolPictures all = zam::host::symbolPictures;
+    auto draw = [&](bool symbols) {
+        if (!symbols) zam::host::symbolPictures = {};
+        graphics.drawAudiometerGraphs(0);
+        zam::host::symbolPictures = all;
+        return img(CrvGrpR).copy();
+    };
+    const QImage bare = draw(false), shown = draw(true);
+    const int16_t W = surface(CrvGrpR).scaleWidthW();
+    const int x = tr().ipx(xOfFrequency(W, 3000));
+    for (const int level : {50, 30}) {
+        SCOPED_TRACE(level);
+        // The rows the symbol took within 15 dB of its level, by what it changed.
+        const int line = tr().ipy(level);
+        int top = -1, bottom = -1;
+        for (int y = tr().ipy(level - 15); y <= tr().ipy(level + 15); ++y)
+            for (int dx = -12; dx <= 12; ++dx)
+                if (shown.pixel(x + dx, y) != bare.pixel(x + dx, y)) {
+                    if (top < 0) top = y;
+                    bottom = y;
+                }
+        ASSERT_GE(top, 0);
+        EXPECT_LE(std::abs((top + bottom) / 2 - line), 0) << "rows " << top << " to " << bottom << ", line " << line;
     }
 }
 

@@ -270,7 +270,7 @@ bool EntryViews::eventFilter(QObject* watched, QEvent* event) {
             if (g.Row() > g.FixedRows()) g.setRow(g.Row() - 1);
             return true;
         case Qt::Key_Down:
-            if (g.Row() < g.Rows() - 1) g.setRow(g.Row() + 1);
+            if (audiogram::GridEntry::takesEntry(g, g.Row() + 1)) g.setRow(g.Row() + 1);
             return true;
         default: break;
         }
@@ -293,6 +293,9 @@ bool EntryViews::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const int16_t button = mouse->button() == Qt::RightButton ? 2 : mouse->button() == Qt::LeftButton ? 1 : 4;
+        // A row without a frequency is not a cell to enter, as a fixed cell is not.
+        const int pressedRow = static_cast<FlexGridView*>(watched)->cellAt(mouse->position().toPoint()).first;
+        const bool enterable = audiogram::GridEntry::takesEntry(gridEntry.grid(n), pressedRow);
         if (gridEntry.MouseDown(n, button)) {
             // Centred on the pointer; after the press has moved the current cell.
             const QPoint at = mouse->globalPosition().toPoint();
@@ -300,7 +303,7 @@ bool EntryViews::eventFilter(QObject* watched, QEvent* event) {
                 mnuEdit->popup(at - QPoint(mnuEdit->sizeHint().width() / 2, 0));
             });
         }
-        return false;
+        return !enterable;
     }
     return false;
 }

@@ -28,12 +28,47 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 namespace zam::window {
 
 namespace {
+
+// Draws a separator as a line even when its action has a caption, which the style would
+// otherwise show as a section heading: the View menu's separators keep their captions.
+class PlainSeparatorStyle : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (const auto plain = withoutCaption(element, option)) {
+            QProxyStyle::drawControl(element, &*plain, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_MenuItem)
+            if (const auto plain = withoutCaption(CE_MenuItem, option))
+                return QProxyStyle::sizeFromContents(type, &*plain, QSize(size.width(), 0), widget);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+
+private:
+    static std::optional<QStyleOptionMenuItem> withoutCaption(ControlElement element, const QStyleOption* option) {
+        const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        if (element != CE_MenuItem || !item || item->menuItemType != QStyleOptionMenuItem::Separator) return std::nullopt;
+        QStyleOptionMenuItem plain(*item);
+        plain.text.clear();
+        plain.icon = QIcon();
+        return plain;
+    }
+};
 
 const char* const kCurveCaptions[] = {"Air - HTL", "Air - UCL", "Bone - HTL", "Aided", "Unaided", "Other"};
 
@@ -137,6 +172,9 @@ void frmvelaud::buildMenus() {
     mnuSaveAsNew->setEnabled(false);
     connect(mnuSaveAsNew, &QAction::triggered, this, [this] { seams_.noah.saveAsNewAudioSession(); });
     mnuView = menuBar()->addMenu("&View");
+    auto* separators = new PlainSeparatorStyle;
+    separators->setParent(mnuView);
+    mnuView->setStyle(separators);
     for (int i = 0; i < 10; ++i) {
         auto* a = mnuView->addAction(QString("View %1").arg(i));
         if (i == 3 || i == 6) a->setSeparator(true);

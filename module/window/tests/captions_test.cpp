@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -65,6 +66,12 @@ TEST_F(Captions, MenuAndTabCaptions) {
         }
     }
     EXPECT_FALSE(w->mnuAudiometerView[9]->isVisible());
+    // The separators keep their captions but show as lines, lower than an item.
+    for (int i : {3, 6}) {
+        EXPECT_EQ(w->mnuAudiometerView[i]->text().toStdString(), "View " + std::to_string(i));
+        EXPECT_LT(w->mnuView->actionGeometry(w->mnuAudiometerView[i]).height(),
+                  w->mnuView->actionGeometry(w->mnuAudiometerView[4]).height() / 2) << i;
+    }
     const char* tabs[7] = {"KORVA TAX Audiometer",    "AC, BC Curve Data",    "Sound Field Curve Data",
                            "Speech Word Recognition", "Speech Audiogram",     "KORVA MQ7 Audiometer",
                            "KORVA Vorp Audiometer"};

@@ -47,6 +47,9 @@ public:
 
     FlexGridModel& grid(int16_t number);
 
+    // Whether a row of a data grid takes typed entry: only a row with its frequency does (the
+    // grids' last row has none, and the save would drop what it held).
+    static bool takesEntry(const FlexGridModel& grid, int row);
     // Key press with a character code; reports "Grid_KeyPress_ERR: " on a failure.
     void KeyPress(int16_t number, int16_t keyAscii);
     // Key down with a key code: Delete (46) empties the current cell, also while listening.

@@ -81,7 +81,8 @@ CellPicture cellPicture(int32_t ear, int16_t curveType, const std::string& level
 struct CurvePoint {
     int row = 0;     // grid row index 0..12
     double x = 0;    // graph units
-    double y = 0;    // level minus the bone offset
+    double y = 0;    // the level: the symbol's place
+    double lineY = 0; // where the curve's line meets the point: a bone line runs 1 dB above its levels
     int16_t step = 0;
     int slot = 0;    // from the overlap map
     std::string picture;
