@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -55,22 +56,28 @@ struct Bench {
     }
 };
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double us(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
 
-double median(std::vector<double> v) {
+// The value below which the share q of the sorted values lies.
+double quantile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-uint32_t driverMs() {
-    return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count());
+    const auto i = static_cast<std::size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
 }
 
 void waitSendReady(Api& api) {
     while (api.sendReady(0, nullptr) == VOSTCOM_NOT_YET) std::this_thread::yield();
 }
 
+// One 100-word echo per iteration, timed in microseconds on the steady clock
+// that the simulator's thread stamps too. The exchange starts when the command
+// is loaded, or in checksum mode when the poll it waits for has gone out; the
+// wire time is the command and the answer at ten bits a byte. Each exchange is
+// split at the simulator's stamps: the driver's reaction (start to the first
+// command byte on the line), the simulator's (the command's last byte in to the
+// answer's last byte out, less the answer's wire time) and the driver's tail
+// (the answer's last byte out to the caller seeing the response).
 void BM_Exchange100Words(benchmark::State& state) {
     const Mode mode = state.range(0) ? Mode::Crc : Mode::Checksum;
     const int baud = static_cast<int>(state.range(1));
@@ -89,43 +96,67 @@ void BM_Exchange100Words(benchmark::State& state) {
     cmd[0] = 33;
     cmd[1] = 100;
     for (int i = 0; i < 100; ++i) cmd[2 + i] = static_cast<int16_t>(i * 257);
-    std::vector<double> exchange, pollWait;
+    const auto frameTime = std::chrono::nanoseconds((2 * 100 + 6) * 10'000'000'000LL / baud);
+    const double wireUs = 2 * us(frameTime);
+    std::vector<double> over, pollWait, driverOut, simTurn, driverIn;
     for (auto _ : state) {
         waitSendReady(api);
+        sim.clearCommands();
         const auto t0 = Clock::now();
-        const uint32_t t0ms = driverMs();
         api.sendCmdArray(0, cmd.data());
         int32_t r;
-        while ((r = api.rspReady(0)) == VOSTCOM_NOT_YET) std::this_thread::yield();
+        // The caller asks in short sleeps, as a program does, not spinning on the driver's lock.
+        while ((r = api.rspReady(0)) == VOSTCOM_NOT_YET) std::this_thread::sleep_for(std::chrono::microseconds(20));
         r = r ? r : api.getRspArray(0, rsp.data());
         const auto t1 = Clock::now();
         if (r != 0) {
             state.SkipWithError("exchange failed");
             break;
         }
-        TPellarRegs regs{0xFF2E, 0, 0, 0, 0, 0};
-        api.callPellar(&regs);
-        // The frame went out at the poll it answered; before that it waited.
-        const double wait = mode == Mode::Crc ? 0.0 : std::max(0.0, double(int32_t(uint32_t(regs.BX) - t0ms)));
-        exchange.push_back(ms(t1 - t0) - wait);
-        pollWait.push_back(wait);
+        std::optional<korva::sim::Command> logged;
+        sim.waitForCommands(1, std::chrono::seconds(1));
+        for (int i = 0; i < 1000 && !logged; ++i) {
+            const auto log = sim.commands();
+            if (!log.empty() && log.back().answeredAt != Clock::time_point{}) logged = log.back();
+            else std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        if (!logged) {
+            state.SkipWithError("the simulator logged no answer");
+            break;
+        }
+        const auto start = mode == Mode::Crc ? t0 : std::max(t0, logged->lastPollAt);
+        over.push_back(us(t1 - start) - wireUs);
+        pollWait.push_back(us(start - t0));
+        driverOut.push_back(us(logged->receivedAt - frameTime - start));
+        simTurn.push_back(us(logged->answeredAt - logged->receivedAt - frameTime));
+        driverIn.push_back(us(t1 - logged->answeredAt));
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
     api.closePort(0);
-    const double wireMs = 2 * (2 * 100 + 6) * 10 * 1000.0 / baud;
-    const double med = median(exchange);
-    state.counters["exchange_ms"] = med;
-    state.counters["wire_ms"] = wireMs;
-    state.counters["ratio"] = med / wireMs;
-    state.counters["over_wire_ms"] = med - wireMs;
-    state.counters["poll_wait_ms"] = median(pollWait);
+    state.counters["wire_ms"] = wireUs / 1000;
+    state.counters["over_median_us"] = quantile(over, 0.5);
+    state.counters["over_p99_us"] = quantile(over, 0.99);
+    state.counters["over_worst_us"] = quantile(over, 1.0);
+    state.counters["ratio_median"] = (wireUs + quantile(over, 0.5)) / wireUs;
+    state.counters["poll_wait_ms"] = quantile(pollWait, 0.5) / 1000;
+    // Where the worst exchange's time went, and each part's own 99th percentile.
+    const auto worst = std::max_element(over.begin(), over.end()) - over.begin();
+    if (!over.empty()) {
+        state.counters["worst_driver_out_us"] = driverOut[worst];
+        state.counters["worst_sim_us"] = simTurn[worst];
+        state.counters["worst_driver_in_us"] = driverIn[worst];
+    }
+    state.counters["p99_driver_out_us"] = quantile(driverOut, 0.99);
+    state.counters["p99_sim_us"] = quantile(simTurn, 0.99);
+    state.counters["p99_driver_in_us"] = quantile(driverIn, 0.99);
 }
-BENCHMARK(BM_Exchange100Words)
-    ->ArgNames({"crc", "baud"})
-    ->ArgsProduct({{0, 1}, {9600, 38400, 115200}})
-    ->Iterations(11)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+// Enough exchanges at each rate for a 99th percentile, in about half a minute.
+BENCHMARK(BM_Exchange100Words)->ArgNames({"crc", "baud"})->Args({0, 9600})->Args({1, 9600})
+    ->Iterations(60)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exchange100Words)->ArgNames({"crc", "baud"})->Args({0, 38400})->Args({1, 38400})
+    ->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Exchange100Words)->ArgNames({"crc", "baud"})->Args({0, 115200})->Args({1, 115200})
+    ->Iterations(400)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // CPU time of the threads that OpenPort starts.
 std::set<int> tasks() {
@@ -137,11 +168,12 @@ std::set<int> tasks() {
     }
     return ids;
 }
-double taskCpuNs(int tid) {
+// Time on the CPU and the number of times the task ran.
+std::pair<double, double> taskCpu(int tid) {
     std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/schedstat");
-    double ns = 0;
-    f >> ns;
-    return ns;
+    double ns = 0, waited = 0, runs = 0;
+    f >> ns >> waited >> runs;
+    return {ns, runs};
 }
 
 void BM_IdlePortCpu(benchmark::State& state) {
@@ -160,17 +192,22 @@ void BM_IdlePortCpu(benchmark::State& state) {
         for (int t : tasks())
             if (!before.count(t)) driverThreads.push_back(t);
         auto cpu = [&] {
-            double ns = 0;
-            for (int t : driverThreads) ns += taskCpuNs(t);
-            return ns;
+            std::pair<double, double> sum{0, 0};
+            for (int t : driverThreads) {
+                const auto [ns, runs] = taskCpu(t);
+                sum.first += ns;
+                sum.second += runs;
+            }
+            return sum;
         };
-        const double cpu0 = cpu();
+        const auto cpu0 = cpu();
         const auto t0 = Clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(3));
-        const double cpuNs = cpu() - cpu0;
+        const auto cpu1 = cpu();
         const double wallNs = std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
         state.counters["driver_threads"] = static_cast<double>(driverThreads.size());
-        state.counters["cpu_percent_of_core"] = 100.0 * cpuNs / wallNs;
+        state.counters["cpu_percent_of_core"] = 100.0 * (cpu1.first - cpu0.first) / wallNs;
+        state.counters["wakeups_per_s"] = (cpu1.second - cpu0.second) / (wallNs / 1e9);
         api.closePort(0);
     }
 }

@@ -57,6 +57,21 @@ bool CommLinkIo::query(uint32_t& errors, int& outQueue) {
 
 uint32_t CommLinkIo::nowMs() { return steadyMs(); }
 
+void CommLinkIo::hold(std::chrono::microseconds t) {
+    if (t <= std::chrono::microseconds(0)) return;
+    if (wakeFd_ < 0) {
+        std::this_thread::sleep_for(t);
+        return;
+    }
+    struct pollfd p{wakeFd_, POLLIN, 0};
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(t);
+    const timespec ts{static_cast<time_t>(s.count()), static_cast<long>(std::chrono::nanoseconds(t - s).count())};
+    if (::ppoll(&p, 1, &ts, nullptr) > 0 && (p.revents & POLLIN)) {
+        uint64_t v;
+        [[maybe_unused]] auto r = ::read(wakeFd_, &v, sizeof v);
+    }
+}
+
 void CommLinkIo::waitInput(int ms) {
     struct pollfd p[2] = {{handle_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
     const auto start = std::chrono::steady_clock::now();
@@ -67,9 +82,22 @@ void CommLinkIo::waitInput(int ms) {
         return;
     }
     if (n > 0 && (p[0].revents & POLLIN) && !(p[0].revents & (POLLHUP | POLLERR | POLLNVAL))) return;
-    // A hung-up line reports at once; keep the interval so the loop does not spin.
-    auto rest = std::chrono::milliseconds(ms) - (std::chrono::steady_clock::now() - start);
-    if (rest > std::chrono::milliseconds(0)) std::this_thread::sleep_for(rest);
+    if (n == 0) return;
+    // A hung-up line reports at once: wait on the wake-up alone, but look at
+    // the line again within 10 ms, so the loop neither spins nor misses the
+    // line coming back.
+    const auto rest = std::min<std::chrono::steady_clock::duration>(
+        std::chrono::milliseconds(std::min(ms, 10)), std::chrono::milliseconds(ms) - (std::chrono::steady_clock::now() - start));
+    if (rest <= std::chrono::milliseconds(0)) return;
+    if (wakeFd_ < 0) {
+        std::this_thread::sleep_for(rest);
+        return;
+    }
+    const int left = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(rest).count());
+    if (::poll(&p[1], 1, left) > 0 && (p[1].revents & POLLIN)) {
+        uint64_t v;
+        [[maybe_unused]] auto r = ::read(wakeFd_, &v, sizeof v);
+    }
 }
 
 }  // namespace pellar

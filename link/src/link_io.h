@@ -3,6 +3,7 @@
 // passes the serial port; tests and the fuzz target pass a scripted pipe, so
 // the machine runs without threads or timing.
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +23,10 @@ public:
     virtual uint32_t nowMs() = 0;
     // Waits up to ms for input; returns early when bytes arrive or on wake().
     virtual void waitInput(int ms) = 0;
-    // Ends a waitInput in progress (a command was loaded).
+    // Waits without looking at the line, so that bytes on their way gather;
+    // wake() ends it early.
+    virtual void hold(std::chrono::microseconds) {}
+    // Ends a waitInput or hold in progress (a command was loaded).
     virtual void wake() {}
 };
 
@@ -37,6 +41,7 @@ public:
     bool query(uint32_t& errors, int& outQueue) override;
     uint32_t nowMs() override;
     void waitInput(int ms) override;
+    void hold(std::chrono::microseconds t) override;
     void wake() override;
     void setWriteTimeout(int ms) { writeTimeoutMs_ = ms; }
     // A set flag ends a write that the line holds up, so that stopping the

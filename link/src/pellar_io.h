@@ -95,6 +95,7 @@ public:
     A<int32_t> savedMode{0};
     A<uint8_t> crcSwitched{0};
     A<uint32_t> lastByteMs{0};   // when the last byte was taken from the line
+    A<uint32_t> bytesTaken{0};   // bytes the machine took, wrapping
     A<uint8_t> answered{1};      // that byte ended a response: the instrument is done talking   // mode 1 was entered from CRC mode by a sixth poll byte
 
     // timestamps (ms)

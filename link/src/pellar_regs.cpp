@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <tuple>
 
 #include "bits.h"
 #include "pellar_io.h"
@@ -784,9 +785,15 @@ void DoCallPellar(TPellarRegs* regs) {
         }
         try {
             Lock lk(io->lock);
+            const auto before = std::make_tuple(io->packetState.load(), io->portMode.load(), io->status.load(),
+                                                io->control.load(), io->wordsLoaded.load());
             RunRegisterFunction(*io, *regs, lk);
-            // A command to send, or the port thread's state changed: do not let it sleep on.
-            if (io->link && (ax == 0xFF11 || ax == 0xFF14 || ax == 0xFF15 || ax == 0xFF10)) io->link->wake();
+            // A command to send, or the port thread's state changed: the thread
+            // may be waiting for the line, so it must not sleep on.
+            const auto after = std::make_tuple(io->packetState.load(), io->portMode.load(), io->status.load(),
+                                               io->control.load(), io->wordsLoaded.load());
+            if (io->link && (ax == 0xFF11 || ax == 0xFF14 || ax == 0xFF15 || ax == 0xFF10 || before != after))
+                io->link->wake();
         } catch (...) {
             reportFault();
         }

@@ -54,6 +54,7 @@ int ReadByte(TPellarIO& io, LinkIo& link) {
         io.readPos = 0;
     }
     io.lastValue = b;
+    io.bytesTaken = io.bytesTaken + 1;
     io.lastByteMs = link.nowMs();
     io.answered = 0;
     io.respCountdown = io.curRespTimeout.load();
@@ -84,6 +85,12 @@ bool SendWithoutPoll(TPellarIO& io) {
 // Mode 2 of this build sends without waiting for a poll.
 constexpr bool kCrcBuild = !kEarlyBuild;
 
+// Three and a half character times without a byte, at least 2 ms.
+uint32_t QuietMs(const TPellarIO& io) {
+    const int baud = io.baud > 0 ? io.baud.load() : 9600;
+    return std::max<uint32_t>(2, static_cast<uint32_t>(35000 / baud + 1));
+}
+
 void PollState(TPellarIO& io, LinkIo& link, int state) {
     io.badThreshold = state <= 2 ? 6 : 3;
     io.pollPos = state;
@@ -92,9 +99,7 @@ void PollState(TPellarIO& io, LinkIo& link, int state) {
         // Only on a quiet line: not in the middle of a poll, and no byte for
         // three and a half character times, so the frame does not cross one.
         if (kCrcBuild && io.portMode == 2 && state == 1) {
-            const int baud = io.baud > 0 ? io.baud.load() : 9600;
-            const uint32_t quiet = std::max<uint32_t>(2, static_cast<uint32_t>(35000 / baud + 1));
-            if (io.answered || link.nowMs() - io.lastByteMs >= quiet) SendWithoutPoll(io);
+            if (io.answered || link.nowMs() - io.lastByteMs >= QuietMs(io)) SendWithoutPoll(io);
         }
         return;
     }
@@ -457,6 +462,35 @@ void setThreadPriority(std::thread& t) {
     pthread_setschedparam(t.native_handle(), SCHED_FIFO, &sp);
 }
 
+constexpr int kQuickSteps = 8;
+
+// How long the port thread may wait before its next step when nothing
+// arrives. Where only a byte from the line, a register call or the timer
+// thread can move the machine on, each of those ends the wait: the bound is
+// only a safety net. A CRC frame sent unasked waits for the line's quiet time.
+int PortWaitMs(const TPellarIO& io, LinkIo& link, int interval) {
+    constexpr int kLineWaitMs = 1000;
+    if (io.waitingForLine()) return kLineWaitMs;
+    if (kCrcBuild && io.portMode == 2 && (io.packetState == 1 || io.packetState == 6)) {
+        if (anyBits(io.status, stReady)) return kLineWaitMs;  // nothing to send
+        if (io.packetState == 1 && !io.answered) {
+            const uint32_t since = link.nowMs() - io.lastByteMs, quiet = QuietMs(io);
+            if (since < quiet) return std::max<int>(interval, static_cast<int>(quiet - since));
+        }
+    }
+    return interval;
+}
+
+// With nothing to send, the rest of a poll that has begun is let gather on
+// the line, so that it wakes the thread once rather than once a byte; a
+// command loaded meanwhile ends the hold.
+std::chrono::microseconds PollHold(const TPellarIO& io) {
+    const int state = io.packetState, mode = io.portMode;
+    if ((mode != 1 && mode != 2) || state < 2 || state > 5 || !anyBits(io.status, stReady)) return {};
+    const int baud = io.baud > 0 ? io.baud.load() : 9600;
+    return std::chrono::microseconds((7 - state) * 10'000'000LL / baud + 100);
+}
+
 void PortThreadProc(TPellarIO* io) {
     {
         std::lock_guard g(io->lock);
@@ -471,6 +505,7 @@ void PortThreadProc(TPellarIO* io) {
         io->lastWriteCount = 0;
         io->portThread.state = 2;
     }
+    int quickSteps = 0;
     while (!io->portThread.stop) {
         const int interval = io->sleepMs();
         if (io->pauseRequest || io->handle == 0) {
@@ -480,15 +515,28 @@ void PortThreadProc(TPellarIO* io) {
         }
         io->pauseAck = 0;
         LinkIo* link = nullptr;
+        int waitMs = interval;
+        std::chrono::microseconds hold{};
         {
             std::lock_guard g(io->lock);
             if (io->pauseRequest || !io->link) continue;
             link = io->link.get();
+            const int state = io->packetState, mode = io->portMode;
+            const uint32_t taken = io->bytesTaken;
             PortStep(*io, *link);
+            if (io->bytesWaiting > 0) continue;
+            // A step that moved on without a byte (a frame sent unasked, a frame
+            // written, a hunt restarted) is followed at once by the next one; a
+            // bound keeps a cycle of such steps from holding the core.
+            const bool moved = io->packetState != state || io->portMode != mode;
+            if (moved && io->bytesTaken == taken && ++quickSteps < kQuickSteps) continue;
+            quickSteps = 0;
+            waitMs = PortWaitMs(*io, *link, interval);
+            hold = PollHold(*io);
         }
-        // Waiting only for the line, the thread may wait longer: a byte or a
-        // loaded command ends the wait at once.
-        if (io->bytesWaiting <= 0) link->waitInput(io->waitingForLine() ? std::max(interval, 10) : interval);
+        // A byte, a loaded command, a timeout of the timer thread or a stop ends the wait at once.
+        if (hold.count() > 0) link->hold(hold);
+        else link->waitInput(waitMs);
     }
     io->portThread.state = 3;
     io->portThread.exited = true;
@@ -535,6 +583,7 @@ int stopThread(TPellarIO& io, ThreadRecord& rec, std::unique_lock<std::mutex>& l
         return -1;
     }
     rec.stop = 1;
+    if (isPortThread && io.link) io.link->wake();
     rec.stage = 52;
     lk.unlock();
     for (int i = 0; i <= 200 && !rec.exited; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -52,7 +52,10 @@ void TimerThreadProc(TPellarIO* io) {
     while (!io->timerThread.stop) {
         {
             std::lock_guard g(io->lock);
+            const int state = io->packetState;
             if (io->handle != 0) TimerTick(*io);
+            // A timeout restarts the hunt: the port thread may be waiting for the line.
+            if (io->packetState != state && io->link) io->link->wake();
         }
         int len = io->portMode == 0 ? io->rawTickMs : io->tickMs;
         if (len < io->timerPeriod) len = io->timerPeriod;

@@ -8,6 +8,8 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <set>
 #include <sys/eventfd.h>
 #include <thread>
@@ -81,6 +83,7 @@ struct Simulator::State {
     std::map<uint16_t, std::deque<AimedFault>> aimedFaults;
     std::vector<uint8_t> noise;
     std::vector<Command> log;
+    uint64_t logCleared = 0; // commands logged before log[0]
     uint64_t polls = 0;
     bool closed = false; // the pty is closed after a hang-up
     std::set<uint16_t> closedGates;
@@ -242,8 +245,8 @@ private:
             return; // a frame we cannot trust gets no answer
         }
         // An idle packet carries the sum whatever the mode.
-        Command cmd{frame.code, std::move(frame.data), idle ? Mode::Checksum : m, rxClock_, lastPollEnd_};
-        log(cmd);
+        Command cmd{frame.code, std::move(frame.data), idle ? Mode::Checksum : m, rxClock_, lastPollEnd_, {}};
+        logged_ = log(cmd);
         if (cmd.code == vipp::kSyncCode && cmd.data.empty() && cmd.mode == Mode::Checksum) {
             // Sync or idle packet: never answered; a sync may be acknowledged by the next poll.
             ackPollDue_ = m == Mode::Checksum && s_.ackPollAfterSync.load();
@@ -255,9 +258,17 @@ private:
         handled(cmd);
     }
 
-    void log(const Command& cmd) {
+    // Returns the command's number in the log, cleared ones counted.
+    uint64_t log(const Command& cmd) {
         std::lock_guard lock(s_.m);
         s_.log.push_back(cmd);
+        s_.changed.notify_all();
+        return s_.logCleared + s_.log.size() - 1;
+    }
+
+    void noteAnswered(uint64_t entry, Clock::time_point at) {
+        std::lock_guard lock(s_.m);
+        if (entry >= s_.logCleared && entry - s_.logCleared < s_.log.size()) s_.log[entry - s_.logCleared].answeredAt = at;
         s_.changed.notify_all();
     }
 
@@ -316,6 +327,7 @@ private:
             out.insert(out.end(), frame.begin(), frame.end());
         }
         auto endTime = transmit(out, rxClock_);
+        if (!out.empty()) noteAnswered(logged_, Clock::now());
         lineFreeAt_ = endTime;
         lineUsed_ = true;
         quietUntil_ = unanswered ? endTime + milliseconds(s_.quietMs.load()) : endTime;
@@ -414,6 +426,7 @@ private:
     bool lineUsed_ = false;
     Clock::time_point lastPollEnd_{};
     bool ackPollDue_ = false;
+    uint64_t logged_ = 0;
 };
 
 std::vector<uint16_t> identityWords(const Identity& id) {
@@ -435,6 +448,12 @@ Simulator::Simulator(Config config) : state_(std::make_unique<State>(config)) {
     state_->handlers[33] = [](const Command& c) { return std::optional<Reply>(Reply{33, c.data}); };
     state_->handlers[vipp::kSyncCode] = [](const Command&) { return std::optional<Reply>(Reply{vipp::kSyncCode, {}}); };
     state_->thread = std::thread([s] { Engine(*s).run(); });
+    // An instrument keeps its own time whatever else the computer runs: the
+    // thread is made time-critical where the system allows it, as the driver's
+    // port thread is; elsewhere it keeps the normal priority.
+    sched_param sp{};
+    sp.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    pthread_setschedparam(state_->thread.native_handle(), SCHED_FIFO, &sp);
 }
 
 Simulator::~Simulator() {
@@ -565,6 +584,7 @@ std::vector<Command> Simulator::commands() const {
 
 void Simulator::clearCommands() {
     std::lock_guard lock(state_->m);
+    state_->logCleared += state_->log.size();
     state_->log.clear();
 }
 

@@ -25,9 +25,11 @@ struct Command {
     std::vector<uint16_t> data;
     Mode mode = Mode::Checksum; // the check word the frame carried
     // For timing an exchange: when the last byte was in (with pacing, after its
-    // wire time), and when the poll before it had gone out.
+    // wire time), when the poll before it had gone out, and when the answer's
+    // last byte was handed to the line (unset while none has gone).
     std::chrono::steady_clock::time_point receivedAt{};
     std::chrono::steady_clock::time_point lastPollAt{};
+    std::chrono::steady_clock::time_point answeredAt{};
 };
 
 // A response to send: the response code (normally the command's code) and data.
