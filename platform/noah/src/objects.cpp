@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace zam::noah {
@@ -23,6 +24,7 @@ struct Core {
     std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Action>>> liveActions;
     // The session-list filter of each client: (code, format) pairs.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int16_t, std::int16_t>>> filters;
+    std::uint64_t filterGeneration = 0;  // counts the filters' changes
 
     void track(std::int64_t row, const std::shared_ptr<Action>& action) {
         auto& list = liveActions[row];
@@ -355,9 +357,13 @@ std::int32_t SessionInfo::property(std::string_view name) const {
 void DataTypeList::add(const std::shared_ptr<noah::DataType>& dataType) {
     if (!dataType) throw Error("No data type to add");
     core_->filters[clientRow_].emplace_back(dataType->code(), dataType->Format());
+    ++core_->filterGeneration;
 }
 
-void Filter::clear() { core_->filters.erase(clientRow_); }
+void Filter::clear() {
+    core_->filters.erase(clientRow_);
+    ++core_->filterGeneration;
+}
 
 std::shared_ptr<DataTypeList> Filter::dataTypes() const {
     auto list = std::make_shared<DataTypeList>();
@@ -366,23 +372,35 @@ std::shared_ptr<DataTypeList> Filter::dataTypes() const {
     return list;
 }
 
-std::vector<std::int64_t> Sessions::rows() const {
+const std::vector<std::int64_t>& Sessions::rows() const {
     auto& db = core_->store.database();
-    auto all = detail::selectRows(db, "SELECT id FROM sessions WHERE client_id = ? ORDER BY number", clientRow_);
+    const auto stamp = db.changeStamp();
+    if (walk_ && walk_->storeStamp == stamp && walk_->filterGeneration == core_->filterGeneration) return walk_->rows;
+    Walk walk{stamp, core_->filterGeneration, {}};
     auto f = core_->filters.find(clientRow_);
-    if (f == core_->filters.end() || f->second.empty()) return all;
-    std::vector<std::int64_t> matching;
-    auto st = db.prepare(
-        "SELECT DISTINCT a.session_id, a.code, a.format FROM actions a JOIN sessions s ON s.id = a.session_id"
-        " WHERE s.client_id = ? AND a.code IS NOT NULL");
-    st.bind(1, clientRow_);
-    while (st.step()) {
-        const std::pair<std::int16_t, std::int16_t> type{static_cast<std::int16_t>(st.integer(1)),
-                                                         static_cast<std::int16_t>(st.integer(2))};
-        if (std::find(f->second.begin(), f->second.end(), type) != f->second.end()) matching.push_back(st.integer(0));
+    if (f == core_->filters.end() || f->second.empty()) {
+        walk.rows = detail::selectRows(db, "SELECT id FROM sessions WHERE client_id = ? ORDER BY number", clientRow_);
+    } else {
+        const auto key = [](std::int64_t code, std::int64_t format) {
+            return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(code)) << 16) |
+                   static_cast<std::uint16_t>(format);
+        };
+        std::unordered_set<std::uint32_t> wanted;
+        for (const auto& [code, format] : f->second) wanted.insert(key(code, format));
+        // Each session with the data types of its actions, in position order.
+        auto st = db.prepare(
+            "SELECT s.id, a.code, a.format FROM sessions s"
+            " LEFT JOIN actions a ON a.session_id = s.id AND a.code IS NOT NULL"
+            " WHERE s.client_id = ? ORDER BY s.number");
+        st.bind(1, clientRow_);
+        while (st.step()) {
+            const std::int64_t row = st.integer(0);
+            if (!walk.rows.empty() && walk.rows.back() == row) continue;
+            if (!st.isNull(1) && wanted.count(key(st.integer(1), st.integer(2)))) walk.rows.push_back(row);
+        }
     }
-    std::erase_if(all, [&](std::int64_t row) { return std::find(matching.begin(), matching.end(), row) == matching.end(); });
-    return all;
+    walk_ = std::move(walk);
+    return walk_->rows;
 }
 
 std::int32_t Sessions::count() const { return static_cast<std::int32_t>(rows().size()); }

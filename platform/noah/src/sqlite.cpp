@@ -31,6 +31,12 @@ void Database::exec(const char* sql) {
     }
 }
 
+std::pair<std::int64_t, std::int64_t> Database::changeStamp() {
+    auto st = prepare("PRAGMA data_version");
+    const std::int64_t version = st.step() ? st.integer(0) : -1;
+    return {sqlite3_total_changes64(db_), version};
+}
+
 Statement Database::prepare(std::string_view sql) {
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)

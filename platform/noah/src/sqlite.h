@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zam::noah::detail {
@@ -26,6 +27,9 @@ public:
     Statement prepare(std::string_view sql);
     std::int64_t lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
     int changes() const { return sqlite3_changes(db_); }
+    // Changes whenever the file may hold other rows than before: a write of this
+    // connection, or a commit of another one (another process's tool).
+    std::pair<std::int64_t, std::int64_t> changeStamp();
     [[noreturn]] void fail(const std::string& what) const;
 
 private:

@@ -47,6 +47,7 @@ CREATE TABLE actions(
   public_data BLOB,
   private_data BLOB,
   UNIQUE(session_id, number));
+CREATE INDEX actions_types ON actions(session_id, code, format);
 CREATE TABLE selection(
   id INTEGER PRIMARY KEY CHECK(id = 1),
   client_id INTEGER REFERENCES clients(id) ON DELETE SET NULL,
@@ -121,6 +122,18 @@ Store::Store(const std::filesystem::path& file, Open mode) {
     else if (version != kSchemaVersion)
         throw Error("The Noah store " + file.string() + " has schema version " + std::to_string(version) +
                     "; this build reads version " + std::to_string(kSchemaVersion));
+    else
+        addTypeIndex();
+}
+
+void Store::addTypeIndex() {
+    // A store made before the index had it not: the session list's filter reads the data
+    // types of every action, which without it means every action's row. A store that
+    // cannot take it now (locked, read-only) is only slower to filter.
+    try {
+        db_->exec("CREATE INDEX IF NOT EXISTS actions_types ON actions(session_id, code, format)");
+    } catch (const std::exception&) {
+    }
 }
 
 Store::~Store() = default;

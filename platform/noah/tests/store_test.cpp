@@ -175,6 +175,39 @@ TEST_F(NoahStore, FilterListsOnlySessionsWithTheAskedDataTypes) {
     EXPECT_EQ(sessions->count(), 4);
 }
 
+TEST_F(NoahStore, AFilteredListInHandFollowsEveryWriteToTheStore) {
+    ActionRecord other = audiogram(200);
+    other.code = 2;
+    newSessionWith({audiogram(200)});
+    const auto plain = newSessionWith({other});
+    auto sessions = server->currentClient()->sessions();
+    sessions->filter()->clear();
+    sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(1, 200));
+    ASSERT_EQ(sessions->count(), 1);
+
+    // This program's write: the session that had no audiogram now has one.
+    store().storeAction(kClient, plain, audiogram(200));
+    ASSERT_EQ(sessions->count(), 2);
+    EXPECT_EQ(sessions->item(2)->number(), plain);
+
+    // Another connection's writes, as the command-line tool makes them.
+    {
+        noah::Store tool(config().databasePath, noah::Store::Open::ExistingOnly);
+        const auto s = tool.createSession(kClient, {});
+        tool.storeAction(kClient, s, audiogram(200));
+        ASSERT_EQ(sessions->count(), 3);
+        EXPECT_EQ(sessions->item(3)->number(), s);
+        tool.removeSession(kClient, 1);
+    }
+    ASSERT_EQ(sessions->count(), 2);
+    EXPECT_EQ(sessions->item(1)->number(), plain);
+    EXPECT_THROW(sessions->item(3), noah::Error);
+
+    // And the filter's own change.
+    sessions->filter()->clear();
+    EXPECT_EQ(sessions->count(), 2);
+}
+
 TEST_F(NoahStore, ActionRemovedIsRaisedAndTheRemovedNumberReadsZero) {
     const auto s = newSessionWith({audiogram(200), audiogram(200)});
     std::vector<std::pair<int, int>> removed;

@@ -121,6 +121,7 @@ public:
 
 private:
     void createSchema();
+    void addTypeIndex();
     std::unique_ptr<detail::Database> db_;
     int depth_ = 0;
     bool created_ = false;
