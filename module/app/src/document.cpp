@@ -1,5 +1,7 @@
 #include "app/document.h"
 
+#include "reports/print_windows.h"
+
 #include "app/settings_windows.h"
 #include "app/instrument_link.h"
 
@@ -246,9 +248,7 @@ void ZAMAudiometerUDMain::showHelp() {
 
 void ZAMAudiometerUDMain::mnuAbout_Click() { showAboutFrm(this); }
 
-void ZAMAudiometerUDMain::mnuPrintSettings_Click() {
-    if (GetPrintSetup) GetPrintSetup();
-}
+void ZAMAudiometerUDMain::mnuPrintSettings_Click() { reports::GetPrintSetup(nullptr, 0); }
 
 void ZAMAudiometerUDMain::dropRemovedAction() {
     auto& s = host::noahSession;

@@ -1,9 +1,9 @@
 #include "app/later_windows.h"
 
-#include <QPrinterInfo>
+#include "print/printers.h"
 
 namespace zam::app {
 
-bool SystemPrinters::hasPrinter() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+bool SystemPrinters::hasPrinter() { return print::installedPrinterCount() > 0; }
 
 } // namespace zam::app

@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include "app/document.h"
+#include "reports/print_windows.h"
 #include "app/not_built.h"
 
 #include "host/noah_refs.h"
@@ -88,6 +89,11 @@ int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
     SignalCatcher catcher;
     StoreNoahHost noahHost;
     AppSeams seams;
+    // Saved report settings redraw the loaded window with its symbols.
+    reports::setReportSettingsRefresh([&seams] { seams.noah.refreshDisplayedAudioSession(); });
+    struct DropRefresh {
+        ~DropRefresh() { reports::setReportSettingsRefresh(nullptr); }
+    } dropRefresh;
     ZAMAudiometerUDMain document(seams.seams(), noahHost);
     document.UserDocument_Initialize();
     if (!document.registered()) return 1;

@@ -1,5 +1,7 @@
 #include "window/main_commands.h"
 
+#include "reports/print_choices.h"
+
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/entry_views.h"
@@ -741,12 +743,12 @@ void MainCommands::printAudiometricReports() {
             ui::msgBox("There is a problem getting the printer information from the Windows System. Make sure the printer is set up correctly.",
                        ui::mb::OKOnly, host::kApplicationTitle);
         } else {
-            for (Report r : reportsToPrint(readPrintChoices(host::iniFilePath))) {
+            for (reports::Report r : reports::reportsToPrint(reports::readPrintChoices(host::iniFilePath))) {
                 switch (r) {
-                case Report::OnePage: later_.PrnOnePageReport(); break;
-                case Report::Audiogram: later_.PrnAudiogramReport(); break;
-                case Report::NumericData: later_.PrnNumericDataReport(); break;
-                case Report::SpeechAudiogram: later_.PrnSpeechAudReport(); break;
+                case reports::Report::OnePage: later_.PrnOnePageReport(); break;
+                case reports::Report::Audiogram: later_.PrnAudiogramReport(); break;
+                case reports::Report::NumericData: later_.PrnNumericDataReport(); break;
+                case reports::Report::SpeechAudiogram: later_.PrnSpeechAudReport(); break;
                 }
             }
         }

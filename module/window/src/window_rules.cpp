@@ -22,39 +22,9 @@ int32_t helpContextOfView(int32_t view) {
 
 namespace {
 
-bool printChoice(const std::string& iniFile, const char* key, bool def) {
-    const auto v = host::readINIValue(iniFile, "Audiometer Print Form Parameters", key, def);
-    if (const bool* b = std::get_if<bool>(&v)) return *b;
-    const std::string text = host::iniText(v);
-    std::string lower;
-    for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "true" || lower == "-1") return true;
-    if (lower == "false" || lower == "0") return false;
-    if (runtime::isNumeric(text)) return runtime::val(text) != 0;
-    return def;
-}
-
 int32_t whole(double v) { return static_cast<int32_t>(runtime::roundHalfEven(v)); }
 
 } // namespace
-
-PrintChoices readPrintChoices(const std::string& iniFile) {
-    PrintChoices c;
-    c.audiograms = printChoice(iniFile, "Audiograms", false);
-    c.numericData = printChoice(iniFile, "Numeric Data", false);
-    c.speechAudiograms = printChoice(iniFile, "Speech Audiograms", false);
-    c.generalOnePage = printChoice(iniFile, "General OnePage", true);
-    return c;
-}
-
-std::vector<Report> reportsToPrint(const PrintChoices& c) {
-    if (c.generalOnePage) return {Report::OnePage};
-    std::vector<Report> r;
-    if (c.audiograms) r.push_back(Report::Audiogram);
-    if (c.numericData) r.push_back(Report::NumericData);
-    if (c.speechAudiograms) r.push_back(Report::SpeechAudiogram);
-    return r;
-}
 
 Point commSetupPlacement(int32_t mainLeft, int32_t mainTop, int32_t mainWidth, int32_t mainHeight, int32_t width,
                          int32_t height) {

@@ -17,26 +17,6 @@ TEST(WindowRules, HelpContextOfEachView) {
     for (auto [view, context] : expected) EXPECT_EQ(helpContextOfView(view), context) << view;
 }
 
-TEST(WindowRules, PrintChoiceTable) {
-    testing::TempDir dir;
-    const std::string ini = (dir.path() / "a.ini").string();
-    const char* section = "Audiometer Print Form Parameters";
-    using R = std::vector<Report>;
-    EXPECT_EQ(reportsToPrint(readPrintChoices(ini)), R{Report::OnePage}) << "nothing stored";
-    for (const char* k : {"Audiograms", "Numeric Data", "Speech Audiograms", "General OnePage"})
-        host::writeINIValue(ini, section, k, true);
-    EXPECT_EQ(reportsToPrint(readPrintChoices(ini)), R{Report::OnePage});
-    for (const char* k : {"Audiograms", "Numeric Data", "General OnePage"}) host::writeINIValue(ini, section, k, false);
-    EXPECT_EQ(reportsToPrint(readPrintChoices(ini)), R{Report::SpeechAudiogram});
-    host::writeINIValue(ini, section, "Speech Audiograms", false);
-    EXPECT_EQ(reportsToPrint(readPrintChoices(ini)), R{});
-    // A text that is not a Boolean takes the key's default.
-    host::writeINIValue(ini, section, "General OnePage", std::string("maybe"));
-    EXPECT_EQ(reportsToPrint(readPrintChoices(ini)), R{Report::OnePage});
-    EXPECT_EQ(reportsToPrint({true, true, true, false}),
-              (R{Report::Audiogram, Report::NumericData, Report::SpeechAudiogram}));
-}
-
 TEST(WindowRules, SetupWindowCentredAThirdDown) {
     const Point p = commSetupPlacement(1000, 500, 17300, 11000, 6000, 4500);
     EXPECT_EQ(p.x, 6650);

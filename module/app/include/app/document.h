@@ -91,9 +91,6 @@ public:
     QAction* mnuHelp = nullptr;
     QAction* mnuAbout = nullptr;
 
-    // Stand in for the print settings window until it exists.
-    std::function<void()> GetPrintSetup;
-
 protected:
     void resizeEvent(QResizeEvent*) override;
     void closeEvent(QCloseEvent*) override;

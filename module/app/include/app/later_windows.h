@@ -15,6 +15,13 @@ public:
     void sendAllAudiogramsToAnalyzer() override; // analyzer_send_windows.cpp
     void showTargetWindow() override;                   // realear_windows_later.cpp
     void StartRECDtest() override;                      // realear_windows_later.cpp
+    void PrnOnePageReport() override;      // report_windows.cpp
+    void PrnAudiogramReport() override;    // report_windows.cpp
+    void PrnNumericDataReport() override;  // report_windows.cpp
+    void PrnSpeechAudReport() override;    // report_windows.cpp
+    void showPrintOptionsWindow(const std::string& statusText, const std::string& statusToolTip) override; // report_windows.cpp
+    // The open test whose opened date the reports print (report_windows.cpp).
+    class NoahSessionAdapter* noahSession = nullptr;
 
 protected:
     window::frmvelaud* window_ = nullptr;

@@ -30,7 +30,10 @@ struct AppSeams {
     ListeningAdapter listening{noah};
     LaterWindowsStandIn later;
     SystemPrinters printers;
-    window::WindowSeams seams() { return {link, noah, graphics, listening, &later, &printers}; }
+    window::WindowSeams seams() {
+        later.noahSession = &noah;
+        return {link, noah, graphics, listening, &later, &printers};
+    }
 };
 
 } // namespace zam::app

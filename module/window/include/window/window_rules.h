@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Headless rules of the main window: the help context of each view, the print choice, the
+// Headless rules of the main window: the help context of each view, the
 // communication setup window's place, the layout and scroll arithmetic (in twips), the
 // data-entry order and the texts of AudComCont1.
 namespace zam::window {
@@ -13,19 +13,6 @@ inline constexpr int kViewCount = 7;
 
 // The help context of a view of SSTab1 (any other value 55).
 int32_t helpContextOfView(int32_t view);
-
-// The print choices of "Audiometer Print Form Parameters".
-struct PrintChoices {
-    bool audiograms = false;
-    bool numericData = false;
-    bool speechAudiograms = false;
-    bool generalOnePage = true;
-};
-// Reads the four keys; a text that is not a Boolean takes the key's default.
-PrintChoices readPrintChoices(const std::string& iniFile);
-enum class Report { OnePage, Audiogram, NumericData, SpeechAudiogram };
-// The reports "print" prints, in order.
-std::vector<Report> reportsToPrint(const PrintChoices& choices);
 
 // The top left corner of the communication setup window over the main window (twips).
 struct Point {
