@@ -464,3 +464,51 @@ TEST_F(NewUser, ChecksTheAudiometerTypesThresholdsSavesThemAndFindsThemAtTheNext
         EXPECT_TRUE(ui.messages().shown.empty());
     }
 }
+
+TEST_F(NewUser, SendsTypedThresholdsToASimulatedAnalyzer) {
+    // An MQ4 on the analyzer's port: a first start names COM2 for both, and the start-up moves
+    // the analyzer to the next port, COM3. No audiometer answers on COM2.
+    SimulatorProcess mq4(devices.path(), 3, home / "korva-sim.log", "mq4");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(devices / "COM3") || !mq4.running(); }));
+    ASSERT_TRUE(fs::exists(devices / "COM3")) << slurp(home / "korva-sim.log");
+
+    ui::ScriptedUi ui;
+    ui.messages().answers = {ui::mb::No}; // the start-up's question about the missing audiometer
+    bool ran = false;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+        EXPECT_TRUE(ui.messages().answers.empty());
+        ui.messages().shown.clear();
+
+        clickTab(w->SSTab1, 1);
+        ASSERT_TRUE(waitFor([&] { return w->CrvGrid2View->isVisible(); }));
+        for (int row : {2, 4, 6, 8}) typeInto(w->CrvGrid2View, row, 1, "30\r");
+
+        auto* sendAll = w->findChild<QAction*>("mnuSendAllAudiograms");
+        ASSERT_NE(sendAll, nullptr);
+        sendAll->trigger();
+        EXPECT_EQ(shown(ui), (Shown{{"Audiometric data: Right Ear: AC.  has been sent to the analyzer.",
+                                     "KORVA Audiometer Module"}}));
+
+        // A right click on the left ear's Bone-HTL box names that curve on the send item.
+        ui.messages().shown.clear();
+        QTest::mouseClick(w->CrvLblL[2], Qt::RightButton);
+        auto* sendOne = w->findChild<QAction*>("mnuSendAudiogram");
+        ASSERT_NE(sendOne, nullptr);
+        EXPECT_EQ(sendOne->text(), "Send left ear BC audiogram to the analyzer");
+        sendOne->trigger();
+        EXPECT_EQ(shown(ui), (Shown{{"There is no audiometric data to be sent. ", "KORVA Audiometer Module"}}));
+        for (QWidget* popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->close();
+
+        ui.messages().shown.clear();
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+        EXPECT_EQ(shown(ui), (Shown{{"Do you want to save the new audiogram test?", "Exiting Audigrams"}}));
+        ran = true;
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(status, 0);
+}
