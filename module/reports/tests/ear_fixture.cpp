@@ -44,7 +44,7 @@ const std::vector<std::pair<std::string, QColor>>& pictureColours() {
         {"otherR.bmp", QColor(255, 0, 128)},         {"otherL.bmp", QColor(0, 128, 0)},
         {"TargetR.bmp", QColor(0, 0, 0)},            {"TargetL.bmp", QColor(0, 0, 0)},
         {"AidedOnePageR.bmp", QColor(255, 128, 0)},  {"AidedOnePageL.bmp", QColor(0, 128, 255)},
-        {"UpperLimitSymOnePageR.bmp", QColor(255, 0, 128)}, {"UpperLimitSymOnePageL.bmp", QColor(128, 0, 255)},
+        {"UpperLimitSymOnePageR.bmp", QColor(255, 0, 128)}, {"UpperLimitSymOnePageL.bmp", QColor(0, 255, 128)},
         {"SpeechogramRIGHTsym.bmp", QColor(255, 128, 0)}, {"SpeechogramLEFTsym.bmp", QColor(0, 128, 255)},
         {"SpeechogramBINsym.bmp", QColor(128, 0, 128)}, {"SpeechogramUNAIDEDsym.bmp", QColor(128, 128, 0)},
     };
@@ -68,6 +68,8 @@ std::unique_ptr<ReportPage> portrait(std::shared_ptr<print::Printer> printer, in
 }
 
 } // namespace
+
+std::string speechBoxValue(int i) { return std::to_string(11 + i + i / 9); } // 11..19, 21..29, 31..34
 
 ReportFixture::ReportFixture(int32_t symbolStandard) {
     const fs::path folder = home / "Pictures";
@@ -157,7 +159,7 @@ void ReportFixture::fillEverything() {
             s.speechTxt[c][3 * r + 2] = std::to_string(10 + 10 * r + 2 * c) + ".5";
         }
     for (int r = 0; r < audiogram::kSpeechRows; ++r) s.selectRowLevel(r, 20 + 10 * r);
-    for (int i = 0; i < 22; ++i) s.spcTxt1[i] = std::to_string(300 + i);
+    for (int i = 0; i < 22; ++i) s.spcTxt1[i] = speechBoxValue(i);
     for (int i = 0; i < 8; ++i) {
         s.spcDiscTxt1[i] = std::to_string(61 + i);
         s.spcDiscTxt2[i] = std::to_string(71 + i);

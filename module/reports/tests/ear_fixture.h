@@ -117,6 +117,10 @@ public:
     void fillEverything();
 };
 
+// The value the filled window holds in speech threshold box i: two digits, no multiple of 10
+// (which the scales print).
+std::string speechBoxValue(int i);
+
 // Pages set up as the drivers set them, with the report context's geometry.
 std::unique_ptr<ReportPage> onePagePage(std::shared_ptr<print::Printer> printer, int16_t paper = 1);
 std::unique_ptr<ReportPage> speechPage(std::shared_ptr<print::Printer> printer, int16_t paper = 1);

@@ -171,17 +171,17 @@ TEST_F(TableBlocks, SpeechAudiometryTables) {
     for (const double x : {94, 116, 138, 160, 226, 293}) EXPECT_EQ(down(*one, x, 578)->y2, 670) << x;
     EXPECT_EQ(at(*one, Kind::Box, 94, 555)->y2, 578);
     EXPECT_EQ(at(*one, Kind::Box, 312, 555)->x2, 511);
-    const char* unaided[4][3] = {{"300", "301", "302"}, {"303", "304", nullptr}, {"305", "306", "307"}, {"308", "309", "310"}};
+    const int unaided[4][3] = {{0, 1, 2}, {3, 4, -1}, {5, 6, 7}, {8, 9, 10}};
     for (int r = 0; r < 4; ++r)
         for (int u = 0; u < 3; ++u) {
             const PageOperation* cell = at(*one, Kind::Text, 94 + 22 * u + 4, 578 + 23 * r + 3);
-            if (!unaided[r][u]) {
+            if (unaided[r][u] < 0) {
                 EXPECT_EQ(cell, nullptr);
                 continue;
             }
             ASSERT_TRUE(cell) << r << u;
-            EXPECT_EQ(cell->text, unaided[r][u]);
-            EXPECT_EQ(textAt(*one, 312 + 22 * u + 4, 578 + 23 * r + 3), std::to_string(std::stoi(unaided[r][u]) + 11));
+            EXPECT_EQ(cell->text, speechBoxValue(unaided[r][u]));
+            EXPECT_EQ(textAt(*one, 312 + 22 * u + 4, 578 + 23 * r + 3), speechBoxValue(unaided[r][u] + 11));
         }
     EXPECT_EQ(at(*one, Kind::Text, 94 + 66 + 4, 578 + 23 + 3), nullptr); // Mask row: no list
     EXPECT_EQ(textAt(*one, 54, 581), "SRT ");
@@ -202,8 +202,8 @@ TEST_F(TableBlocks, SpeechAudiometryTables) {
     EXPECT_EQ(down(*two, 200, 1408)->y2, 1555);
     EXPECT_EQ(textsOf(*two, "Speech Recognition (Unaided) ")[0]->y1, 1339);
     EXPECT_EQ(textAt(*two, 205, 1376), "R ");
-    EXPECT_EQ(textAt(*two, 208, 1413), "300");
-    EXPECT_EQ(textAt(*two, 663, 1413), "311");
+    EXPECT_EQ(textAt(*two, 208, 1413), speechBoxValue(0));
+    EXPECT_EQ(textAt(*two, 663, 1413), speechBoxValue(11));
     EXPECT_EQ(textAt(*two, 116, 1408), "SRT ");
     ASSERT_TRUE(two->endDoc());
     EXPECT_TRUE(printer.messages().empty());
