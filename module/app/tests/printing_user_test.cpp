@@ -1,0 +1,187 @@
+// The reports as a new user prints them: the toolbar's quick print, File > Print Setup with the
+// print options window, and the document's Printing item, on a test printer that writes PDFs.
+#include "app/document.h"
+#include "app/run.h"
+
+#include "window/flex_grid_view.h"
+#include "window/frmvelaud.h"
+
+#include "host/module_flags.h"
+#include "host/noah_refs.h"
+#include "host/settings.h"
+#include "link/vostcom_binding.h"
+#include "print/printers.h"
+#include "reports/print_windows.h"
+#include "runtime/datetime.h"
+#include "testing/temp_dir.h"
+#include "ui/scripted.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace zam;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+        if (::pclose(p) != 0) out = "FAILED: " + out;
+    }
+    return out;
+}
+
+std::string pdfText(const fs::path& pdf) { return run("pdftotext -layout '" + pdf.string() + "' -"); }
+
+void resetProgramState() {
+    host::noahSession = {};
+    host::moduleFlags.reset();
+    host::audiometerSettings = {};
+    host::generalDateFormat.clear();
+}
+
+class PrintingUser : public ::testing::Test {
+protected:
+    PrintingUser() {
+        fs::create_directory_symlink(ZAM_PICTURES_DIR, home / "Pictures");
+        setenv("ZAM_HOME", home.path().c_str(), 1);
+        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
+        unsetenv("NOAH_DB");
+        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
+        resetProgramState();
+        tool("create-client 1001 Demo Client 1958-04-23");
+        session = std::stoi(tool("create-session 1001"));
+        tool("select 1001 " + std::to_string(session));
+        fs::create_directory(home / "printed");
+        printer = std::make_shared<print::TestPrinter>((home / "printed").string());
+        print::installPrinters({printer});
+    }
+    ~PrintingUser() override {
+        print::restoreSystemPrinters();
+        unsetenv("ZAM_HOME");
+        unsetenv("VOSTCOM_DEVICE_DIR");
+        link::setVostComPath(vostComBefore);
+        resetProgramState();
+    }
+    std::string tool(const std::string& args) {
+        const std::string out = run(std::string(NOAH_TOOL) + " --db " + (home / "noah.sqlite").string() + " " + args);
+        EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
+        return out;
+    }
+    zam::testing::TempDir home, devices;
+    int session = 0;
+    std::shared_ptr<print::TestPrinter> printer;
+    const std::string vostComBefore = link::vostComPath();
+};
+
+void typeInto(window::FlexGridView* grid, int row, int col, const char* keys) {
+    QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, grid->cellRect(row, col).center());
+    for (const char* k = keys; *k; ++k) {
+        if (*k == '\r') QTest::keyClick(grid, Qt::Key_Return);
+        else QTest::keyClick(grid, *k);
+    }
+}
+
+void trigger(window::frmvelaud* w, const char* name) {
+    auto* action = w->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+}
+
+TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
+    // A first start: "*90" typed at 1000 Hz, the test saved; the toolbar's print prints the
+    // one-page report, the default choice.
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer1.isActive(); }, kWaitMs));
+            w->SSTab1->setCurrentIndex(1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->CrvGrid2View->isVisible(); }, kWaitMs));
+            typeInto(w->CrvGrid2View, 4, 1, "*90\r");
+            ASSERT_EQ(w->grids().CrvGrid2.TextMatrix(4, 1), "*90");
+            auto* print = w->findChild<QAction*>("print");
+            ASSERT_NE(print, nullptr);
+            QWidget* button = w->findChild<QToolBar*>("Toolbar1")->widgetForAction(print);
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_EQ(printer->written().size(), 1u);
+            EXPECT_NE(pdfText(printer->pathOf(1)).find("Speech Audiogram"), std::string::npos);
+            trigger(w, "Save");
+            ui.messages().answers = {ui::mb::No};
+            w->close();
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+    }
+    const std::string list = tool("list 1001");
+    const auto lines = QString::fromStdString(list).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << list;
+    const auto fields = lines[1].split('\t');
+    tool("select 1001 " + std::to_string(session) + " " + fields[1].toStdString());
+    resetProgramState();
+
+    // A second start on the stored test: File > Print Setup, "Numeric Data", Print.
+    ui::ScriptedUi ui;
+    bool ran = false;
+    app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer1.isActive(); }, kWaitMs));
+        w->StatusBar1Panel1->setText("Client: Demo Client");
+        w->StatusBar1Panel1->setToolTip("the client line");
+        trigger(w, "mnuPrintSetup");
+        auto* form = w->findChild<reports::PrnOptFrm*>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->isModal());
+        EXPECT_EQ(form->StatusBar1Panel1->text(), "Client: Demo Client");
+        EXPECT_EQ(form->StatusBar1Panel1->toolTip(), "the client line");
+        QTest::mouseClick(form->CrLbl1[1], Qt::LeftButton);
+        QTest::mouseClick(form->SSCommand3, Qt::LeftButton);
+        ASSERT_EQ(printer->written().size(), 2u);
+        const std::string text = pdfText(printer->pathOf(2));
+        EXPECT_NE(text.find("Hearing Evaluation Report"), std::string::npos) << text;
+        EXPECT_NE(text.find("*90"), std::string::npos);
+        const std::string today = runtime::formatDate(runtime::today(), host::generalDateFormat);
+        EXPECT_NE(text.find("Evaluation Date: " + today), std::string::npos) << text;
+        EXPECT_EQ(run("pdfinfo '" + printer->pathOf(2) + "' | grep -c 'Page size: *612 x 792'"), "1\n");
+
+        // The document's Printing opens the report settings window with no caller.
+        QTimer::singleShot(0, [] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* h = dynamic_cast<reports::HeaderFrm*>(top); h && h->isVisible()) h->close();
+        });
+        doc.mnuPrintSettings_Click();
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+        ran = true;
+    });
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(ui.messages().shown.empty() || ui.messages().shown.back().text.find("_ERR") == std::string::npos);
+}
+
+} // namespace
