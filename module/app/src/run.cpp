@@ -87,6 +87,8 @@ private:
 
 int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
     SignalCatcher catcher;
+    // Every window of the module, and its menus and message boxes, in the window font.
+    QApplication::setFont(window::moduleWindowFont());
     StoreNoahHost noahHost;
     AppSeams seams;
     // Saved report settings redraw the loaded window with its symbols.

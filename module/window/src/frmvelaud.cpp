@@ -138,8 +138,16 @@ QWidget* gridPair(FlexGridView*& hdrView, FlexGridView*& dataView, audiogram::Fl
 
 } // namespace
 
+QFont moduleWindowFont() {
+    QFont f("Liberation Sans");
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(8);
+    return f;
+}
+
 frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), seams_(seams) {
     setObjectName("frmvelaud");
+    setFont(moduleWindowFont());
     setWindowTitle("KORVA Audiometric Measurements");
     buildMenus();
     buildControls();

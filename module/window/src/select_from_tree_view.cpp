@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,6 +29,12 @@ public:
         TreeList1 = new QTreeWidget(SSFrame1);
         TreeList1->setObjectName("TreeList1");
         TreeList1->setHeaderHidden(true);
+        // An entry shows whole: the column is as wide as its longest text, with a scroll bar
+        // when that is wider than the list.
+        TreeList1->setTextElideMode(Qt::ElideNone);
+        TreeList1->header()->setStretchLastSection(false);
+        TreeList1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+        TreeList1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         inner->addWidget(TreeList1);
         outer->addWidget(SSFrame1, 1);
         auto* buttons = new QHBoxLayout;

@@ -113,6 +113,9 @@ SpeechViews::SpeechViews(EntryViews& entry, audiogram::SpeechRules& rules, audio
 QComboBox* SpeechViews::listCombo(QWidget* parent, int k, bool wordList) {
     auto* list = new QComboBox(parent);
     list->setObjectName(QString(wordList ? "SrtWLCmb_%1" : "SrtOutputCmb_%1").arg(k));
+    // The list opens as wide as its items; closed, it takes the room its row captions leave.
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(6);
     if (wordList)
         for (const auto& item : audiogram::wordListItems()) list->addItem(item.text, item.data);
     else
@@ -132,20 +135,22 @@ QComboBox* SpeechViews::listCombo(QWidget* parent, int k, bool wordList) {
 QWidget* SpeechViews::speechTestFrame(QWidget* parent, const char* title, int k, int firstBox, bool mask) {
     auto* frame = new QGroupBox(title, parent);
     auto* grid = new QGridLayout(frame);
-    grid->setHorizontalSpacing(4);
+    // Six of these stand side by side on the view: tight margins let their captions show whole.
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(3);
     grid->setVerticalSpacing(3);
     const char* sides[3] = {"Right", "Left", "Binaural"};
     for (int c = 0; c < 3; ++c) grid->addWidget(caption(frame, sides[c]), 0, c + 1);
     grid->addWidget(new QLabel("dB", frame), 1, 0);
     int box = firstBox;
     for (int c = 0; c < 3; ++c, ++box) {
-        spcTxt1[box] = entryBox(frame, QString("spcTxt1_%1").arg(box), 3);
+        spcTxt1[box] = entryBox(frame, QString("spcTxt1_%1").arg(box), 3, 30);
         grid->addWidget(spcTxt1[box], 1, c + 1);
     }
     if (mask) {
         grid->addWidget(new QLabel("(Mask) dB", frame), 2, 0);
         for (int c = 0; c < 2; ++c, ++box) {
-            spcTxt1[box] = entryBox(frame, QString("spcTxt1_%1").arg(box), 3);
+            spcTxt1[box] = entryBox(frame, QString("spcTxt1_%1").arg(box), 3, 30);
             grid->addWidget(spcTxt1[box], 2, c + 1);
         }
     }
@@ -213,6 +218,8 @@ void SpeechViews::buildWordRecognition(QWidget* page) {
     for (const auto& g : groups) {
         auto* group = new QGroupBox(g.title, content);
         auto* row = new QHBoxLayout(group);
+        row->setContentsMargins(4, 4, 4, 4);
+        row->setSpacing(4);
         row->addWidget(speechTestFrame(group, "SRT", g.firstK, g.firstBox, true));
         row->addWidget(speechTestFrame(group, "UCL", g.firstK + 1, g.firstBox + 5, false), 0, Qt::AlignTop);
         row->addWidget(speechTestFrame(group, "MCL", g.firstK + 2, g.firstBox + 8, false), 0, Qt::AlignTop);

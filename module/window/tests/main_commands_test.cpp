@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAbstractButton>
 #include <QTextEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -468,6 +469,41 @@ TEST_F(WindowCommandsTest, AMissingToolbarPictureLeavesItsButtonWithItsCaption) 
     w->executeToolbarCommand("talkforward");
     EXPECT_EQ(toolbarIcon(c, "talkforward"), imageListFile(32));
     EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(WindowCommandsTest, EveryCaptionFitsItsControlAtTheDesignSize) {
+    auto w = load();
+    w->commands().screenOverride = QSize(2560, 1440);
+    w->show();
+    QApplication::processEvents();
+    std::vector<std::string> cut;
+    for (int tab = 0; tab < 7; ++tab) {
+        w->selectTab(int16_t(tab));
+        QApplication::processEvents();
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (!c->isVisible()) continue;
+            QString text;
+            if (auto* l = qobject_cast<QLabel*>(c)) {
+                if (l->wordWrap() || !l->pixmap().isNull()) continue;
+                text = l->text();
+            } else if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+                if (qobject_cast<QToolButton*>(c)) continue; // pictures
+                text = b->text();
+            } else {
+                continue;
+            }
+            if (text.isEmpty()) continue;
+            const QSize need = c->sizeHint();
+            if (need.width() > c->width() || need.height() > c->height())
+                cut.push_back("view " + std::to_string(tab) + ": " + c->objectName().toStdString() + " \"" +
+                              text.toStdString() + "\" needs " + std::to_string(need.width()) + "x" +
+                              std::to_string(need.height()) + ", has " + std::to_string(c->width()) + "x" +
+                              std::to_string(c->height()));
+        }
+    }
+    std::sort(cut.begin(), cut.end());
+    cut.erase(std::unique(cut.begin(), cut.end()), cut.end());
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(WindowCommandsTest, EachViewShowsWholeOnALargeScreen) {

@@ -10,7 +10,11 @@
 
 #include "host/error_report.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 using namespace zam;
 using namespace zam::window;
@@ -241,6 +245,27 @@ struct LifecycleSeam : NoahSessionSeam {
     bool saveAsNewAudioSession() override { return test->saveAsNewAudioSession(); }
     void resetRECDREDDValues() override { test->resetRECDREDDValues(); }
 };
+
+TEST_F(SessionCommandsTest, ThePickersEntriesShowWhole) {
+    auto picker = makeSelectFromTreeView(nullptr);
+    const std::string entry = "Audiometric Measurements . Date: 19/12/2026 16:45  Audiogram of both ears, masked";
+    picker->tree().add("", "client", "Ann Lee");
+    picker->tree().add("client", "a1", entry, 1);
+    picker->treeChanged();
+    auto* dialog = dynamic_cast<QDialog*>(picker.get());
+    ASSERT_NE(dialog, nullptr);
+    dialog->show();
+    auto* list = dialog->findChild<QTreeWidget*>("TreeList1");
+    ASSERT_NE(list, nullptr);
+    list->expandAll();
+    QApplication::processEvents();
+    QTreeWidgetItem* item = list->topLevelItem(0)->child(0);
+    const int textWidth = list->fontMetrics().horizontalAdvance(QString::fromStdString(entry));
+    EXPECT_GE(list->visualItemRect(item).width(), textWidth);
+    EXPECT_TRUE(list->horizontalScrollBar()->isVisible()); // wider than the list: it scrolls
+    screenshot(*dialog, "select-from-tree-view");
+    dialog->hide();
+}
 
 TEST_F(SessionCommandsTest, AStoredAudiogramShowsInTheMainWindow) {
     auto server = startNoah();

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QFont;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -27,6 +28,10 @@ class FlexGridView;
 class GraphsPanel;
 class SessionProcedures;
 class MainCommands;
+
+// The module's window font: a sans of the old windows' metrics at their 8 points, in which the
+// captions fit the controls as the windows were laid out for them.
+QFont moduleWindowFont();
 
 // The main audiometric window. Its owner constructs it, runs Form_Load and shows it; a close
 // (title bar or Unload) runs UnloadingAudiometricWindow, and a completed unload hides the
