@@ -354,7 +354,7 @@ QImage button(const QColor& ear, bool pressed, bool reverse) {
 
 enum class ToolbarPicture {
     Colors, New, Open, Save, Print, Delete, Refresh, Check, Settings, Target, CopyRightToLeft, CopyLeftToRight,
-    Help, Listen, TalkForwardOff, TalkForwardOn
+    Help, Listen, ListenTurn1, ListenTurn2, ListenTurn3, TalkForwardOff, TalkForwardOn
 };
 
 QImage toolbarPicture(ToolbarPicture what) {
@@ -462,8 +462,13 @@ QImage toolbarPicture(ToolbarPicture what) {
         p.drawText(QRect(3, 3, 18, 18), Qt::AlignCenter, "?");
         break;
     }
-    case T::Listen: {
-        // A loudspeaker with one sound wave.
+    case T::Listen:
+    case T::ListenTurn1:
+    case T::ListenTurn2:
+    case T::ListenTurn3: {
+        // A loudspeaker with one sound wave; while the module listens, its waves grow in turn.
+        const int waves = what == T::ListenTurn2 ? 2 : what == T::ListenTurn3 ? 3 : 1;
+        if (what != T::Listen) p.setPen(QPen(green, 1.6));
         p.setBrush(QColor(0x50, 0x50, 0x50));
         p.drawRect(4, 9, 5, 7);
         QPainterPath cone;
@@ -474,7 +479,10 @@ QImage toolbarPicture(ToolbarPicture what) {
         cone.closeSubpath();
         p.drawPath(cone);
         p.setBrush(Qt::NoBrush);
-        p.drawArc(14, 7, 8, 11, -60 * 16, 120 * 16);
+        for (int w = 0; w < waves; ++w) {
+            const double rx = 4 + 2.5 * w, ry = 5.5 + 2.5 * w; // around the cone's mouth
+            p.drawArc(QRectF(15 - rx, 12.5 - ry, 2 * rx, 2 * ry), -60 * 16, 120 * 16);
+        }
         break;
     }
     case T::TalkForwardOff:
@@ -607,6 +615,7 @@ int main(int argc, char** argv) {
         {1, T::Colors},   {2, T::New},     {3, T::Open},    {4, T::Save},    {5, T::Print},
         {6, T::Delete},   {7, T::Refresh}, {8, T::Check},   {9, T::Settings}, {10, T::Target},
         {11, T::CopyRightToLeft}, {12, T::CopyLeftToRight}, {13, T::Help},   {24, T::Listen},
+        {25, T::ListenTurn1},     {26, T::ListenTurn2},     {27, T::ListenTurn3},
         {32, T::TalkForwardOff},  {33, T::TalkForwardOn},
     };
     for (const auto& [index, what] : toolbar) savePng(toolbarPicture(what), "ImageList2_" + std::to_string(index) + ".png");

@@ -13,7 +13,7 @@
 namespace zam::host {
 
 SymbolPictures symbolPictures;
-const std::array<int32_t, 16> kToolbarImageIndexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 24, 32, 33};
+const std::array<int32_t, 19> kToolbarImageIndexes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 24, 25, 26, 27, 32, 33};
 std::array<int32_t, 13> audiometricFrequencies{};
 std::array<int16_t, 10> recdFrequencies{};
 

@@ -30,7 +30,7 @@ struct SymbolPictures {
     std::map<int32_t, std::string> toolbarImages;
 };
 // The indexes of the toolbar's image list that the pictures folder holds.
-extern const std::array<int32_t, 16> kToolbarImageIndexes;
+extern const std::array<int32_t, 19> kToolbarImageIndexes;
 extern SymbolPictures symbolPictures;
 
 // The audiogram frequencies (the rows of the audiogram data grids) and the RECD frequencies.
