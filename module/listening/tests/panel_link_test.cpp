@@ -2,6 +2,8 @@
 // libVostCom.so, with a temporary settings file and the scripted message box.
 #include "panel_fixture.h"
 
+#include "listening/volume_bars.h"
+
 #include "audiogram/data_grids.h"
 #include "host/settings_file.h"
 #include "korva/sim/models.h"
@@ -240,6 +242,24 @@ TEST_F(PanelLink, ChangesGoOutOnlyWithTheSettingOn) {
     listening::applyTAXPanelChange();
     listening::setTAXPanelRegisters(nullptr);
     EXPECT_EQ(tax.calls, 1);
+}
+
+TEST_F(PanelLink, AVolumeBarsReleaseSendsThePanelWithTheVolumes) {
+    host::audiometerSettings.updateAudiometerControlsOnChange = true;
+    listening::setVolumeFromBar(panel, 0, 1000, 0);   // talkback 90
+    listening::setVolumeFromBar(panel, 1, 1000, 990); // talk forward 50
+    listening::setVolumeFromBar(panel, 2, 1000, 250); // stereo monitor 80
+    sim_->clearCommands();
+    listening::volumeBarImg_MouseUp(panel, 2, 1, 0, 0, 250);
+    settle();
+    ASSERT_EQ(writes().size(), 1u);
+    EXPECT_EQ(static_cast<int16_t>(reg(18)), 2000);
+    EXPECT_EQ(static_cast<int16_t>(reg(17)), -2000);
+    EXPECT_EQ(static_cast<int16_t>(reg(16)), 1000);
+    // A release sends the panel also when nothing changed.
+    listening::volumeBarImg_MouseUp(panel, 2, 1, 0, 0, 250);
+    settle();
+    EXPECT_EQ(writes().size(), 2u);
 }
 
 } // namespace
