@@ -1,8 +1,10 @@
 // The settings windows behind the main window's commands.
+#include "app/comm_setup_form.h"
 #include "app/later_windows.h"
 #include "app/settings_windows.h"
 
 #include "host/error_report.h"
+#include "host/helpers.h"
 #include "window/frmvelaud.h"
 
 namespace zam::app {
@@ -26,5 +28,21 @@ void LaterWindowsStandIn::showCurveColorWindow(int32_t mode) {
 }
 
 void LaterWindowsStandIn::showAboutWindow() { showAboutFrm(window_); }
+
+window::LaterWindows::Size LaterWindowsStandIn::commSetupWindowSize() {
+    Ecomset setup(window_);
+    setup.SerialPortsLoad();
+    setup.adjustSize();
+    const double dpi = setup.logicalDpiX();
+    return {host::pixelsToTwips(setup.width(), dpi), host::pixelsToTwips(setup.height(), dpi)};
+}
+
+void LaterWindowsStandIn::showCommSetupWindow(int32_t left, int32_t top) {
+    Ecomset setup(window_, window_);
+    setup.SerialPortsLoad();
+    const double dpi = setup.logicalDpiX();
+    setup.move(host::twipsToPixels(left, dpi), host::twipsToPixels(top, dpi));
+    setup.exec();
+}
 
 } // namespace zam::app

@@ -22,6 +22,8 @@ public:
     void showPrintOptionsWindow(const std::string& statusText, const std::string& statusToolTip) override; // report_windows.cpp
     // The open test whose opened date the reports print (report_windows.cpp).
     class NoahSessionAdapter* noahSession = nullptr;
+    Size commSetupWindowSize() override;                // settings_windows_later.cpp
+    void showCommSetupWindow(int32_t left, int32_t top) override; // settings_windows_later.cpp
 
 protected:
     window::frmvelaud* window_ = nullptr;
