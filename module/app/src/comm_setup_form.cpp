@@ -92,7 +92,7 @@ Ecomset::Ecomset(window::frmvelaud* mainWindow, QWidget* parent) : ModuleDialog(
         v->addWidget(frames[i]);
     }
 
-    auto* checks = new QGroupBox("SET & CHECK Communication Ports", this);
+    auto* checks = new QGroupBox("SET && CHECK Communication Ports", this); // "&&": a plain ampersand
     auto* c = new QHBoxLayout(checks);
     SSCommand1 = checkButton(checks, "SSCommand1", "ImageList2_8.png", "Audiometer",
                              "Check the communication with the audiometer");
