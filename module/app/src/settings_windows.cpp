@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -81,7 +82,13 @@ uint32_t textColor(const QWidget* w) {
 
 } // namespace
 
-QPixmap modulePicture(const char* file) { return QPixmap(QString::fromStdString(host::picturesPath + file)); }
+QPixmap modulePicture(const char* file) {
+    // Read once per path: the windows are opened again and again.
+    const QString path = QString::fromStdString(host::picturesPath + file);
+    QPixmap picture;
+    if (!QPixmapCache::find(path, &picture) && picture.load(path)) QPixmapCache::insert(path, picture);
+    return picture;
+}
 
 // ---- the dialogs' common behaviour ----
 
@@ -563,7 +570,6 @@ AboutFrm::AboutFrm(QWidget* parent) : ModuleDialog(parent) {
     nameFont.setPointSizeF(nameFont.pointSizeF() * 1.3);
     Label1->setFont(nameFont);
     Label2 = label("", this, "Label2");
-    Label2->setWordWrap(true);
     texts->addWidget(Label1);
     texts->addWidget(Label2);
     auto* Frame1 = new QGroupBox("Address and Phone", this);
