@@ -145,29 +145,35 @@ bool syncToDisk(const fs::path& file) {
     return ok;
 }
 
+// The floor is pugixml's save of a tree made ready beforehand; the time it takes to build that
+// tree is reported apart.
 void BM_ExportVersusPugixmlWrite(benchmark::State& state) {
     Fixture& f = fixture();
     pugi::xml_document loaded;
     loaded.load_file((f.dir / "clients.xml").c_str(), pugi::parse_default | pugi::parse_declaration | pugi::parse_comments);
     const fs::path plain = f.dir / "plain.xml";
-    double ours = 0, alone = 0;
+    double ours = 0, build = 0, save = 0;
     for (auto _ : state) {
         auto built = std::make_unique<pugi::xml_document>();
         auto t0 = Clock::now();
         buildCopy(loaded, *built);
+        auto t1 = Clock::now();
         if (!built->save_file(plain.c_str(), "", pugi::format_raw | pugi::format_no_declaration) || !syncToDisk(plain))
             state.SkipWithError("pugixml write failed");
-        auto t1 = Clock::now();
-        built.reset();
         auto t2 = Clock::now();
-        if (f.clients->ExportXMLPath(f.dir / "ours.xml")->Number() != 0) state.SkipWithError("export failed");
+        built.reset();
         auto t3 = Clock::now();
-        alone += seconds(t1 - t0);
-        ours += seconds(t3 - t2);
-        state.SetIterationTime(seconds(t3 - t2));
+        if (f.clients->ExportXMLPath(f.dir / "ours.xml")->Number() != 0) state.SkipWithError("export failed");
+        auto t4 = Clock::now();
+        build += seconds(t1 - t0);
+        save += seconds(t2 - t1);
+        ours += seconds(t4 - t3);
+        state.SetIterationTime(seconds(t4 - t3));
     }
     if (fs::file_size(plain) != fs::file_size(f.dir / "clients.xml")) state.SkipWithError("pugixml wrote another file");
-    report(state, ours, alone);
+    report(state, ours, save);
+    state.counters["pugixml_build_s"] = build / static_cast<double>(state.iterations());
+    state.counters["ratio_to_build_and_save"] = ours / (build + save);
 }
 
 void BM_ImportVersusPugixmlParse(benchmark::State& state) {

@@ -9,6 +9,7 @@
 #include "runtime/numbers.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,29 +21,20 @@ namespace ledgerly {
 namespace rt = zam::runtime;
 
 // Collects a file's text in blocks, so that a large document is never copied to grow. With a
-// file number to stream to, each full block goes to the file at once and is used again.
+// file number to stream to, each full block goes to the file at once and is used again. The
+// pieces are short (a tag, a name, a number): the common case is one copy into the room left.
 struct detail::TextBlocks {
     static constexpr size_t kBlock = size_t{1} << 20;
     int16_t streamTo = 0;
     std::vector<std::string> blocks;
 
     TextBlocks& operator<<(std::string_view text) {
-        while (!text.empty()) {
-            if (blocks.empty()) blocks.emplace_back().reserve(kBlock);
-            if (blocks.back().size() == kBlock) {
-                if (streamTo) {
-                    rt::putText(streamTo, blocks.back());
-                    blocks.back().clear();
-                } else {
-                    blocks.emplace_back().reserve(kBlock);
-                }
-            }
-            std::string& block = blocks.back();
-            const size_t n = std::min(text.size(), kBlock - block.size());
-            block.append(text.data(), n);
-            text.remove_prefix(n);
+        if (text.size() <= static_cast<size_t>(end_ - at_)) {
+            std::memcpy(at_, text.data(), text.size());
+            at_ += text.size();
+            return *this;
         }
-        return *this;
+        return spill(text);
     }
     // Text content: the markup characters as references, and carriage returns too, which a
     // reader would otherwise fold into the line feed after them.
@@ -57,6 +49,34 @@ struct detail::TextBlocks {
         }
         *this << text.substr(start);
     }
+    // Cuts the last block to what was written into it: then `blocks` is the whole text (or,
+    // when streaming, what the file has yet to get).
+    void finish() {
+        if (!blocks.empty()) blocks.back().resize(kBlock - static_cast<size_t>(end_ - at_));
+        at_ = end_ = nullptr;
+    }
+
+private:
+    TextBlocks& spill(std::string_view text) {
+        while (!text.empty()) {
+            if (at_ == end_) {
+                if (blocks.empty() || !streamTo) {
+                    blocks.emplace_back().resize(kBlock);
+                } else {
+                    rt::putText(streamTo, blocks.back());
+                }
+                at_ = blocks.back().data();
+                end_ = at_ + kBlock;
+            }
+            const size_t n = std::min(text.size(), static_cast<size_t>(end_ - at_));
+            std::memcpy(at_, text.data(), n);
+            at_ += n;
+            text.remove_prefix(n);
+        }
+        return *this;
+    }
+    char* at_ = nullptr;
+    char* end_ = nullptr;
 };
 
 namespace {
@@ -256,6 +276,11 @@ void DataNode::writeElement(detail::TextBlocks& out) const {
             }
             out << "<" << p.element << ">";
             out.escaped(text);
+        } else if (p.type == detail::PropType::Long) {
+            // Straight from the cell: the number's text needs no string of its own.
+            char digits[16];
+            const auto r = std::to_chars(digits, digits + sizeof digits, cell(static_cast<int>(i)).whole);
+            out << "<" << p.element << ">" << std::string_view(digits, static_cast<size_t>(r.ptr - digits));
         } else {
             out << "<" << p.element << ">" << detail::valueText(p.type, value(i));
         }
@@ -314,6 +339,7 @@ std::shared_ptr<CStatus> DataNode::ExportXMLFileHandle(int16_t iFileHandle) {
         // A caller's file receives nothing unless the whole text could be made.
         detail::TextBlocks text;
         writeDocument(text);
+        text.finish();
         for (const std::string& block : text.blocks) rt::putText(iFileHandle, block);
         return success();
     } catch (...) {
@@ -326,8 +352,10 @@ std::shared_ptr<CStatus> DataNode::ExportXMLPath(const std::string& sFilePath) {
         if (sFilePath.empty()) detail::raiseStatus(STATUS_BADPATH, "1");
         // The temporary file can take the text as it is made: a failure discards it.
         replaceFile(sFilePath, [this](int16_t number) {
-            detail::TextBlocks text{.streamTo = number, .blocks = {}};
+            detail::TextBlocks text;
+            text.streamTo = number;
             writeDocument(text);
+            text.finish();
             for (const std::string& block : text.blocks) rt::putText(number, block);
         });
         return success();

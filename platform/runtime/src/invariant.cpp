@@ -1,5 +1,6 @@
 #include "runtime/invariant.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -59,6 +60,23 @@ std::string invariantNumberText(double value) {
     // Whole numbers below 1E+15 are their integer text.
     if (std::trunc(value) == value && std::fabs(value) < 1e15) return invariantNumberText(static_cast<int64_t>(value));
     char buf[40];
+    // Most values are short decimals where %G lays the digits out without an exponent: there
+    // the shortest digits in fixed layout are the text already, once they are 15 or fewer.
+    if (const double a = std::fabs(value); std::isnormal(value) && a >= 1e-4 && a < 1e15) {
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+        if (ec == std::errc{}) {
+            const char* p = buf + (value < 0);
+            const char* digits = p;
+            while (digits < end && (*digits == '0' || *digits == '.')) ++digits;
+            if (end - digits - (std::find(digits, static_cast<const char*>(end), '.') != end) <= 15) {
+                std::string text;
+                if (value < 0) text += '-';
+                if (p[0] == '0') ++p;  // ".5", not "0.5"
+                text.append(p, static_cast<size_t>(end - p));
+                return text;
+            }
+        }
+    }
     std::string general;
     // Subnormal values carry too few bits for the shortest digits to be the rounded ones.
     if (!std::isnormal(value) || !shortestGeneralText(value, buf, sizeof buf, general))

@@ -23,7 +23,9 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{999999999999999.0, "999999999999999"}, std::pair{1e15, "1E+15"},
                       std::pair{1.5e20, "1.5E+20"}, std::pair{1e300, "1E+300"}, std::pair{0.1 + 0.2, ".3"},
                       std::pair{1.0 / 3.0, ".333333333333333"}, std::pair{123456789012.3456, "123456789012.346"},
-                      std::pair{DBL_TRUE_MIN, "4.94065645841247E-324"}));
+                      std::pair{DBL_TRUE_MIN, "4.94065645841247E-324"}, std::pair{0.00012345, ".00012345"},
+                      std::pair{-65.5, "-65.5"}, std::pair{12345678901234.5, "12345678901234.5"},
+                      std::pair{123456789012345.6, "123456789012346"}, std::pair{0.000123456789012345678, ".000123456789012346"}));
 
 TEST(ReadDateText, ReadsIsoAndTheRegionalFormWithTwelveHourClock) {
     EXPECT_EQ(rt::readDateText("2024-03-15")->serial, 45366.0);
