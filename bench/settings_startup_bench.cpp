@@ -1,6 +1,7 @@
-// The settings part of the module's start-up: a first start in an empty folder (every default
-// section written, every setting read) and a later start (every setting read), each against
-// one parse and one write of the same settings file. Counters give the ratios of one run.
+// The settings part of the module's start-up: a first start in a module folder with its
+// pictures but no settings file (every default section written, every setting read) and a later
+// start (every setting read), each against one parse and one write of the same settings file.
+// Counters give the ratios of one run.
 #include "host/paths.h"
 #include "host/pictures.h"
 #include "host/settings.h"
@@ -47,6 +48,7 @@ void BM_SettingsStartUp(benchmark::State& state) {
     zam::testing::TempDir dir;
     setenv("ZAM_HOME", dir.path().c_str(), 1);
     host::setModulePaths();
+    std::filesystem::copy(ZAM_PICTURES_DIR, dir.path() / "Pictures", std::filesystem::copy_options::recursive);
     const std::string ini = host::iniFilePath;
     double first = 0, later = 0, parse = 0, write = 0;
     int64_t n = 0;

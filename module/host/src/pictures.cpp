@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <system_error>
 
 namespace zam::host {
@@ -55,6 +56,15 @@ private:
     std::string folder_; // ends in "/"
     std::map<std::string, std::string> files_;
 };
+
+// The start's listing of the folder: ProjectLOAD makes it, and the symbol change that reading
+// the settings makes looks its names up there instead of listing the folder again.
+std::shared_ptr<const PictureFolder> startFolder;
+
+std::shared_ptr<const PictureFolder> pictureFolder() {
+    if (startFolder) return startFolder;
+    return std::make_shared<const PictureFolder>();
+}
 
 // The entries that depend on the symbol standard: the standard set's file, the British set's
 // file, and whether the start-up sets the standard file
@@ -125,7 +135,9 @@ std::string findPathIgnoringCase(const std::string& path) {
 
 void ProjectLOAD() {
     try {
-        const PictureFolder f;
+        startFolder.reset();
+        startFolder = std::make_shared<const PictureFolder>();
+        const PictureFolder& f = *startFolder;
         auto& p = symbolPictures;
         p.aidedRight = f("AidedR.bmp");
         p.aidedLeft = f("AidedL.bmp");
@@ -166,7 +178,8 @@ void ProjectLOAD() {
 
 void changeAudiometricSymbols(const AudiometricSettings& settings) {
     try {
-        const PictureFolder f;
+        const auto folder = pictureFolder();
+        const PictureFolder& f = *folder;
         const bool standard = settings.symbolStandard == 1;
         for (const auto& e : kSymbolSets) {
             const char* file = standard ? e.standard : e.british;
