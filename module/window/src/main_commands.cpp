@@ -80,6 +80,7 @@ MainCommands::MainCommands(frmvelaud& window, LaterWindows& later, PrinterQuery&
     Timer3 = new QTimer(this);
     Timer3->setObjectName("Timer3");
     Timer3->setInterval(300);
+    connect(Timer3, &QTimer::timeout, this, [this] { Timer3_Timer(); });
     buildToolbar();
     completeMenuTree();
     buildTitleFrame();
@@ -823,5 +824,13 @@ void frmvelaud::executeToolbarCommand(const std::string& key) { commands_->dispa
 void frmvelaud::selectTab(int16_t tab) { commands_->selectTab(tab); }
 void frmvelaud::AudComCont1() { commands_->AudComCont1(); }
 void frmvelaud::showCommSetupWindow() { commands_->showCommSetupWindow(); }
+
+// While the module listens the "listen" button turns through pictures 25, 26 and 27; a picture
+// whose file is missing leaves the button as it is.
+void MainCommands::Timer3_Timer() {
+    const QIcon picture = toolbarPicture(25 + listenAnimationStep);
+    if (QAction* listen = toolbarButtons.at("listen"); listen && !picture.isNull()) listen->setIcon(picture);
+    listenAnimationStep = static_cast<int16_t>((listenAnimationStep + 1) % 3);
+}
 
 } // namespace zam::window

@@ -445,6 +445,28 @@ TEST_F(WindowCommandsTest, ToolbarPicturesAreTheImageListFilesOfThePicturesFolde
     EXPECT_EQ(toolbarIcon(c, "talkforward"), imageListFile(32));
 }
 
+TEST_F(WindowCommandsTest, ListenButtonTurnsThroughItsThreePicturesOnTimer3) {
+    auto w = load();
+    auto& c = w->commands();
+    c.listenAnimationStep = 0;
+    for (int32_t picture : {25, 26, 27, 25}) {
+        QMetaObject::invokeMethod(c.Timer3, "timeout", Qt::DirectConnection); // one tick, driven here
+        EXPECT_EQ(toolbarIcon(c, "listen"), imageListFile(picture));
+    }
+    EXPECT_EQ(c.listenAnimationStep, 1);
+    EXPECT_NE(imageListFile(25), imageListFile(26));
+    EXPECT_NE(imageListFile(26), imageListFile(27));
+    EXPECT_NE(imageListFile(25), imageListFile(27));
+    if (std::getenv("ZAM_SCREENSHOTS")) {
+        w->show();
+        for (int i = 0; i < 3; ++i) {
+            c.Timer3_Timer();
+            QApplication::processEvents();
+            c.Toolbar1->grab().save(QString("listen-turn-%1.png").arg(i));
+        }
+    }
+}
+
 TEST_F(WindowCommandsTest, AMissingToolbarPictureLeavesItsButtonWithItsCaption) {
     std::filesystem::remove(dir / "Pictures");
     std::filesystem::copy(ZAM_PICTURES_DIR, dir / "Pictures");

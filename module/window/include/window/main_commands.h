@@ -70,6 +70,7 @@ public:
     // it shows next, and the picture the button shows.
     QTimer* Timer3 = nullptr;
     int16_t listenAnimationStep = 0;
+    void Timer3_Timer(); // one turn of the "listen" button's picture
     int32_t listenButtonImage = 24;
 
     // The window's procedures.
