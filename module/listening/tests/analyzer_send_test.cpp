@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AnalyzerSend, OtherInstrumentsAreRefusedBeforeAnyCommand) {
     for (sim::Model m : {sim::Model::Mq2, sim::Model::Tax100}) {
         sim_->clearCommands();
-        analyzer(m);
+        sim::attachModel(*sim_, m); // the TAX is no analyzer
         fill(grids_.CrvGrid2, 1, kFullCurve);
         ls::sendAllAudiogramsToAnalyzer(target());
         ls::sendAudiogramToAnalyzer(target(), 0, 0);

@@ -63,7 +63,7 @@ TEST_F(RecdCommand, OnlyAnMq7FromVersion220IsMeasured) {
     };
     for (const auto& c : cases) {
         ui_.messages().shown.clear();
-        analyzer(c.model, c.version);
+        analyzer<sim::Instrument>(c.model, c.version); // the TAX is no analyzer
         run(0);
         ASSERT_EQ(shown(), std::vector<std::string>{c.message}) << sim::modelName(c.model);
         EXPECT_EQ(ui_.messages().shown[0].caption, c.caption);
