@@ -3,6 +3,8 @@
 // saved, an exit, and a second start on the saved test.
 #include "app/document.h"
 #include "app/run.h"
+#include "app/comm_setup_form.h"
+#include "app/settings_windows.h"
 
 #include "window/flex_grid_view.h"
 #include "window/entry_views.h"
@@ -24,6 +26,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
@@ -47,6 +52,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -511,4 +517,109 @@ TEST_F(NewUser, SendsTypedThresholdsToASimulatedAnalyzer) {
     });
     ASSERT_TRUE(ran);
     EXPECT_EQ(status, 0);
+}
+
+TEST_F(NewUser, KeepsTheOptionsTheColourAndThePortChosenInTheSettingsWindows) {
+    // The audiometer answers on COM4 while the settings name COM2; no automatic search and no
+    // check at the start, so that only the setup window's choice can find it.
+    SimulatorProcess tax(devices.path(), 4, home / "korva-sim.log");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(devices / "COM4") || !tax.running(); }));
+    ASSERT_TRUE(fs::exists(devices / "COM4")) << slurp(home / "korva-sim.log");
+    std::ofstream(home / host::kIniFileName) << "[Korva Communication]\nAutoBaudSearch=False\n"
+                                                "[Audiometric]\nCheck Connection At Start=False\n";
+    const QColor chosen(0x56, 0x34, 0x12);
+    // The steps of a level list.
+    auto step = [](QComboBox* list) { return list->count() > 1 ? list->itemData(1).toInt() - list->itemData(0).toInt() : 0; };
+    // Runs `inside` once the modal window of class W that `open` shows is up, then closes it.
+    auto inWindow = [](auto* witness, QAction* open, auto inside) {
+        using W = std::remove_pointer_t<decltype(witness)>;
+        bool used = false;
+        std::function<void()> poll = [&] {
+            auto* form = dynamic_cast<W*>(QApplication::activeModalWidget());
+            if (!form) {
+                QTimer::singleShot(1, poll);
+                return;
+            }
+            inside(*form);
+            used = true;
+            form->close();
+        };
+        QTimer::singleShot(0, poll);
+        open->trigger();
+        EXPECT_TRUE(used);
+    };
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            EXPECT_EQ(step(w->cmbAmpL), 50);
+
+            // Tools > Settings: 2.5 dB, saved.
+            inWindow(static_cast<app::AudOptionsForm*>(nullptr), w->findChild<QAction*>("mnuSettings"),
+                     [&](app::AudOptionsForm& form) {
+                         QTest::mouseClick(form.selPic2[1], Qt::LeftButton);
+                         QTest::mouseClick(form.SSCommand3, Qt::LeftButton);
+                     });
+            EXPECT_EQ(step(w->cmbAmpL), 25);
+            EXPECT_EQ(step(w->cmbAmpR), 25);
+            EXPECT_EQ(ini("Audiometric", "Default Amplitude Increment"), "2.5");
+
+            // Tools > Curve Colors > Right Ear: the Air HTL curve in a chosen colour, saved.
+            ui.colors().answers = {0x123456u};
+            inWindow(static_cast<app::CrvColor*>(nullptr), w->findChild<QAction*>("REColors"), [&](app::CrvColor& form) {
+                form.List1->setCurrentRow(0);
+                QTest::mouseClick(form.Picture1, Qt::LeftButton);
+                QTest::mouseClick(form.SSCommand1, Qt::LeftButton);
+            });
+            EXPECT_EQ(w->CrvLblR[0]->palette().color(QPalette::WindowText), chosen);
+            EXPECT_EQ(ini("Audio Color Settings R", "curve0"), std::to_string(0x123456));
+
+            // Tools > KORVA Communication Setup: COM4 for the audiometer, checked.
+            ui.messages().shown.clear();
+            inWindow(static_cast<app::Ecomset*>(nullptr), w->findChild<QAction*>("mnuComSetup"), [&](app::Ecomset& form) {
+                form.Combo1[1]->setCurrentIndex(3);
+                emit form.Combo1[1]->activated(3);
+                QTest::mouseClick(form.SSCommand1, Qt::LeftButton);
+                EXPECT_EQ(form.Instext[1]->text().toStdString(), "KORVA Audiometer  found @ COM 4");
+                screenshot(form, "new-user-comm-setup");
+            });
+            EXPECT_EQ(host::instrumentPorts.audiometerType, 100);
+            EXPECT_EQ(ini("Com Ports", "Audiometer Port"), "4");
+            EXPECT_EQ(shown(ui).back(), (Shown::value_type{"KORVA Audiometer  found @ COM 4 at Baud Rate 9600",
+                                                           "KORVA Audiometer Module"}));
+            ui.messages().answers = {ui::mb::No};
+            w->close();
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status, 0);
+    }
+
+    // A second start reads the step and the colour back, and its check finds the audiometer.
+    freshProgramState();
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            EXPECT_EQ(step(w->cmbAmpL), 25);
+            EXPECT_EQ(w->CrvLblR[0]->palette().color(QPalette::WindowText), chosen);
+            EXPECT_EQ(host::instrumentPorts.audiometerPort, 3);
+            auto* check = w->findChild<QToolButton*>("check");
+            ASSERT_NE(check, nullptr);
+            QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
+            EXPECT_EQ(host::instrumentPorts.audiometerType, 100);
+            screenshot(*w, "new-user-second-start-legend");
+            ui.messages().answers = {ui::mb::No};
+            w->close();
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status, 0);
+    }
 }
