@@ -12,15 +12,30 @@
 namespace zam::app {
 
 ListeningAdapter::ListeningAdapter(NoahSessionAdapter& noah) : noah_(noah) {}
-ListeningAdapter::~ListeningAdapter() { control_.reset(); }
+ListeningAdapter::~ListeningAdapter() {
+    QObject::disconnect(windowGone_);
+    control_.reset();
+}
 
 void ListeningAdapter::attachWindow(window::frmvelaud* w) {
+    QObject::disconnect(windowGone_);
     control_.reset();
     view_.reset();
     widgets_.reset();
+    panel_.attach(nullptr, nullptr, nullptr);
     window_ = w;
     if (!w) return;
-    if (QWidget* page = w->commands().TabFrame1[6]) widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
+    QWidget* page = w->commands().TabFrame1[6];
+    if (page) {
+        widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
+        panel_.attach(widgets_.get(), &w->grids(), &w->graphsPanel().graphics().pictures());
+    }
+    // The panel draws nothing once the window is gone.
+    windowGone_ = QObject::connect(w, &QObject::destroyed, [this, w] {
+        if (window_ != w) return;
+        widgets_.reset();
+        panel_.attach(nullptr, nullptr, nullptr);
+    });
     view_ = std::make_unique<window::ListeningView>(*w);
     graphics::AudiogramGraphics& g = w->graphsPanel().graphics();
     listening::ListeningTargets t;

@@ -522,6 +522,63 @@ QImage aboutLogo() {
     return img;
 }
 
+// The VORP panel's button faces (the captions lie over them). A function button: off (raised
+// grey), on (sunk, green lamp) or on with attention (sunk, amber lamp).
+enum class PanelFace { Off, On, Attention };
+QImage functionButton(PanelFace face) {
+    QImage img(92, 28, QImage::Format_RGB32);
+    img.fill(QColor(236, 236, 236));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool down = face != PanelFace::Off;
+    QLinearGradient g(0, 0, 0, 28);
+    g.setColorAt(0, down ? QColor(170, 176, 184) : QColor(248, 248, 250));
+    g.setColorAt(1, down ? QColor(206, 210, 216) : QColor(196, 200, 206));
+    p.setPen(QPen(QColor(90, 96, 104), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 91, 27), 4, 4);
+    // The lamp at the top edge.
+    const QColor lamp = face == PanelFace::Off ? QColor(150, 156, 160)
+                        : face == PanelFace::On ? QColor(40, 190, 60) : QColor(255, 170, 0);
+    p.setPen(Qt::NoPen);
+    p.setBrush(lamp);
+    p.drawRoundedRect(QRectF(30, 2.5, 32, 3), 1.5, 1.5);
+    return img;
+}
+
+// A selector: its left 74 % steps the selection, the part right of the divider opens the
+// choices (a down arrow).
+QImage selector(bool pressed) {
+    QImage img(120, 30, QImage::Format_RGB32);
+    img.fill(QColor(236, 236, 236));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 30);
+    g.setColorAt(0, pressed ? QColor(176, 190, 208) : QColor(250, 250, 252));
+    g.setColorAt(1, pressed ? QColor(208, 216, 228) : QColor(200, 204, 212));
+    p.setPen(QPen(QColor(90, 96, 104), 1));
+    p.setBrush(g);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 119, 29), 4, 4);
+    const double divider = 120 * 0.74;
+    p.drawLine(QPointF(divider, 4), QPointF(divider, 26));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(60, 64, 72));
+    const double cx = divider + (120 - divider) / 2;
+    p.drawPolygon(QPolygonF({QPointF(cx - 6, 12), QPointF(cx + 6, 12), QPointF(cx, 19)}));
+    return img;
+}
+
+// A choice of a drop-down: flat at rest, sunk and tinted while held.
+QImage choice(bool pressed) {
+    QImage img(112, 30, QImage::Format_RGB32);
+    img.fill(pressed ? QColor(190, 206, 228) : QColor(246, 246, 248));
+    QPainter p(&img);
+    p.setPen(QPen(pressed ? QColor(70, 90, 130) : QColor(170, 174, 180), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(0.5, 0.5, 111, 29));
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -620,5 +677,15 @@ int main(int argc, char** argv) {
     };
     for (const auto& [index, what] : toolbar) savePng(toolbarPicture(what), "ImageList2_" + std::to_string(index) + ".png");
     savePng(aboutLogo(), "AboutLogo.png");
+
+    // The VORP front panel's buttons, in their own folder ("buttonPressedAttentiton" as named).
+    fs::create_directories(outDir / "VORP", ec);
+    saveBmp(functionButton(PanelFace::Off), "VORP/button.bmp");
+    saveBmp(functionButton(PanelFace::On), "VORP/buttonPressed.bmp");
+    saveBmp(functionButton(PanelFace::Attention), "VORP/buttonPressedAttentiton.bmp");
+    saveBmp(selector(false), "VORP/select_button1_disabled.bmp");
+    saveBmp(selector(true), "VORP/select_button_pressed1.bmp");
+    saveBmp(choice(false), "VORP/SelectionButtonUnPressed2.bmp");
+    saveBmp(choice(true), "VORP/SelectionButtonPressed.bmp");
     return failed ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "host/settings.h"
 #include "link/command_layer.h"
 #include "link/exchange_lock.h"
+#include "link/ports.h"
 #include "noah/noah.h"
 #include "runtime/codepage.h"
 
@@ -119,7 +120,9 @@ void clearVORPClientInfo() {
         VORPRegisterBlock block;
         if (readVORPRegisters(block) != 0) return;
         block[24] = static_cast<int16_t>(static_cast<uint16_t>(block[24]) & 0xFFF0);
-        writeVORPRegisters(block);
+        // The unload closes the port right after: the sync returns only once the write has
+        // gone, which a port closed under it would lose.
+        if (writeVORPRegisters(block) == 0) sendSyncCommand(host::instrumentPorts.audiometerPort);
     } catch (...) {
     }
 }

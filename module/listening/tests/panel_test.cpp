@@ -90,7 +90,7 @@ TEST_F(Update, EachFieldTouchesOnlyItsControls) {
         {"aided", [](S& s) { s.unaided = 0; }, {"VorpBtnImage_7 picture buttonPressed"}},
         {"test type", [](S& s) { s.testType = 3; }, {"testTypeButtonLabel text SRT"}},
         {"talk forward", [](S& s) { s.talkForward = -1; }, {"VorpBtnImage_3 picture buttonPressed"}},
-        {"talkback", [](S& s) { s.talkbackVolume = 90; }, {"volumeKnobPic_0 top 6780", "Label2_50 text 90"}},
+        {"talkback", [](S& s) { s.talkbackVolume = 90; }, {"volumeKnobPic_0 top 7260", "Label2_50 text 90"}},
         {"increment", [](S& s) { s.dBIncrement = 2; },
          {"vorpdBIncrementLabel text 2", "vorpAmpListL Clear", "vorpAmpListL ListIndex 45", "vorpAmpListR Clear",
           "vorpAmpListR ListIndex 45"}},
@@ -113,7 +113,7 @@ TEST_F(Update, EachFieldTouchesOnlyItsControls) {
 TEST_F(Update, AFullRefreshDrawsAllButMovesNothing) {
     panel.VORPUpdateFrontPanel(false);
     const Log changes = view.changes();
-    for (const char* e : {"VorpBtnImage_1 picture button", "VorpBtnImage_5 picture button", "volumeKnobPic_2 top 7980",
+    for (const char* e : {"VorpBtnImage_1 picture button", "VorpBtnImage_5 picture button", "volumeKnobPic_2 top 8260",
                           "testTypeButtonLabel text HTL", "outputButtonLabelR text Phone", "vorpAmpLabelR text 20"})
         EXPECT_TRUE(contains(changes, e)) << e;
     for (const auto& l : changes) EXPECT_EQ(l.find(" left "), std::string::npos) << l;
@@ -356,8 +356,8 @@ TEST_F(Lists, VolumeKnobs) {
         int16_t volume;
         std::optional<int32_t> top;
     };
-    // Bar 6900 to 8100, 30 twips a unit; the knob 240 high.
-    for (const Case c : {Case{50, 8100 - 120}, Case{90, 8100 - 1200 - 120}, Case{49, std::nullopt}, Case{91, std::nullopt}}) {
+    // Bar 7380 to 8380, 25 twips a unit; the knob 240 high.
+    for (const Case c : {Case{50, 8380 - 120}, Case{90, 8380 - 1000 - 120}, Case{49, std::nullopt}, Case{91, std::nullopt}}) {
         view.log.clear();
         panel.state.stereoMonitorVolume = c.volume;
         panel.VORPUpdateVolumeKnob(2);

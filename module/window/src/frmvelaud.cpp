@@ -275,6 +275,11 @@ void frmvelaud::buildControls() {
         pageLayouts[2]->addLayout(row);
         pageLayouts[2]->addStretch(1);
     }
+    // The grids by their design names, for the rounded outlines of the front panel's set-up.
+    for (auto [view, name] : {std::pair{CrvGrid1View, "CrvGrid1"}, std::pair{CrvGridHdr1View, "CrvGridHdr1"},
+                              std::pair{CrvGrid2View, "CrvGrid2"}, std::pair{CrvGridHdr2View, "CrvGridHdr2"},
+                              std::pair{Grid3View, "Grid3"}, std::pair{GridHdr3View, "GridHdr3"}})
+        view->setObjectName(name);
     for (int i = 3; i <= 6; ++i)
         if (i != 5) pageLayouts[i]->addStretch(1);
     // Tab 5: the MQ7 audiometer view's legends.

@@ -8,6 +8,8 @@
 #include "window/main_commands.h"
 #include "window/view_switch.h"
 
+#include "host/helpers.h"
+#include "listening/vorp_panel_layout.h"
 #include "graphics/geometry.h"
 #include "graphics/layout.h"
 #include "runtime/error.h"
@@ -110,6 +112,9 @@ QWidget* GraphsPanel::graphBox(GraphId id, const char* title, const QColor& titl
                                std::array<QLabel*, 9>* axisLabels, QWidget* parent) {
     auto* box = new QWidget(parent);
     auto* g = new graphics::GraphWidget(graphics_, id, box);
+    static const std::map<int, const char*> kNames = {{graphics::CrvGrpR, "CrvGrpR"}, {graphics::CrvGrpL, "CrvGrpL"},
+                                                      {graphics::crvGrpRmq7, "crvGrpRmq7"}, {graphics::CrvGrpLmq7, "CrvGrpLmq7"}};
+    if (auto it = kNames.find(id); it != kNames.end()) g->setObjectName(it->second);
     graphs[id] = g;
     owned_.emplace_back(g);
     const int gw = g->width(), gh = g->height();
@@ -196,13 +201,60 @@ void GraphsPanel::buildMq7Tab() {
 }
 
 void GraphsPanel::buildVorpTab() {
-    QVBoxLayout* page = pageLayout(window_, 6);
-    QWidget* parent = window_.SSTab1->widget(6);
-    auto* row = new QHBoxLayout;
-    row->addWidget(graphBox(graphics::crvGrpVORP_R, "Right Ear", kRed, -1, nullptr, parent), 0, Qt::AlignTop);
-    row->addWidget(graphBox(graphics::crvGrpVORP_L, "Left Ear", kBlue, -1, nullptr, parent), 0, Qt::AlignTop);
-    row->addStretch(1);
-    page->insertLayout(1, row);
+    // The graphs and their companions stand on the page itself, each under its design name
+    // and at its design place, so that the VORP panel can exchange the two sides.
+    QWidget* page = window_.SSTab1->widget(6);
+    const int dpi = page->logicalDpiX();
+    auto px = [dpi](int32_t twips) { return host::twipsToPixels(twips, dpi); };
+    for (const listening::VORPControl& c : listening::vorpPanelDesign()) {
+        using K = listening::VORPControlKind;
+        const bool left = c.name.find("_L") != std::string::npos || c.name == "Label2_46" || c.name.rfind("LblRmq7", 0) == 0;
+        switch (c.kind) {
+        case K::Graph: {
+            const auto id = left ? graphics::crvGrpVORP_L : graphics::crvGrpVORP_R;
+            auto* g = new graphics::GraphWidget(graphics_, id, page);
+            g->setObjectName(QString::fromStdString(c.name));
+            g->move(px(c.left), px(c.top));
+            graphs[id] = g;
+            owned_.emplace_back(g);
+            // The level scale every 20 dB, beside the graph; it moves with it.
+            const graphics::GraphTransform& tr = g->surface().transform();
+            for (int level = -20; level <= 120; level += 20) {
+                auto* l = smallLabel(QString::number(level), page);
+                l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                l->setGeometry(g->x() - kLeft, g->y() + tr.ipy(level) - 6, kLeft - 3, 12);
+                l->setProperty("zamFollows", QString::fromStdString(c.name));
+            }
+            break;
+        }
+        case K::Title: {
+            auto* t = new QLabel(QString::fromStdString(c.caption), page);
+            t->setObjectName(QString::fromStdString(c.name));
+            QFont f = t->font();
+            f.setBold(true);
+            t->setFont(f);
+            colour(t, left ? kBlue : kRed);
+            t->setAlignment(Qt::AlignCenter);
+            t->setGeometry(px(c.left), px(c.top), px(c.width), px(c.height));
+            break;
+        }
+        case K::Readout: {
+            auto* r = smallLabel("", page, 8);
+            r->setObjectName(QString::fromStdString(c.name));
+            r->setGeometry(px(c.left), px(c.top), px(c.width), px(c.height));
+            showXY[left ? graphics::crvGrpVORP_L : graphics::crvGrpVORP_R] = r;
+            break;
+        }
+        case K::AxisLabel: {
+            auto* l = smallLabel(QString::fromStdString(c.caption), page);
+            l->setObjectName(QString::fromStdString(c.name));
+            l->setAlignment(Qt::AlignCenter);
+            l->setGeometry(px(c.left), px(c.top), px(c.width), px(c.height));
+            break;
+        }
+        default: break;
+        }
+    }
 }
 
 void GraphsPanel::buildSpeechTab() {

@@ -2,6 +2,8 @@
 #include "listening/vorp_panel.h"
 #include "window/listening_seam.h"
 
+#include <QMetaObject>
+
 #include <memory>
 
 namespace zam::listening {
@@ -41,6 +43,8 @@ public:
     int32_t vorpOutputDestination(int32_t ear) override;
 
     listening::VORPPanel& vorpPanel() { return panel_; }
+    // The panel's controls on the loaded window's page; null without a window.
+    listening::VORPPanelWidgets* vorpWidgets() const { return widgets_.get(); }
     window::frmvelaud* window() const { return window_; }
 
 private:
@@ -50,6 +54,7 @@ private:
     NoahSessionAdapter& noah_;
     std::unique_ptr<window::ListeningView> view_;
     std::unique_ptr<listening::ListeningControl> control_; // goes before the view it uses
+    QMetaObject::Connection windowGone_;
 };
 
 } // namespace zam::app

@@ -22,7 +22,8 @@ LinkResultCode clearVORPSendBitsR23(VORPRegisterBlock& block);
 // marks in r24 (read again just before the write) what went: 0x0001 always, 0x0004 the number,
 // 0x0008 the name. A failed read ends it; nothing is reported.
 void sendClientInfoToVORP();
-// Clears r24's low four bits, whatever the instrument's type; a failed read writes nothing.
+// Clears r24's low four bits, whatever the instrument's type, and returns once the write has
+// gone (the port may close next); a failed read writes nothing.
 void clearVORPClientInfo();
 
 // 0xD1: the current client's number with at least eight digits ("00001234"), a space added to an
