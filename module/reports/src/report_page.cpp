@@ -103,9 +103,11 @@ void ReportPage::setDrawStyle(LineStyle s) { step(); state_.drawStyle = s; }
 QPageLayout ReportPage::pageLayout() const { return printer_->pageLayout(); }
 
 double ReportPage::pointsPerUnitX() const {
+    if (drawingScale_) return drawingScale_->width();
     return printer_->pageLayout().paintRect(QPageLayout::Point).width() / state_.scaleWidth;
 }
 double ReportPage::pointsPerUnitY() const {
+    if (drawingScale_) return drawingScale_->height();
     return printer_->pageLayout().paintRect(QPageLayout::Point).height() / state_.scaleHeight;
 }
 QPointF ReportPage::toPoints(double x, double y) const {
@@ -224,20 +226,39 @@ void ReportPage::print(const std::string& text, bool lineEnd) {
 }
 
 void ReportPage::drawRecord(QPainter& painter, double dpi) const {
+    // The paper and the scale stay as they are while the record is drawn: the printer's
+    // layout is asked once, not for every point of every operation.
+    drawingScale_ = QSizeF(pointsPerUnitX(), pointsPerUnitY());
+    // Each operation's rectangle in points with a margin for its pen (a few pixels at most),
+    // for the combined pictures to find what lies under them.
+    opBounds_.clear();
+    opBounds_.reserve(ops_.size());
+    constexpr double margin = 72.0 / 25;
+    for (const auto& op : ops_)
+        opBounds_.push_back(QRectF(toPoints(op.x1, op.y1), toPoints(op.x2, op.y2))
+                                .normalized()
+                                .adjusted(-margin, -margin, margin, margin));
     andImages_.assign(ops_.size(), QImage());
     drawOperations(painter, dpi, ops_.size(), nullptr);
     andImages_.clear();
+    opBounds_.clear();
+    drawingScale_.reset();
 }
 
 void ReportPage::drawOperations(QPainter& p, double dpi, size_t count, const QRectF* clip) const {
     const double k = dpi / 72.0;
     auto at = [&](double x, double y) { return toPoints(x, y) * k; };
+    // The clip in points, against the operations' bounds when they are known.
+    const QRectF clipPoints = clip ? QRectF(clip->topLeft() / k, clip->size() / k) : QRectF();
     for (size_t i = 0; i < count; ++i) {
+        if (clip && i < opBounds_.size() && !opBounds_[i].intersects(clipPoints)) continue;
         const PageOperation& op = ops_[i];
         const QPointF a = at(op.x1, op.y1);
         const QPointF b = at(op.x2, op.y2);
         const QRectF r = QRectF(a, b).normalized();
-        if (clip && !r.adjusted(-dpi, -dpi, dpi, dpi).intersects(*clip)) continue;
+        // Only what reaches the clip (pens are at most a few pixels wide) is drawn.
+        const double margin = dpi / 25;
+        if (clip && !r.adjusted(-margin, -margin, margin, margin).intersects(*clip)) continue;
         QPen pen(op.color);
         pen.setWidthF(op.penWidth * dpi / 300.0);
         pen.setStyle(op.style == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine);

@@ -165,6 +165,8 @@ private:
     std::vector<PageOperation> ops_;
     // The combined pictures already drawn while the record is being drawn, by operation.
     mutable std::vector<QImage> andImages_;
+    mutable std::optional<QSizeF> drawingScale_; // points per unit while the record is drawn
+    mutable std::vector<QRectF> opBounds_;       // each operation's place in points, meanwhile
     bool failed_ = false;
     int calls_ = 0;
     int refuseAt_ = 0;
