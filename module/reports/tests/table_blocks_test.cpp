@@ -251,6 +251,18 @@ TEST_F(TableBlocks, ChooserTextsAreFittedToTheirCells) {
     EXPECT_EQ(textAt(*one, g.cellX(0, 6), g.cellY(3)), "Insert Ear Pho");
     EXPECT_EQ(textAt(*one, g.cellX(0, 6), g.cellY(0)), "Insert ");
     EXPECT_EQ(textAt(*one, g.cellX(1, 6), g.cellY(3)), "Insert ");
+    // The same on paper: the cut texts are whole words of the PDF at their cells.
+    ASSERT_TRUE(one->endDoc());
+    const QPointF origin = printableOrigin(*one);
+    bool pho = false, childre = false;
+    for (const auto& w : pdfWords(printer.printer->pathOf(1))) {
+        const QPointF mcl = origin + one->toPoints(g.cellX(0, 6), g.cellY(3));
+        const QPointF srt = origin + one->toPoints(g.cellX(0, 3), g.cellY(0));
+        pho |= w.text == "Pho" && std::abs(w.yMin - mcl.y()) < 1;
+        childre |= w.text == "Childre" && std::abs(w.xMin - srt.x()) < 1 && std::abs(w.yMin - srt.y()) < 1;
+    }
+    EXPECT_TRUE(pho);
+    EXPECT_TRUE(childre);
     auto two = page();
     drawOnePageSpeechDiscrGRID(*two, 515, 700, 540, 680);
     const auto w = wordRecognitionGeometry(BlockVariant::OnePage, 515, 700, 540, 680);
