@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -235,6 +236,12 @@ TEST_F(ReportsAsANewUser, PrintsTheSavedTestWithEveryBlock) {
     EXPECT_TRUE(ui.messages().shown.empty() || ui.messages().shown.back().text.rfind("Do you want", 0) == 0);
 
     const auto& pdf = printer->written();
+    if (std::getenv("ZAM_SCREENSHOTS")) {
+        const char* names[] = {"new-user-report-one-page", "new-user-report-audiograms", "new-user-report-numeric",
+                               "new-user-report-speech"};
+        for (size_t i = 0; i < pdf.size() && i < 4; ++i)
+            run("pdftoppm -png -r 60 -singlefile '" + pdf[i] + "' " + names[i]);
+    }
     const std::string onePage = pdfText(pdf[0]);
     for (const char* block : {"Audiogram Legends:", "CLIENT", "EVALUATION", "Speech Audiometry (Unaided)",
                               "Word Recognition 1", "Test Notes", "RightNote", "LeftNote", "BOTH", "Mono Syllab"})
