@@ -66,8 +66,20 @@ struct FullReports : ::testing::Test {
 };
 
 TEST_F(FullReports, OnePage) {
+    // Printing reads the window and changes nothing of it.
+    f.win.grids.CrvGrid2.setCurrentCell(3, 2);
+    f.win.grids.Grid3.setCurrentCell(5, 4);
+    const auto levels = f.win.speech.speechAmpCmb;
+    const auto lists = f.win.speech.SrtWLCmb;
+    const host::SymbolPictures symbols = host::symbolPictures;
     ASSERT_TRUE(printAUDIOOnePage());
     EXPECT_TRUE(printer.messages().empty());
+    EXPECT_EQ(std::pair(f.win.grids.CrvGrid2.Row(), f.win.grids.CrvGrid2.Col()), std::pair(3, 2));
+    EXPECT_EQ(std::pair(f.win.grids.Grid3.Row(), f.win.grids.Grid3.Col()), std::pair(5, 4));
+    EXPECT_EQ(f.win.speech.speechAmpCmb, levels);
+    EXPECT_EQ(f.win.speech.SrtWLCmb, lists);
+    EXPECT_EQ(host::symbolPictures.aidedRight, symbols.aidedRight);
+    EXPECT_EQ(host::symbolPictures.uclLeft, symbols.uclLeft);
     lastPageGeometry = onePagePage(printer.printer);
     keepScreenshot(printer.printer->pathOf(1), "report_one_page_full");
     const auto all = words(1);
