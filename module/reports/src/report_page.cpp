@@ -51,12 +51,14 @@ void ReportPage::step() {
 
 void ReportPage::setPaperSize(int16_t code) {
     step();
+    paintSize_.reset();
     if (!printer_->setPaperCode(code)) runtime::raise(380, "Invalid property value");
 }
 
 void ReportPage::setOrientation(int16_t o) {
     step();
     if (o != 1 && o != 2) runtime::raise(380, "Invalid property value");
+    paintSize_.reset();
     printer_->setLandscape(o == 2);
     orientation_ = o;
 }
@@ -102,13 +104,18 @@ void ReportPage::setDrawStyle(LineStyle s) { step(); state_.drawStyle = s; }
 
 QPageLayout ReportPage::pageLayout() const { return printer_->pageLayout(); }
 
+// The printable area changes only with the paper and the orientation, which the page sets.
+QSizeF ReportPage::paintSize() const {
+    if (!paintSize_) paintSize_ = printer_->pageLayout().paintRect(QPageLayout::Point).size();
+    return *paintSize_;
+}
 double ReportPage::pointsPerUnitX() const {
     if (drawingScale_) return drawingScale_->width();
-    return printer_->pageLayout().paintRect(QPageLayout::Point).width() / state_.scaleWidth;
+    return paintSize().width() / state_.scaleWidth;
 }
 double ReportPage::pointsPerUnitY() const {
     if (drawingScale_) return drawingScale_->height();
-    return printer_->pageLayout().paintRect(QPageLayout::Point).height() / state_.scaleHeight;
+    return paintSize().height() / state_.scaleHeight;
 }
 QPointF ReportPage::toPoints(double x, double y) const {
     return {(x - state_.scaleLeft) * pointsPerUnitX(), (y - state_.scaleTop) * pointsPerUnitY()};

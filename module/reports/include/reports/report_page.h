@@ -165,6 +165,8 @@ private:
     std::vector<PageOperation> ops_;
     // The combined pictures already drawn while the record is being drawn, by operation.
     mutable std::vector<QImage> andImages_;
+    QSizeF paintSize() const;
+    mutable std::optional<QSizeF> paintSize_; // the printable area in points, once asked
     mutable std::optional<QSizeF> drawingScale_; // points per unit while the record is drawn
     mutable std::vector<QRectF> opBounds_;       // each operation's place in points, meanwhile
     bool failed_ = false;
