@@ -140,6 +140,36 @@ void BM_AddItems(benchmark::State& state) {
 }
 BENCHMARK(BM_AddItems)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// A selection change in a single-select list of 10 items and in one of 100,000, shown and
+// redrawn as the window keeps them, in turn in each iteration.
+void BM_SelectionChange(benchmark::State& state) {
+    MorphListBox small, large;
+    for (auto [list, n] : {std::pair{&small, 10}, std::pair{&large, 100000}}) {
+        list->resize(200, 400);
+        list->show();
+        for (int i = 0; i < n; ++i) list->model().AddItem(levelText(i));
+        list->repaint();
+    }
+    double smallTotal = 0, largeTotal = 0;
+    int32_t row = 0;
+    for (auto _ : state) {
+        row = row == 1 ? 2 : 1;
+        auto t0 = Clock::now();
+        small.model().setSelected(row, true);
+        auto t1 = Clock::now();
+        large.model().setSelected(row, true);
+        auto t2 = Clock::now();
+        smallTotal += seconds(t1 - t0);
+        largeTotal += seconds(t2 - t1);
+        state.SetIterationTime(seconds(t2 - t1));
+    }
+    const double n = double(state.iterations());
+    state.counters["us_10_items"] = smallTotal / n * 1e6;
+    state.counters["us_100000_items"] = largeTotal / n * 1e6;
+    state.counters["ratio"] = largeTotal / smallTotal;
+}
+BENCHMARK(BM_SelectionChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
 } // namespace
 
 int main(int argc, char** argv) {

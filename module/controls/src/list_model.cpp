@@ -391,7 +391,7 @@ void MorphListModel::setSelected(int32_t i, bool b) {
     checkItemIndex(i);
     const bool old = items_[size_t(i)]->selected;
     if (style() == 0 && multiSelect() == 0) {
-        for (auto& it : items_) it->selected = false;
+        clearSingleSelectFlags();
         items_[size_t(i)]->selected = b;
         if (b) {
             ListIndex_ = targetIndex_ = caretIndex_ = i;
@@ -441,7 +441,7 @@ void MorphListModel::SelectCaretItem() {
 
 void MorphListModel::SelectCaretSingle() {
     if (!item(targetIndex_)) return;
-    for (auto& it : items_) it->selected = false;
+    clearSingleSelectFlags();
     ListIndex_ = caretIndex_ = targetIndex_;
     items_[size_t(targetIndex_)]->selected = true;
     SelCount_ = 1;
@@ -473,6 +473,20 @@ void MorphListModel::SetSelectedRange(int32_t first, int32_t last, bool on) {
     first = std::max(first, 0);
     last = std::min(last, count() - 1);
     for (int32_t i = first; i <= last; ++i) items_[size_t(i)]->selected = on;
+}
+
+// A single-select list holds its flag on the row that the last selection put it on, which the
+// target, list and caret indexes name: when the flags found there are the whole count, no
+// other row is looked at, so that a change costs the same in a list of any length.
+void MorphListModel::clearSingleSelectFlags() {
+    int32_t cleared = 0;
+    for (const int32_t row : {targetIndex_, ListIndex_, caretIndex_})
+        if (row >= 0 && row < count() && items_[size_t(row)]->selected) {
+            items_[size_t(row)]->selected = false;
+            ++cleared;
+        }
+    if (cleared != SelCount_)
+        for (auto& it : items_) it->selected = false;
 }
 
 void MorphListModel::RecountSelection() {
@@ -701,7 +715,7 @@ void MorphListModel::letListIndex(int32_t v) {
     }
     ListIndex_ = v;
     if (style() == 0 && multiSelect() == 0) {
-        for (auto& it : items_) it->selected = false;
+        clearSingleSelectFlags();
         if (v == -1) {
             targetIndex_ = -1;
             SelCount_ = 0;

@@ -316,6 +316,7 @@ private:
     void SelectCaretSimple();
     void SelectCaretExtended(bool countIt);
     void SetSelectedRange(int32_t first, int32_t last, bool flag);
+    void clearSingleSelectFlags();
     void RecountSelection();
     void ScrollCaretIntoView();
     int32_t RowOfItem(int32_t index) const;

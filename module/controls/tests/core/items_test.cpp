@@ -295,3 +295,36 @@ TEST_F(Items, DisabledMethodsDoNothing) {
     m.Sort(false);
     EXPECT_EQ(m.List(0), "item 002");
 }
+
+namespace {
+
+// The flag of a single-select list follows the selection wherever it was set from and
+// however the items moved meanwhile: one row flagged, or none.
+TEST_F(Items, ASingleSelectListKeepsOneFlagAsTheSelectionMovesAndItemsShift) {
+    host();
+    m.setSorted(false);
+    fill(6);
+    const auto flagged = [&] {
+        std::vector<int> rows;
+        for (int i = 0; i < m.count(); ++i)
+            if (m.Selected(i)) rows.push_back(i);
+        return rows;
+    };
+    m.setSelected(4, true);
+    m.RemoveItem(1);       // the flagged item is row 3 now
+    m.AddItem("first", 0); // and row 4 again
+    ASSERT_EQ(flagged(), std::vector<int>{4});
+    m.setSelected(1, true);
+    EXPECT_EQ(flagged(), std::vector<int>{1});
+    m.setListIndex(5);
+    EXPECT_EQ(flagged(), std::vector<int>{5});
+    m.setSelected(0, true);
+    m.setSelected(0, false);
+    EXPECT_EQ(flagged(), std::vector<int>{});
+    EXPECT_EQ(m.SelCount(), 0);
+    m.setListIndex(2);
+    m.setListIndex(-1);
+    EXPECT_EQ(flagged(), std::vector<int>{});
+}
+
+} // namespace
