@@ -332,7 +332,11 @@ void cmdAdvancedSettings_Click(State& s) {
 
 void displayPollData(State& s) {
     s.advancedOpen = true;
-    showPollParameters(s);
+    try {
+        showPollParameters(s);
+    } catch (...) {
+        host::showErrorMessage("displayPollData_ERR: ", false, 0);
+    }
 }
 
 void getPollParameters(int16_t& delay, int16_t& holdoff) {

@@ -3,9 +3,12 @@
 #include "link/comm_setup.h"
 #include "link_fixture.h"
 
+#include "host/error_report.h"
 #include "host/module_flags.h"
 
+#include <cctype>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace linktest;
@@ -175,4 +178,32 @@ TEST_F(CommSetup, TheAutomaticSearchBoxWritesItsKeyAndAFailedWriteChangesNothing
     EXPECT_EQ(host::instrumentPorts.audiometerPort, 1);
     EXPECT_EQ(s.frames[E::kAudiometer].port, 1);
     EXPECT_EQ(ini("Com Ports", "Audiometer Port"), "");
+}
+
+TEST_F(CommSetup, TrapTextsWhenTheLinkLibraryIsMissing) {
+    link::setVostComPath((std::filesystem::path(host::iniFilePath).parent_path() / "missing.so").string());
+    struct Case {
+        const char* trap;
+        std::function<void(E::State&)> run;
+    } cases[] = {
+        {"checkAudiometer_Error: ", [](E::State& s) { E::checkAudiometer(s); }},
+        {"checkAnalyzer_ERR: ", [](E::State& s) { E::checkAnalyzer(s); }},
+        {"setPollParameters_ERR: ", [](E::State& s) { E::setPollParameters(s); }},
+        {"setDefaultPollParameters_ERR: ", [](E::State& s) { E::setDefaultPollParameters(s); }},
+        {"displayPollData_ERR: ", [](E::State& s) { E::displayPollData(s); }},
+        {"ResetDevice_Error: ", [](E::State&) { E::ResetAnalyzerDevice(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trap);
+        E::State s = loaded(2, 1);
+        s.pollDelay = s.pollHoldoff = 0;
+        ui_.messages().shown.clear();
+        c.run(s);
+        ASSERT_EQ(shownTexts().size(), 1u);
+        const std::string text = shownTexts()[0];
+        ASSERT_EQ(text.rfind(c.trap, 0), 0u) << text;
+        // Without the error's number.
+        EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(text[std::string(c.trap).size()]))) << text;
+        EXPECT_EQ(host::PointerDepth(), -1);
+    }
 }
