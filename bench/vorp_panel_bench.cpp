@@ -1,0 +1,181 @@
+// One VORP front-panel refresh from a register read on the real panel (offscreen): the read
+// alone, then the decode and the update of what changed, timed until the events and painting
+// are done, after the simulated VORP changed the frequency and both levels; at 9600 and 115200
+// bit/s. Beside it, the panel alone for a change of increment with boost (131 items per list)
+// and a full refresh. Counters give the figures and ratios of one run.
+#include "app/listening_adapter.h"
+#include "app/not_built.h"
+
+#include "window/frmvelaud.h"
+#include "window/main_commands.h"
+
+#include "host/paths.h"
+#include "host/pictures.h"
+#include "host/settings.h"
+#include "host/settings_file.h"
+#include "korva/sim/models.h"
+#include "link/command_layer.h"
+#include "link/ports.h"
+#include "link/vorp_registers.h"
+#include "link/vostcom_binding.h"
+#include "testing/temp_dir.h"
+#include "ui/scripted.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace sim = korva::sim;
+namespace host = zam::host;
+namespace lnk = zam::link;
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "vorp_panel_bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The events of the changes, their painting among them.
+void settle() {
+    QCoreApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+// The module's main window on view 6 with its VORP panel, and a simulated VORP on COM1.
+struct Panel {
+    zam::ui::ScriptedUi doubles;
+    zam::testing::TempDir home, devices;
+    zam::app::AppSeams seams;
+    std::unique_ptr<zam::window::frmvelaud> w;
+    std::unique_ptr<sim::Simulator> audiometer;
+    std::shared_ptr<sim::VorpAudiometer> vorp;
+    explicit Panel(int baud) {
+        application();
+        std::filesystem::create_directory_symlink(ZAM_PICTURES_DIR, home / "Pictures");
+        setenv("ZAM_HOME", home.path().c_str(), 1);
+        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
+        host::setModulePaths();
+        host::ProjectLOAD();
+        host::readInitializationFile();
+        host::audiometerSettings.checkConnectionAtStart = false;
+        lnk::setVostComPath(VOSTCOM_LIBRARY);
+        w = std::make_unique<zam::window::frmvelaud>(seams.seams());
+        w->Form_Load();
+        w->Timer1.stop();
+        w->commands().screenOverride = QSize(2560, 1440);
+        w->show();
+        w->selectTab(6);
+        settle();
+        sim::Config c;
+        c.portIndex = 0;
+        c.deviceDir = devices.path();
+        c.baud = baud;
+        c.pollInterval = std::chrono::milliseconds(20);
+        audiometer = std::make_unique<sim::Simulator>(c);
+        vorp = sim::VorpAudiometer::attach(*audiometer);
+        host::audiometerBaudRates[0] = baud;
+        host::instrumentPorts.audiometerPort = 0;
+        host::instrumentPorts.audiometerType = 135;
+        ok = lnk::openAudiometerPort(0, false) == 0;
+        lnk::sendSyncCommand(0);
+        vorp->registers().set(2, 1000);
+        vorp->registers().set(15, 500);
+        lnk::VORPRegisterBlock block;
+        lnk::readVORPRegisters(block);
+        panel().setVORPAudControlPanelRegisters(block);
+        panel().VORPUpdateFrontPanel(false);
+        settle();
+    }
+    ~Panel() {
+        lnk::callClosePort(0);
+        w->Unload();
+        w.reset();
+        unsetenv("ZAM_HOME");
+        unsetenv("VOSTCOM_DEVICE_DIR");
+    }
+    zam::listening::VORPPanel& panel() { return seams.listening.vorpPanel(); }
+    bool ok = false;
+};
+
+// The read alone, and the read with the panel's refresh, in each iteration.
+void BM_RefreshFromRead(benchmark::State& state) {
+    Panel p(static_cast<int>(state.range(0)));
+    if (!p.ok) {
+        state.SkipWithError("open failed");
+        return;
+    }
+    std::vector<double> reads, panels;
+    int n = 0;
+    for (auto _ : state) {
+        // The instrument's own controls: the frequency and both levels.
+        ++n;
+        p.vorp->registers().set(2, n % 2 ? 2000 : 1000);
+        p.vorp->registers().set(3, static_cast<uint16_t>((n % 2 ? 45 : 30) * 100));
+        p.vorp->registers().set(9, static_cast<uint16_t>((n % 2 ? 50 : 35) * 100));
+        lnk::VORPRegisterBlock block;
+        const auto t0 = Clock::now();
+        if (lnk::readVORPRegisters(block) != 0) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        const auto t1 = Clock::now();
+        p.panel().setVORPAudControlPanelRegisters(block);
+        p.panel().VORPUpdateFrontPanel(true);
+        settle();
+        const auto t2 = Clock::now();
+        reads.push_back(ms(t1 - t0));
+        panels.push_back(ms(t2 - t1));
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+    }
+    state.counters["read_ms"] = median(reads);
+    state.counters["panel_ms"] = median(panels);
+    state.counters["ratio_to_read"] = (median(reads) + median(panels)) / median(reads);
+}
+BENCHMARK(BM_RefreshFromRead)->Arg(9600)->Arg(115200)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The panel alone on a block already read: the increment changing with boost on (both lists
+// refilled, up to 131 items), and a full refresh.
+void BM_PanelOnly(benchmark::State& state) {
+    const bool full = state.range(0) != 0;
+    Panel p(115200);
+    lnk::VORPRegisterBlock block(26, 0);
+    block[1] = 0x0808; // boost
+    block[2] = 1000;
+    block[3] = 4500;
+    block[9] = 3000;
+    std::vector<double> times;
+    int n = 0;
+    for (auto _ : state) {
+        ++n;
+        block[15] = static_cast<int16_t>(n % 2 ? 100 : 500);
+        const auto t0 = Clock::now();
+        p.panel().setVORPAudControlPanelRegisters(block);
+        p.panel().VORPUpdateFrontPanel(!full);
+        settle();
+        const auto t1 = Clock::now();
+        times.push_back(ms(t1 - t0));
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    }
+    state.counters[full ? "full_refresh_ms" : "increment_with_boost_ms"] = median(times);
+}
+BENCHMARK(BM_PanelOnly)->Arg(0)->Arg(1)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
