@@ -1,8 +1,8 @@
 #pragma once
 #include "window/later_windows.h"
 
-// The windows that the main window's commands end in and that are not built yet: each member
-// does nothing (the setup window has no size). The issues that build those windows fill them.
+// The windows that the main window's commands end in; each member is filled in the file named
+// beside it.
 namespace zam::app {
 
 class LaterWindowsStandIn : public window::NoLaterWindows {
