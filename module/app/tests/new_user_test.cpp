@@ -9,6 +9,8 @@
 #include "window/flex_grid_view.h"
 #include "window/entry_views.h"
 #include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
+#include "window/main_commands.h"
 #include "realear/target_form.h"
 
 #include "host/module_flags.h"
@@ -86,8 +88,10 @@ std::string run(const std::string& command) {
 // korva-sim as a user runs it, linked as COM<com> in `dir`; stopped with the test.
 class SimulatorProcess {
 public:
-    SimulatorProcess(const fs::path& dir, int com, const fs::path& log, const std::string& model = "tax100") {
+    SimulatorProcess(const fs::path& dir, int com, const fs::path& log, const std::string& model = "tax100",
+                     const std::string& script = {}) {
         std::vector<std::string> args{KORVA_SIM, "--port", std::to_string(com), "--dir", dir.string(), "--model", model};
+        if (!script.empty()) args.insert(args.end(), {"--script", script});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -622,4 +626,57 @@ TEST_F(NewUser, KeepsTheOptionsTheColourAndThePortChosenInTheSettingsWindows) {
         ASSERT_TRUE(ran);
         EXPECT_EQ(status, 0);
     }
+}
+
+TEST_F(NewUser, ListensToTheAudiometerAndSavesWhatItHeard) {
+    // The simulated TAX plays a script: right Phone 1000 Hz at 40 dB and left Bone 2000 Hz at
+    // 30 dB, both tones on from the module's first state request.
+    const fs::path script = home / "hearing-test.txt";
+    std::ofstream(script) << "set 8 1000 4000 0 1\nset 2 2000 3000 0 2\nset 0 0x0101\n";
+    SimulatorProcess tax(devices.path(), 2, home / "korva-sim.log", "tax100", script.string());
+    ASSERT_TRUE(waitFor([&] { return fs::exists(devices / "COM2") || !tax.running(); }));
+    ASSERT_TRUE(fs::exists(devices / "COM2")) << slurp(home / "korva-sim.log");
+    {
+        ui::ScriptedUi ui;
+        bool ran = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            window::frmvelaud* w = doc.mainWindow();
+            ASSERT_NE(w, nullptr);
+            ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+            auto* toolbar = w->findChild<QToolBar*>("Toolbar1");
+            ASSERT_NE(toolbar, nullptr);
+            QWidget* listen = toolbar->widgetForAction(w->commands().toolbarButtons.at("listen"));
+            QWidget* rightGraph = w->graphsPanel().graphs[graphics::CrvGrpR];
+            QWidget* leftGraph = w->graphsPanel().graphs[graphics::CrvGrpL];
+            const QImage rightBefore = rightGraph->grab().toImage(), leftBefore = leftGraph->grab().toImage();
+
+            QTest::mouseClick(listen, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] {
+                return w->grids().CrvGrid2.TextMatrix(4, 1) == "40" && w->grids().CrvGrid1.TextMatrix(6, 4) == "30";
+            }));
+            EXPECT_EQ(w->SSTab1->currentIndex(), 0);
+            // The points are on the graphs too.
+            ASSERT_TRUE(waitFor([&] {
+                return rightGraph->grab().toImage() != rightBefore && leftGraph->grab().toImage() != leftBefore;
+            }));
+            screenshot(*w, "new-user-listening");
+            QTest::mouseClick(listen, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return !host::moduleFlags.listeningLoopActive.load(); }));
+            EXPECT_FALSE(w->commands().toolbarButtons.at("listen")->isChecked());
+            EXPECT_TRUE(ui.messages().shown.empty());
+
+            QTest::mouseClick(toolbar->widgetForAction(w->findChild<QAction*>("Save")), Qt::LeftButton);
+            EXPECT_EQ(shown(ui), (Shown{{"AUDIO session has been saved to NOAH Database.", "KORVA NOAH Audiometer Module"}}));
+            ui.messages().answers = {ui::mb::No};
+            w->close();
+            ran = true;
+        });
+        ASSERT_TRUE(ran);
+        EXPECT_EQ(status, 0);
+    }
+    // The heard points are in the stand-in's store: the session's one audiogram action.
+    const std::string list = tool("list 1001");
+    const auto lines = QString::fromStdString(list).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << list;
+    EXPECT_EQ(lines[1].split('\t').value(2), "1");
 }

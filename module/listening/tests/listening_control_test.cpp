@@ -195,6 +195,33 @@ TEST_F(ListeningTest, EarsLandInTheirOwnGridsAndSwappedTheyLandSwapped) {
     }
 }
 
+TEST_F(ListeningTest, VorpEarsLandInTheirOwnGridsAndSwappedTheyLandSwapped) {
+    for (bool swapped : {false, true}) {
+        SCOPED_TRACE(swapped);
+        link::callClosePort(1);
+        auto vorp = instrument<sim::VorpAudiometer>(sim::Model::Vorp);
+        for (auto* g : {&grids.CrvGrid1, &grids.CrvGrid2, &grids.Grid3})
+            for (int r = 0; r < g->Rows(); ++r)
+                for (int c = 1; c < g->Cols(); ++c) g->setTextMatrix(r, c, "");
+        const uint16_t leftOut = swapped ? 2 : 1, rightOut = swapped ? 1 : 2;
+        const uint16_t leftHz = swapped ? 2000 : 1000, rightHz = swapped ? 1000 : 2000;
+        const uint16_t leftDb = swapped ? 5500 : 4000, rightDb = swapped ? 4000 : 5500;
+        vorp->registers().setWords(std::vector<uint16_t>{0, 0, leftHz, leftDb, 0, leftOut, 0, 0, rightHz, rightDb, 0,
+                                                         rightOut});
+        vorp->registers().set(23, 0x0080);
+        // Both tones on once the release has written its registers back.
+        sim::Script::play(simulator(), vorp, sim::Script::parse("after 1 0x1002 set 0 0x0101\n"));
+        makeControl().setListeningState(true);
+        ASSERT_TRUE(window.queue.drainUntil([&] { return filledCells().size() >= 2; }));
+        control->setListeningState(false);
+        ASSERT_TRUE(untilIdle());
+        if (!swapped)
+            EXPECT_EQ(filledCells(), (std::vector<std::string>{"CrvGrid1:4:1=40", "CrvGrid2:6:4=55"}));
+        else
+            EXPECT_EQ(filledCells(), (std::vector<std::string>{"CrvGrid1:6:4=55", "CrvGrid2:4:1=40"}));
+    }
+}
+
 TEST_F(ListeningTest, AHangUpAfterTheStateReplyStoresNothingOfThatPass) {
     auto tax = instrument<sim::TaxAudiometer>(sim::Model::Tax100);
     tax->registers().setWords(std::vector<uint16_t>{0, 0, 1000, 4000, 0, 1, 0, 0, 2000, 5000, 0, 1, 0, 0});
