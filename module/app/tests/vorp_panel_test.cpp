@@ -213,6 +213,24 @@ TEST_F(VorpPanelProgram, FoundFollowedAndChangedFromThePanel) {
         EXPECT_EQ(ui.messages().shown[0].text, "Audiometer: KORVA VORP Audiometer found @ COM 2 at baudrate: 9600");
         ui.messages().shown.clear();
 
+        // A left drag on the talkback bar moves its knob and readout; the release sends the volume.
+        QWidget* bar = find("volumeBarImg_0");
+        QWidget* knob = find("volumeKnobPic_0");
+        ASSERT_NE(bar, nullptr);
+        ASSERT_NE(knob, nullptr);
+        const int x = bar->width() / 2, quarter = bar->height() / 4;
+        // Pixels become twips on the way, so a step either side of the exact quarter is fine.
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, quarter));
+        EXPECT_NEAR(panel.state.talkbackVolume, 80, 1);
+        QTest::mouseMove(bar, QPoint(x, 3 * quarter));
+        const int16_t dragged = panel.state.talkbackVolume;
+        EXPECT_NEAR(dragged, 60, 1);
+        EXPECT_EQ(text("Label2_50"), std::to_string(dragged));
+        EXPECT_NEAR(knob->geometry().center().y(), bar->y() + 3 * quarter, 2);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, 3 * quarter));
+        EXPECT_TRUE(waitFor([&] { return static_cast<int16_t>(reg(18)) == (dragged - 70) * 100; })) << reg(18);
+        screenshot(*w->SSTab1, "talkback-bar-dragged");
+
         // File > Exit clears the identification's marks.
         QAction* exit = w->findChild<QAction*>("Mnuaudexit");
         ASSERT_NE(exit, nullptr);

@@ -4,6 +4,7 @@
 #include "graphics/layout.h"
 #include "host/helpers.h"
 #include "listening/vorp_panel_layout.h"
+#include "listening/volume_bars.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -30,6 +31,9 @@ public:
         setProperty("zamPictureKey", QVariant::fromValue<qint64>(p.cacheKey()));
     }
     Press onPress, onRelease;
+    // A volume bar's mouse: 0 press, 1 move, 2 release; the button code (1 left, 2 right, 4
+    // middle; on a move the buttons held) and y in pixels from the bar's top.
+    std::function<void(int what, int16_t button, double y)> onBarMouse;
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -76,13 +80,21 @@ protected:
         }
     }
     void mousePressEvent(QMouseEvent* e) override {
+        if (onBarMouse) onBarMouse(0, buttonCode(e->button()), e->position().y());
         if (e->button() == Qt::LeftButton && onPress) onPress(e->position().x());
     }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        if (onBarMouse) onBarMouse(1, buttonCode(e->buttons()), e->position().y());
+    }
     void mouseReleaseEvent(QMouseEvent* e) override {
+        if (onBarMouse) onBarMouse(2, buttonCode(e->button()), e->position().y());
         if (e->button() == Qt::LeftButton && onRelease) onRelease(e->position().x());
     }
 
 private:
+    static int16_t buttonCode(Qt::MouseButtons b) {
+        return static_cast<int16_t>((b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0));
+    }
     K kind_;
     QImage picture_;
 };
@@ -265,6 +277,14 @@ void VORPPanelWidgets::wire() {
                 if (output) p.VORPOutputChoiceMouseUp(i, ch);
                 else if (input) p.VORPInputChoiceMouseUp(i, ch);
                 else p.VORPOptionChoiceMouseUp(i);
+            };
+        } else if (startsWith(n, "volumeBarImg_")) {
+            const auto bar = static_cast<int16_t>(i);
+            image(n)->onBarMouse = [this, &p, bar](int what, int16_t button, double y) {
+                const auto t = static_cast<float>(twips(y));
+                if (what == 0) volumeBarImg_MouseDown(p, bar, button, 0, 0, t);
+                else if (what == 1) volumeBarImg_MouseMove(p, bar, button, 0, 0, t);
+                else volumeBarImg_MouseUp(p, bar, button, 0, 0, t);
             };
         } else if (c.kind == K::List) {
             auto* list = static_cast<controls::MorphListBox*>(own_[n].data());
