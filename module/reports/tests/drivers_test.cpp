@@ -93,7 +93,8 @@ TEST_P(Drivers, GeometryAndBlocksInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Papers, Drivers,
                          ::testing::Values(PaperCase{1, 570, 674, 1615.4, 612, 792},
-                                           PaperCase{9, 610, 722, 1500, 595.3, 841.9}));
+                                           PaperCase{9, 610, 722, 1500, 595.3, 841.9}),
+                         [](const auto& info) { return std::string(info.param.code == 1 ? "Letter" : "A4"); });
 
 using ClientTexts = ReportTest;
 

@@ -90,7 +90,8 @@ TEST_P(NumericReport, PrintsTheGridsAsTheyStandOnOnePage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Papers, NumericReport,
-                         ::testing::Values(PaperCase{1, 612, 792}, PaperCase{9, 595.3, 841.9}));
+                         ::testing::Values(PaperCase{1, 612, 792}, PaperCase{9, 595.3, 841.9}),
+                         [](const auto& info) { return std::string(info.param.code == 1 ? "Letter" : "A4"); });
 
 using NumericReportLog = ReportTest;
 

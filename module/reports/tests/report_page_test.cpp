@@ -66,7 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Report, PaperScales,
                          ::testing::Values(PaperCase{1, 1, 1000, 1000, 612, 792, 12240, 15840},
                                            PaperCase{9, 1, 1000, 1000, 595.3, 841.9, 11906, 16838},
                                            PaperCase{1, 2, 2100, 1615.4, 792, 612, 15840, 12240},
-                                           PaperCase{9, 2, 2100, 1500, 841.9, 595.3, 16838, 11906}));
+                                           PaperCase{9, 2, 2100, 1500, 841.9, 595.3, 16838, 11906}),
+                         [](const auto& info) {
+                             return std::string(info.param.code == 1 ? "Letter" : "A4") +
+                                    (info.param.orientation == 1 ? "Portrait" : "Landscape");
+                         });
 
 // Printed continued, the position moves behind the text; with a line end, to the scale's left
 // edge one line lower. Heights and widths come from the font's metrics in points on paper.
