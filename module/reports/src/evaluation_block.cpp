@@ -46,6 +46,10 @@ void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t t
     page.line(xA, top, xA, bottom);
     page.line(xA, ym, right, ym);
     page.line(xA + w, top, xA + w, bottom);
+    // Ten columns 50 units wide; on a narrower rectangle they share what is left of it.
+    const double firstColumn = xA + 2 * w + 2;
+    const double col = std::min(50.0, (right - firstColumn) / 10.0);
+    const double k = col / 50;
 
     struct Half {
         int slot;
@@ -84,9 +88,9 @@ void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t t
         size(7);
         page.setFontBold(true);
         for (int i = 0; i < 10; ++i) {
-            const double cx = xA + 2 * w + 2 + 50 * i;
-            page.box(cx - 2, yT + 8 * s, cx + 50, yT + 32 * s);
-            page.setCurrentX(cx + (i < 3 ? 6 : 4));
+            const double cx = firstColumn + col * i;
+            page.box(cx - 2 * k, yT + 8 * s, cx + col, yT + 32 * s);
+            page.setCurrentX(cx + (i < 3 ? 6 : 4) * k);
             page.setCurrentY(yT + 12 * s);
             page.print(runtime::toText(static_cast<int32_t>(host::recdFrequencies[i])), false);
         }
@@ -97,9 +101,9 @@ void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t t
         };
         for (const Row row : {Row{40, 64, 46, &values.RECDValues}, Row{72, 96, 78, &values.REDDValues}}) {
             for (int i = 0; i < 10; ++i) {
-                const double cx = xA + 2 * w + 2 + 50 * i;
-                page.box(cx - 2, yT + row.boxTop * s, cx + 50, yT + row.boxBottom * s);
-                page.setCurrentX(cx + 6);
+                const double cx = firstColumn + col * i;
+                page.box(cx - 2 * k, yT + row.boxTop * s, cx + col, yT + row.boxBottom * s);
+                page.setCurrentX(cx + 6 * k);
                 page.setCurrentY(yT + row.textY * s);
                 page.print(realEarCellText((*row.table)[half.slot][i]), false);
             }

@@ -61,13 +61,14 @@ std::vector<Rect> boxes(const ReportPage& page) {
 }
 
 // On the numeric report's rectangle the rows take 96 units of each 100-unit half; on a
-// rectangle 100 units high they are scaled into their 50-unit halves without overlapping.
+// rectangle 100 units high they are scaled into their 50-unit halves without overlapping, and
+// on a narrower one the ten columns share its width.
 TEST_F(Frames, EvaluationBlockKeepsEachEarInsideItsHalf) {
     realEar.RECDValues[0][0] = 5;
     realEar.REDDValues[1][9] = -2.5;
     ReportTexts texts;
     texts.reportEvaluationDate = "2024/03/07";
-    for (const Rect area : {Rect{13, 780, 987, 980}, Rect{13, 820, 987, 920}}) {
+    for (const Rect area : {Rect{13, 780, 987, 980}, Rect{13, 820, 987, 920}, Rect{50, 820, 860, 920}}) {
         ReportPage page(printerFixture.printer);
         PrnDataPageHeading(page, int16_t(area.l), int16_t(area.r), int16_t(area.t), int16_t(area.b), texts, realEar);
         const auto all = boxes(page);
@@ -80,9 +81,11 @@ TEST_F(Frames, EvaluationBlockKeepsEachEarInsideItsHalf) {
                 const Rect& b = all[1 + ear * 30 + i];
                 EXPECT_GE(b.t, top) << area.b - area.t << " ear " << ear;
                 EXPECT_LE(b.b, bottom) << area.b - area.t << " ear " << ear;
+                EXPECT_LE(b.r, area.r) << area.r << " ear " << ear;
                 lowest = std::max(lowest, b.b);
             }
             if (area.b - area.t == 200) EXPECT_DOUBLE_EQ(lowest - top, 96);
+            if (area.r == 987) EXPECT_DOUBLE_EQ(all[1 + ear * 30 + 9].r, 460 + 450 + 50) << "50 units each";
             // The three rows of one column do not overlap.
             for (int row = 0; row + 1 < 3; ++row)
                 EXPECT_LT(all[1 + ear * 30 + row * 10].b, all[1 + ear * 30 + (row + 1) * 10].t);
