@@ -110,6 +110,7 @@ void PrnOptFrm::PrintSelectedReports() {
     } else {
         const PrintChoices c{CrLbl1[0]->isChecked(), CrLbl1[1]->isChecked(), CrLbl1[2]->isChecked(),
                              CrLbl1[3]->isChecked()};
+        const print::PrintRun run;
         for (Report r : reportsToPrint(c)) print_(r);
     }
     // One pop for the one push.

@@ -1,5 +1,6 @@
 #include "window/main_commands.h"
 
+#include "print/printers.h"
 #include "reports/print_choices.h"
 
 #include "window/frmvelaud.h"
@@ -744,6 +745,7 @@ void MainCommands::printAudiometricReports() {
             ui::msgBox("There is a problem getting the printer information from the Windows System. Make sure the printer is set up correctly.",
                        ui::mb::OKOnly, host::kApplicationTitle);
         } else {
+            const print::PrintRun run; // one file name asked for all the reports
             for (reports::Report r : reports::reportsToPrint(reports::readPrintChoices(host::iniFilePath))) {
                 switch (r) {
                 case reports::Report::OnePage: later_.PrnOnePageReport(); break;

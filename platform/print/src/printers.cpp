@@ -7,6 +7,8 @@
 #include <QPrintDialog>
 #include <QPrinterInfo>
 
+#include <filesystem>
+
 namespace zam::print {
 namespace {
 
@@ -63,6 +65,8 @@ public:
     Start beginDocument(const std::string& proposedName) override {
         std::string path = fixedPath_;
         fixedPath_.clear();
+        if (path.empty() && PrintRun::current() != 0 && PrintRun::current() == askedIn_ && !folder_.empty())
+            path = (std::filesystem::path(folder_) / proposedName).string();
         if (path.empty()) {
             ui::FileDialogRequest r;
             r.title = "Print to File";
@@ -73,6 +77,8 @@ public:
             if (a.result == ui::FileDialogAnswer::Result::Cancelled) return Start::Cancelled;
             if (a.result == ui::FileDialogAnswer::Result::Failed || a.path.empty()) return Start::Failed;
             path = a.path;
+            askedIn_ = PrintRun::current();
+            folder_ = std::filesystem::path(path).parent_path().string();
         }
         if (!out_.open(path)) return Start::Failed;
         open_ = true;
@@ -92,7 +98,22 @@ private:
     detail::PdfFileOutput out_;
     std::string fixedPath_;
     bool open_ = false;
+    int askedIn_ = 0;
+    std::string folder_;
 };
+
+int& runNow() {
+    static int run = 0;
+    return run;
+}
+int& runDepth() {
+    static int depth = 0;
+    return depth;
+}
+int& runCount() {
+    static int count = 0;
+    return count;
+}
 
 struct Registry {
     bool custom = false;
@@ -148,6 +169,16 @@ std::shared_ptr<PrinterDialog>& installedDialog() {
 }
 
 } // namespace
+
+PrintRun::PrintRun() {
+    if (runDepth()++ == 0) runNow() = ++runCount();
+}
+PrintRun::~PrintRun() {
+    if (--runDepth() == 0) runNow() = 0;
+}
+int PrintRun::current() { return runNow(); }
+
+std::shared_ptr<Printer> makePdfFilePrinter() { return std::make_shared<PdfFilePrinter>(); }
 
 std::vector<std::shared_ptr<Printer>> installedPrinters() {
     loadSystem(registry());

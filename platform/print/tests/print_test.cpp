@@ -1,6 +1,7 @@
 // The test printer's numbered files and the printer list the module chooses from.
 #include "print/printers.h"
 #include "testing/temp_dir.h"
+#include "ui/file_dialog.h"
 
 #include <QGuiApplication>
 #include <QPagedPaintDevice>
@@ -59,6 +60,33 @@ TEST(TestPrinter, NumberedFilesOnlyForDeliveredDocuments) {
     EXPECT_EQ(installedPrinterCount(), 0);
     EXPECT_EQ(currentPrinter(), nullptr);
     restoreSystemPrinters();
+
+    // The PDF file output: within one print only the first document asks for its file name,
+    // the others go beside it; outside a print each asks; a cancel prints nothing.
+    auto dialogFiles = std::make_shared<ui::ScriptedFileDialog>();
+    auto oldFiles = ui::setFileDialog(dialogFiles);
+    auto pdf = makePdfFilePrinter();
+    dialogFiles->answers = {{ui::FileDialogAnswer::Result::Chosen, (dir / "first.pdf").string()}};
+    {
+        const PrintRun run;
+        ASSERT_EQ(pdf->beginDocument("1001 Audiograms.pdf"), Start::Ready);
+        QPainter a(&pdf->device());
+        a.drawText(100, 100, "a");
+        a.end();
+        ASSERT_TRUE(pdf->endDocument());
+        ASSERT_EQ(pdf->beginDocument("1001 Numeric Data.pdf"), Start::Ready);
+        QPainter b(&pdf->device());
+        b.drawText(100, 100, "b");
+        b.end();
+        ASSERT_TRUE(pdf->endDocument());
+    }
+    EXPECT_EQ(dialogFiles->requests.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(dir / "first.pdf"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "1001 Numeric Data.pdf"));
+    EXPECT_EQ(pdf->beginDocument("1001 Speech Audiograms.pdf"), Start::Cancelled);
+    EXPECT_EQ(dialogFiles->requests.size(), 2u);
+    EXPECT_EQ(std::filesystem::path(dialogFiles->requests[1].proposedName).filename(), "1001 Speech Audiograms.pdf");
+    ui::setFileDialog(oldFiles);
 }
 
 } // namespace

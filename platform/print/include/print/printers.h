@@ -56,6 +56,22 @@ void installPrinters(std::vector<std::shared_ptr<Printer>> printers);
 // Back to the system's printers.
 void restoreSystemPrinters();
 
+// One print of several documents (the chosen reports): while one lasts, the PDF file output
+// asks for the first document's file name only and writes the others beside it under their
+// proposed names.
+class PrintRun {
+public:
+    PrintRun();
+    ~PrintRun();
+    PrintRun(const PrintRun&) = delete;
+    PrintRun& operator=(const PrintRun&) = delete;
+    // The print in progress (0: none).
+    static int current();
+};
+
+// The PDF file output the module lists beside the print system's printers.
+std::shared_ptr<Printer> makePdfFilePrinter();
+
 // The printer dialog: a chosen printer becomes the current one.
 enum class DialogResult { Chosen, Cancelled, Failed };
 class PrinterDialog {
