@@ -1,7 +1,11 @@
 #include "fixture.h"
 
+#include <QFont>
+#include <QFontInfo>
 #include <QProcess>
 #include <QStringList>
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -79,6 +83,8 @@ std::vector<const PageOperation*> textsOf(const ReportPage& page, const std::str
 PrinterFixture::PrinterFixture(QPageSize ownPaper)
     : printer(std::make_shared<print::TestPrinter>(dir.path().string(), ownPaper)) {
     print::installPrinters({printer});
+    // The page's typeface (fonts-dejavu-core): without it every place and width would differ.
+    if (QFontInfo(QFont("DejaVu Sans")).family() != "DejaVu Sans") ADD_FAILURE() << "DejaVu Sans is not installed";
 }
 
 PrinterFixture::~PrinterFixture() { print::restoreSystemPrinters(); }
