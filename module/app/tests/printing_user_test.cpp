@@ -8,7 +8,9 @@
 
 #include "host/module_flags.h"
 #include "host/noah_refs.h"
+#include "host/paths.h"
 #include "host/settings.h"
+#include "host/settings_file.h"
 #include "link/vostcom_binding.h"
 #include "print/printers.h"
 #include "reports/print_windows.h"
@@ -169,6 +171,19 @@ TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
         const std::string today = runtime::formatDate(runtime::today(), host::generalDateFormat);
         EXPECT_NE(text.find("Evaluation Date: " + today), std::string::npos) << text;
         EXPECT_EQ(run("pdfinfo '" + printer->pathOf(2) + "' | grep -c 'Page size: *612 x 792'"), "1\n");
+
+        // The quick print prints the stored choice in its order, one numbered PDF each.
+        const char* section = "Audiometer Print Form Parameters";
+        for (const char* key : {"Audiograms", "Numeric Data", "Speech Audiograms"})
+            host::writeINIValue(host::iniFilePath, section, key, true);
+        host::writeINIValue(host::iniFilePath, section, "General OnePage", false);
+        QWidget* printButton = w->findChild<QToolBar*>("Toolbar1")->widgetForAction(w->findChild<QAction*>("print"));
+        ASSERT_NE(printButton, nullptr);
+        QTest::mouseClick(printButton, Qt::LeftButton);
+        ASSERT_EQ(printer->written().size(), 5u);
+        EXPECT_NE(pdfText(printer->pathOf(3)).find("Hearing Evaluation Report - Audiograms"), std::string::npos);
+        EXPECT_NE(pdfText(printer->pathOf(4)).find("(Audiometric Curve Data)"), std::string::npos);
+        EXPECT_NE(pdfText(printer->pathOf(5)).find("(Speech Audiograms)"), std::string::npos);
 
         // The document's Printing opens the report settings window with no caller.
         QTimer::singleShot(0, [] {
