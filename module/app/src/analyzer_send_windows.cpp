@@ -23,11 +23,11 @@ listening::AnalyzerSendTarget sendTarget(window::frmvelaud& w) {
 
 } // namespace
 
-void LaterWindowsStandIn::sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) {
+void LaterWindowsAdapter::sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) {
     if (window_) listening::sendAudiogramToAnalyzer(sendTarget(*window_), ear, curve);
 }
 
-void LaterWindowsStandIn::sendAllAudiogramsToAnalyzer() {
+void LaterWindowsAdapter::sendAllAudiogramsToAnalyzer() {
     if (window_) listening::sendAllAudiogramsToAnalyzer(sendTarget(*window_));
 }
 

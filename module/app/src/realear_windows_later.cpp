@@ -9,13 +9,13 @@
 
 namespace zam::app {
 
-void LaterWindowsStandIn::showTargetWindow() {
+void LaterWindowsAdapter::showTargetWindow() {
     if (!window_) return;
     realear::TargetForm form(window_->grids(), window_->graphsPanel().graphics(), window_);
     form.exec();
 }
 
-void LaterWindowsStandIn::StartRECDtest() {
+void LaterWindowsAdapter::StartRECDtest() {
     if (!window_) return;
     window::EntryViews& e = window_->entry();
     realear::StartRECDtest(e.realEar, e.ear.selectedEar, [&e] { e.recd.displayAudiometricCurveData(); });

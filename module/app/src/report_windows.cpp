@@ -38,27 +38,27 @@ void prepare(window::frmvelaud* window, NoahSessionAdapter* noah) {
 
 } // namespace
 
-void LaterWindowsStandIn::PrnOnePageReport() {
+void LaterWindowsAdapter::PrnOnePageReport() {
     prepare(window_, noahSession);
     reports::printAUDIOOnePage();
 }
 
-void LaterWindowsStandIn::PrnAudiogramReport() {
+void LaterWindowsAdapter::PrnAudiogramReport() {
     prepare(window_, noahSession);
     reports::PrnAudGraph_1();
 }
 
-void LaterWindowsStandIn::PrnNumericDataReport() {
+void LaterWindowsAdapter::PrnNumericDataReport() {
     prepare(window_, noahSession);
     reports::PrnNumericDataReport();
 }
 
-void LaterWindowsStandIn::PrnSpeechAudReport() {
+void LaterWindowsAdapter::PrnSpeechAudReport() {
     prepare(window_, noahSession);
     reports::PrintSpeechAudiograms();
 }
 
-void LaterWindowsStandIn::showPrintOptionsWindow(const std::string& statusText, const std::string& statusToolTip) {
+void LaterWindowsAdapter::showPrintOptionsWindow(const std::string& statusText, const std::string& statusToolTip) {
     if (!window_) return;
     auto* form = window_->findChild<reports::PrnOptFrm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form) {

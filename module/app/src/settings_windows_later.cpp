@@ -14,22 +14,22 @@ void showAboutFrm(QWidget* parent) {
     about.exec();
 }
 
-void LaterWindowsStandIn::showOptionsWindow() {
+void LaterWindowsAdapter::showOptionsWindow() {
     if (!window_) return;
     AudOptionsForm form(*window_, window_);
     form.Form_Load();
     form.exec();
 }
 
-void LaterWindowsStandIn::showCurveColorWindow(int32_t mode) {
+void LaterWindowsAdapter::showCurveColorWindow(int32_t mode) {
     if (!window_) return;
     CrvColor form(*window_, mode, window_);
     form.exec();
 }
 
-void LaterWindowsStandIn::showAboutWindow() { showAboutFrm(window_); }
+void LaterWindowsAdapter::showAboutWindow() { showAboutFrm(window_); }
 
-window::LaterWindows::Size LaterWindowsStandIn::commSetupWindowSize() {
+window::LaterWindows::Size LaterWindowsAdapter::commSetupWindowSize() {
     Ecomset setup(window_);
     setup.SerialPortsLoad();
     setup.adjustSize();
@@ -37,7 +37,7 @@ window::LaterWindows::Size LaterWindowsStandIn::commSetupWindowSize() {
     return {host::pixelsToTwips(setup.width(), dpi), host::pixelsToTwips(setup.height(), dpi)};
 }
 
-void LaterWindowsStandIn::showCommSetupWindow(int32_t left, int32_t top) {
+void LaterWindowsAdapter::showCommSetupWindow(int32_t left, int32_t top) {
     Ecomset setup(window_, window_);
     setup.SerialPortsLoad();
     const double dpi = setup.logicalDpiX();

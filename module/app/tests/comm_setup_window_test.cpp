@@ -375,7 +375,7 @@ TEST_F(CommSetupWindow, KeysHelpAndClosingThroughTheUnload) {
 }
 
 TEST_F(CommSetupWindow, TheMainWindowPlacesItByItsSizeAndShowsItThere) {
-    app::LaterWindowsStandIn later;
+    app::LaterWindowsAdapter later;
     window::WindowSeams s = seams();
     s.later = &later;
     window::frmvelaud w(s);

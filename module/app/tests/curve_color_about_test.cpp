@@ -158,7 +158,7 @@ TEST_F(CurveColors, AFailedSaveIsReportedEmptiesThePointerStackAndDoesNotRedraw)
 }
 
 TEST_F(CurveColors, EachEarFromTheMainWindowsCommand) {
-    app::LaterWindowsStandIn later;
+    app::LaterWindowsAdapter later;
     later.attachWindow(&mainWindow());
     for (const int32_t mode : {17, 18}) {
         whileModal([&] { later.showCurveColorWindow(mode); },
@@ -176,7 +176,7 @@ TEST_F(CurveColors, EachEarFromTheMainWindowsCommand) {
 // ---- About ----
 
 TEST_F(CurveColors, AboutShowsTheVersionTheLinkAndTheCreditAfterEighteenDoubleClicks) {
-    app::LaterWindowsStandIn later;
+    app::LaterWindowsAdapter later;
     later.attachWindow(&mainWindow());
     for (int showing = 0; showing < 2; ++showing) {
         whileModal([&] { later.showAboutWindow(); },

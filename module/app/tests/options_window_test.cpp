@@ -344,7 +344,7 @@ TEST_F(OptionsWindow, OpensFromTheMainWindowOnTheFirstPageAndF1AsksForContext7) 
     const auto page = help::helpPage(host::helpFilePath, 7);
     std::filesystem::create_directories(page.parent_path());
     std::ofstream(page) << "<html></html>";
-    app::LaterWindowsStandIn later;
+    app::LaterWindowsAdapter later;
     later.attachWindow(&mainWindow());
     whileModal([&] { later.showOptionsWindow(); },
                [&](QWidget& shown) {

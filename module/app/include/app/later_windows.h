@@ -5,7 +5,7 @@
 // beside it.
 namespace zam::app {
 
-class LaterWindowsStandIn : public window::NoLaterWindows {
+class LaterWindowsAdapter : public window::LaterWindows {
 public:
     void attachWindow(window::frmvelaud* w) override { window_ = w; }
     void showOptionsWindow() override;                  // settings_windows_later.cpp

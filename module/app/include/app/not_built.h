@@ -28,7 +28,7 @@ struct AppSeams {
     NoahSessionAdapter noah;
     GraphicsAdapter graphics;
     ListeningAdapter listening{noah};
-    LaterWindowsStandIn later;
+    LaterWindowsAdapter later;
     SystemPrinters printers;
     window::WindowSeams seams() {
         later.noahSession = &noah;
