@@ -19,6 +19,7 @@
 #include "noahdata/session_records.h"
 #include "runtime/error.h"
 #include "runtime/numbers.h"
+#include "ui/message_box.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -118,6 +119,9 @@ void ZAMAudiometerUDMain::buildMenus() {
 void ZAMAudiometerUDMain::UserDocument_Initialize() {
     try {
         host::setModulePaths();
+        // Without its folder the module could keep no settings: it ends as for a store it
+        // cannot open.
+        host::makeProgramFolder();
         host::PushBusyPointer();
         bActionAdded = false;
         chkSaveOnExit = false;
@@ -193,6 +197,14 @@ void ZAMAudiometerUDMain::initializePROGRAM() {
         host::PushBusyPointer();
         std::optional<runtime::ErrorInfo> error = host::getReportParameters();
         host::ProjectLOAD();
+        if (!picturesChecked_) {
+            // Told once: the module goes on, and points of the missing kind show no symbol.
+            picturesChecked_ = true;
+            if (const auto missing = host::firstMissingSymbolPicture())
+                ui::msgBox("The pictures folder " + host::picturesPath + " lacks " + *missing +
+                               ": the graphs draw the points it stands for without a symbol.",
+                           ui::mb::Exclamation, host::kApplicationTitle);
+        }
         host::readInitializationFile();
         auto& ports = host::instrumentPorts;
         ports.analyzerPort = readPort("Analyzer Port", error);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,68 @@ TEST_F(Program, ClosingTheHostWindowAsksTheWindowFirst) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ui.messages().shown.size(), 2u);
     EXPECT_EQ(host::noahSession.noahModuleServer, nullptr);
+}
+
+TEST_F(Program, AMissingModuleFolderIsMadeAndOneThatCannotBeEndsTheModule) {
+    namespace fs = std::filesystem;
+    setenv("NOAH_DB", (dir / "noah.sqlite").c_str(), 1);
+    const fs::path made = dir / "new" / "module";
+    setenv("ZAM_HOME", made.c_str(), 1);
+    {
+        ui::ScriptedUi ui;
+        bool started = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+            started = true;
+            doc.mainWindow()->close();
+        });
+        EXPECT_EQ(status, 0);
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(fs::exists(made / host::kIniFileName)); // the first start's settings file
+        // The new folder has no pictures: told first and once, by folder and first missing file
+        // (the front panels then report the pictures they lack themselves).
+        ASSERT_FALSE(ui.messages().shown.empty());
+        const std::string told = "The pictures folder " + (made / "Pictures").string() +
+                                 "/ lacks OSymbol.bmp: the graphs draw the points it stands for without a symbol.";
+        EXPECT_EQ(ui.messages().shown[0].text, told);
+        EXPECT_EQ(std::count_if(ui.messages().shown.begin(), ui.messages().shown.end(),
+                                [](const auto& m) { return m.text.starts_with("The pictures folder "); }),
+                  1);
+    }
+    // Under a file no folder can be made.
+    const fs::path impossible = dir / "public.bin" / "module";
+    setenv("ZAM_HOME", impossible.c_str(), 1);
+    host::noahSession = {};
+    host::moduleFlags.reset();
+    {
+        ui::ScriptedUi ui;
+        bool started = false;
+        const int status = app::runModule([&](app::ZAMAudiometerUDMain&) { started = true; });
+        EXPECT_NE(status, 0);
+        EXPECT_FALSE(started);
+        EXPECT_EQ(ui.messages().shown.size(), 1u);
+        for (const auto& m : ui.messages().shown)
+            EXPECT_EQ(m.text, "Initializing_ERROR: 75. Path/File access error: " + impossible.string() + "/");
+    }
+    unsetenv("NOAH_DB");
+}
+
+TEST_F(Program, APicturesFolderThatLacksASymbolIsToldOnceAndTheModuleGoesOn) {
+    namespace fs = std::filesystem;
+    fs::remove(dir / "Pictures");
+    fs::copy(ZAM_PICTURES_DIR, dir / "Pictures", fs::copy_options::recursive);
+    fs::remove(dir / "Pictures" / "kare.bmp");
+    ui::ScriptedUi ui;
+    bool started = false;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        started = true;
+        doc.mainWindow()->close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(started);
+    ASSERT_EQ(ui.messages().shown.size(), 1u);
+    EXPECT_EQ(ui.messages().shown[0].text, "The pictures folder " + (dir / "Pictures").string() +
+                                               "/ lacks kare.bmp: the graphs draw the points it stands for without a "
+                                               "symbol.");
 }
 
 TEST_F(Program, ARefusedRegistrationEndsWithAFailure) {

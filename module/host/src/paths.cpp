@@ -1,6 +1,10 @@
 #include "host/noah_refs.h"
 #include "host/paths.h"
 
+#include "runtime/files.h"
+
+#include <filesystem>
+
 #include "host/helpers.h"
 #include "runtime/app_path.h"
 
@@ -18,6 +22,13 @@ std::string programFolder() {
     std::string folder = runtime::appPath().string();
     addTrailingBackslash(folder);
     return folder;
+}
+
+void makeProgramFolder() {
+    const std::string folder = programFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (!std::filesystem::is_directory(folder, ec)) runtime::raisePathFileAccessError(folder);
 }
 
 void setModulePaths() {

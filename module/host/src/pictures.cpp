@@ -191,6 +191,25 @@ void changeAudiometricSymbols(const AudiometricSettings& settings) {
     }
 }
 
+std::optional<std::string> firstMissingSymbolPicture() {
+    std::vector<const char*> files;
+    for (const auto& e : kSymbolSets) {
+        files.push_back(e.standard);
+        files.push_back(e.british);
+    }
+    for (const char* f : {"NoRespGenericR.bmp", "NoRespGenericL.bmp", "NOResp.bmp", "SpeakerOutputNoResp.bmp",
+                          "AidedNoResponse.bmp", "SpeechogramRIGHTsym.bmp", "SpeechogramLEFTsym.bmp",
+                          "SpeechogramUNAIDEDsym.bmp", "SpeechogramBINsym.bmp", "AidedR.bmp", "AidedL.bmp",
+                          "SpeakerOutputSym.bmp", "otherR.bmp", "otherL.bmp", "U.gif"})
+        files.push_back(f);
+    std::error_code ec;
+    for (const char* f : files) {
+        const std::string path = findPathIgnoringCase(picturesPath + f);
+        if (!fs::is_regular_file(path, ec)) return std::string(f);
+    }
+    return std::nullopt;
+}
+
 void SetGlobalVariables() {
     audiometricFrequencies = {125, 250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000, 12000, 16000};
     recdFrequencies = {250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000};

@@ -116,7 +116,37 @@ TEST_F(NoahTool, AMissingStoreIsMadeOnlyByTheCommandsThatMakeThings) {
     const auto again = tool("create-session 7");
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.err, "");
-    EXPECT_EQ(tool("clients").out, "7\tAnn\tLee\t1970-01-01\n");
+    EXPECT_EQ(tool("clients").out, "7\tAnn\tLee\tunset\n");
+}
+
+// Names that would break the listings' lines, and a birth in the future, make no store.
+TEST_F(NoahTool, RefusesNamesAndBirthDatesNoClientHas) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"create-client 5 '' Lee", "FIRST must not be empty"},
+        {"create-client 5 Ann ''", "LAST must not be empty"},
+        {"create-client 5 \"$(printf 'Ann\\tMarie')\" Lee", "FIRST must not hold a tab or a line break"},
+        {"create-client 5 Ann \"$(printf 'Lee\\nSmith')\"", "LAST must not hold a tab or a line break"},
+        {"create-client 5 Ann Lee 2999-01-01", "BIRTH 2999-01-01 is after today"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = tool(c.args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find(std::string("noah-tool: ") + c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(db));
+    }
+    // --db without its file.
+    const auto cmd = std::string("'") + NOAH_TOOL_PATH + "' --db 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf{};
+    std::string out;
+    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+    EXPECT_EQ(WEXITSTATUS(pclose(p)), 2);
+    EXPECT_NE(out.find("noah-tool: --db needs a file"), std::string::npos) << out;
 }
 
 // Whatever else stands at the store's path stays as it was, byte for byte.

@@ -65,7 +65,26 @@ noah::Date toDate(const std::string& text) {
     return noah::Date(std::chrono::sys_days(ymd));
 }
 
+// A name as the store keeps it: one line of the listings, so neither empty nor holding a tab
+// or a line break.
+std::string toName(const std::string& text, const std::string& name) {
+    if (text.empty()) throw UsageError(name + " must not be empty");
+    if (text.find_first_of("\t\r\n") != std::string::npos)
+        throw UsageError(name + " must not hold a tab or a line break: " + text);
+    return text;
+}
+
+// A birth date: none after today.
+noah::Date toBirthDate(const std::string& text) {
+    const noah::Date date = toDate(text);
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    if (std::chrono::floor<std::chrono::days>(date) > today) throw UsageError("BIRTH " + text + " is after today");
+    return date;
+}
+
+// The store keeps an unset date as the day count 0.
 std::string dateText(noah::Date date) {
+    if (date == noah::Date{}) return "unset";
     const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(date)};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
@@ -121,7 +140,8 @@ Job parse(const std::string& cmd, const std::vector<std::string>& a) {
     }
     if (cmd == "create-client") {
         need(3, 4);
-        const noah::ClientRecord client{toInt(a[0], "NUMBER"), a[1], a[2], a.size() > 3 ? toDate(a[3]) : noah::Date{}};
+        const noah::ClientRecord client{toInt(a[0], "NUMBER"), toName(a[1], "FIRST"), toName(a[2], "LAST"),
+                                        a.size() > 3 ? toBirthDate(a[3]) : noah::Date{}};
         return [client](noah::Store& store) { store.createClient(client); };
     }
     if (cmd == "create-session") {
@@ -253,6 +273,7 @@ bool createsStore(const std::string& cmd) {
 
 int run(std::vector<std::string> args) {
     std::filesystem::path db = defaultStore();
+    if (!args.empty() && args[0] == "--db" && (args.size() < 2 || args[1].empty())) throw UsageError("--db needs a file");
     if (args.size() >= 2 && args[0] == "--db") {
         db = args[1];
         args.erase(args.begin(), args.begin() + 2);

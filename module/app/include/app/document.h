@@ -106,6 +106,7 @@ private:
     NoahHost& noahHost_;
     window::frmvelaud* mainWindow_ = nullptr;
     bool terminated_ = false;
+    bool picturesChecked_ = false;
 };
 
 // The date formats of the menu items 0 to 5.

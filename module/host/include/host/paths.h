@@ -24,4 +24,8 @@ std::string programFolder();
 // Sets the paths above from the program folder, and the title and version text.
 void setModulePaths();
 
+// Makes the program folder when it does not exist, as a first start makes the settings file
+// in it; Path/File access error (75) naming the folder when it cannot be made.
+void makeProgramFolder();
+
 } // namespace zam::host

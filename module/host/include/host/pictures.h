@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace zam::host {
@@ -35,6 +36,10 @@ extern SymbolPictures symbolPictures;
 
 // The audiogram frequencies (the rows of the audiogram data grids) and the RECD frequencies.
 extern std::array<int32_t, 13> audiometricFrequencies;
+
+// The first file of the symbol pictures (both symbol sets and the shared ones) that the
+// pictures folder lacks, none when every one is there.
+std::optional<std::string> firstMissingSymbolPicture();
 extern std::array<int16_t, 10> recdFrequencies;
 
 // Fills the start-up picture entries, the baud tables (GetBaudRates) and the frequency tables.

@@ -25,7 +25,8 @@ public:
     virtual bool openExistingAudioSession(std::shared_ptr<noah::Action>& action, bool publicOnly) = 0;
     // Saves the window's test; false when the save failed (it reports its own error).
     virtual bool saveAudioSession() = 0;
-    // Both ears' RECD and REDD values absent.
+    // Ear slots 0 and 1 of the RECD and REDD values to no value: the values only (slots 2 and
+    // 3 and the RECD and REDD boxes stay as they are).
     virtual void resetRECDREDDValues() = 0;
     // Saves the window's test as a new action whatever the mode; false when it was not stored.
     virtual bool saveAsNewAudioSession() { return false; }
