@@ -48,7 +48,9 @@ constexpr int k10000 = 12;
 
 } // namespace
 
-TargetRule targetRule(int32_t code) {
+namespace {
+
+TargetRule buildRule(int32_t code) {
     TargetRule r;
     r.frequencies = targetFrequencies;
     switch (code) {
@@ -81,6 +83,18 @@ TargetRule targetRule(int32_t code) {
     return r;
 }
 
+// The six records, made once: they are constants.
+const TargetRule& ruleRecord(int32_t code) {
+    static const std::array<TargetRule, 6> rules{buildRule(1), buildRule(2), buildRule(3),
+                                                 buildRule(4), buildRule(5), buildRule(6)};
+    if (code < 1 || code > 6) runtime::raise(runtime::err::InvalidProcedureCall);
+    return rules[static_cast<size_t>(code - 1)];
+}
+
+} // namespace
+
+TargetRule targetRule(int32_t code) { return ruleRecord(code); }
+
 std::optional<int> nalProfoundRow(float h2000) {
     if (!(h2000 >= 95.0f)) return std::nullopt;
     const int row = static_cast<int>(std::floor((h2000 - 95.0f) / 5.0f));
@@ -94,7 +108,7 @@ std::string ruleHeaderName(int32_t code) {
 }
 
 TargetLevels targetGains(const TargetLevels& thresholds, int32_t code) {
-    const TargetRule r = targetRule(code);
+    const TargetRule& r = ruleRecord(code);
     // Work list 1..14: the measured levels, then the inner gaps bridged (those keep "no data").
     std::array<std::optional<float>, kTargetPoints + 1> level{};
     std::array<bool, kTargetPoints + 1> measured{};
