@@ -279,7 +279,58 @@ void Analyzer::install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer
         else return refused();
         return answer(c.code);
     });
+    // The readings of the analyzers other than the MQ7 (whose own handlers replace these).
+    handle(sim, 2, analyzer, [](Analyzer& a, const Command& c) {
+        if (c.data.size() != 1) return refused();
+        std::lock_guard lock(a.m_);
+        a.measurement_.frequency = sword(c.data[0]);
+        return answer(c.code);
+    });
+    handle(sim, 31, analyzer, [](Analyzer& a, const Command& c) {
+        std::lock_guard lock(a.m_);
+        const auto& m = a.measurement_;
+        int16_t v = m.otherResponse;
+        for (const auto& [f, r] : m.response)
+            if (f == m.frequency) v = r;
+        return answer(c.code, {word(v)});
+    });
+    handle(sim, 29, analyzer, [](Analyzer& a, const Command& c) {
+        std::lock_guard lock(a.m_);
+        return answer(c.code, {word(a.measurement_.levelledWord)});
+    });
+    handle(sim, 35, analyzer, [](Analyzer& a, const Command& c) {
+        std::lock_guard lock(a.m_);
+        return answer(c.code, {word(a.measurement_.word35)});
+    });
+    handle(sim, 112, analyzer, [](Analyzer& a, const Command& c) {
+        if (c.data.empty() || c.data.size() > 2) return refused();
+        std::lock_guard lock(a.m_);
+        a.measurement_.curve = sword(c.data[0]);
+        return answer(c.code);
+    });
+    handle(sim, 113, analyzer, [](Analyzer& a, const Command& c) {
+        std::lock_guard lock(a.m_);
+        return answer(c.code, {word(a.measurement_.curve)});
+    });
+    handle(sim, 25, analyzer, [](Analyzer& a, const Command& c) {
+        if (c.data.size() != 1) return refused();
+        std::lock_guard lock(a.m_);
+        std::vector<uint16_t> words(20, 0);
+        words[1] = a.measurement_.curveWord1;
+        for (size_t i = 0; i < 10; ++i) words[10 + i] = word(a.measurement_.recd[i]);
+        return answer(c.code, words);
+    });
     installPoll(sim, std::shared_ptr<PollParameters>(analyzer, &analyzer->poll_));
+}
+
+Analyzer::Measurement Analyzer::measurement() const {
+    std::lock_guard lock(m_);
+    return measurement_;
+}
+
+void Analyzer::setMeasurement(const Measurement& m) {
+    std::lock_guard lock(m_);
+    measurement_ = m;
 }
 
 int16_t Analyzer::settingWord() const {

@@ -139,8 +139,11 @@ TEST_F(ReddWindow, TheProceduresNoEventReachesWorkWhenCalled) {
                     {77, {1}}, {12, {0}}, {0, {0}}, {54, {1}}};
     ASSERT_GE(got.size(), tail.size());
     EXPECT_EQ(Sent(got.end() - static_cast<long>(tail.size()), got.end()), tail);
-    // GetData asks twice and answers the second reply's first word (the MQ7 refuses 31).
-    EXPECT_EQ(f->GetData(), -32768);
+    // GetData asks twice and answers the second reply's first word.
+    auto r = m->measurement();
+    r.otherResponse = 4321;
+    m->setMeasurement(r);
+    EXPECT_EQ(f->GetData(), 4321);
     EXPECT_EQ(sentEnding({31, {}}).back().first, 31);
 }
 

@@ -134,6 +134,22 @@ public:
 
     int16_t ear() const;
     void setEar(int16_t ear);
+    // The real-ear readings of the analyzers other than the MQ7 (which keeps its own): 2 [f] sets
+    // the frequency, 31 answers the response there in hundredths (`otherResponse` where none is
+    // set), 29 the levelled word (2 or more unlevelled), 35 its word 0; 112 [c] or [c, 1] selects
+    // a curve, 113 reads it, 25 [c] answers word 1 and the RECD in words 10 to 19.
+    struct Measurement {
+        int16_t frequency = 1000;
+        std::vector<std::pair<int16_t, int16_t>> response; // frequency, hundredths
+        int16_t otherResponse = 6000;
+        int16_t levelledWord = 2;
+        int16_t word35 = 1;
+        int16_t curve = 1;
+        uint16_t curveWord1 = 0x0800;
+        std::array<int16_t, 10> recd{550, 700, 800, 900, 1100, 1250, 1350, 1400, 1500, 1600};
+    };
+    Measurement measurement() const;
+    void setMeasurement(const Measurement& m);
     // The words of each command 9, in order.
     std::vector<std::vector<uint16_t>> targets() const;
     // The setting word of the MQ3, MQ4 and MQ7 that 135 reads and 134 sets; 0 at start.
@@ -178,6 +194,7 @@ protected:
 private:
     mutable std::mutex m_;
     int16_t ear_ = 1;
+    Measurement measurement_{};
     std::vector<std::vector<uint16_t>> targets_;
     int16_t settingWord_ = 0;
     uint16_t goneCode_ = 0;
