@@ -201,6 +201,48 @@ TEST_F(RecdCommand, ErrorAndMenuScreensAreClearedOnlyWithConsent) {
     }
 }
 
+// Answers each question through `fn`, then as scripted.
+struct CallbackBox : ui::MessageBox {
+    std::function<int(const std::string&)> fn;
+    std::vector<std::string> texts;
+    int show(const std::string& text, int, const std::string&) override {
+        texts.push_back(text);
+        return fn(text);
+    }
+};
+
+TEST_F(RecdCommand, TheScreenCommandFailingIsRetriedOrCancelled) {
+    for (int last : {ui::mb::Retry, ui::mb::Cancel}) {
+        auto m = mq7(222);
+        for (auto* t : {&values_.RECDValues, &values_.REDDValues})
+            for (auto& slot : *t) slot.fill(999);
+        // Silent from the first screen read on: the screen command's send fails until the
+        // analyzer answers again.
+        sim_->aimFault(60, sim::AimedFault::Silence);
+        auto box = std::make_shared<CallbackBox>();
+        int asked = 0;
+        box->fn = [&](const std::string& text) {
+            if (text != "Could not communicate with a KORVA instrument.") return ui::mb::OK;
+            if (++asked < 2) return ui::mb::Retry;
+            sim_->setSilent(false);
+            return last;
+        };
+        auto before = ui::setMessageBox(box);
+        run(0);
+        ui::setMessageBox(before);
+        // Retry asks again for as long as the line takes to come back.
+        if (last == ui::mb::Retry) EXPECT_GE(asked, 2);
+        else EXPECT_EQ(asked, 2);
+        if (last == ui::mb::Retry) {
+            EXPECT_EQ(values_.RECDValues[0][0], 6);
+        } else {
+            expectUntouched(0);
+            EXPECT_EQ(std::ranges::count_if(sent(), [](const auto& c) { return c.first == 75; }), 0);
+        }
+        EXPECT_EQ(host::PointerDepth(), -1);
+    }
+}
+
 TEST_F(RecdCommand, TheRecdCurveNeverSelectedStoresNothing) {
     auto m = mq7(222);
     change(m, [](auto& s) { s.recdStepsAway = -1; });

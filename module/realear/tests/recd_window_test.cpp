@@ -208,6 +208,35 @@ TEST_F(RecdWindow, Mq3TakesOnlyACurveItsWordMarks) {
     }
 }
 
+TEST_F(RecdWindow, ACouplerMeasurementIsSavedToTheFileWhenTheExitIsAnswered) {
+    auto a = mq2();
+    auto f = open(0);
+    f->SSOption1[1]->setChecked(true);
+    EXPECT_FALSE(f->SSOption1[0]->isChecked());
+    f->StartRECDtest();
+    EXPECT_EQ(row(f->lblval2), (Texts{"63.5", "64.5", "", "70", "70", "70", "70", "70", "70", "70"}));
+    EXPECT_TRUE(f->couplerNotSaved);
+    // A box without a value cannot be saved: the file stays and so does the flag.
+    ui_.messages().answers = {ui::mb::Yes, ui::mb::No};
+    f->close();
+    ASSERT_GE(shown().size(), 2u);
+    EXPECT_EQ(shown()[0], "Do you want to save the coupler measurement values?");
+    EXPECT_EQ(ui_.messages().shown[0].caption, "ZAM-DSL:   Question");
+    EXPECT_EQ(shown()[1].rfind("SaveToFile_ERR: ", 0), 0u);
+    EXPECT_TRUE(f->couplerNotSaved);
+    // With every box filled it is written, and the MQ2 reminder follows.
+    f->lblval2[2]->setText("61");
+    ui_.messages().shown.clear();
+    ui_.messages().answers = {ui::mb::Yes, ui::mb::No};
+    f->RECDTest_Exit();
+    EXPECT_EQ(shown().at(1), "PLEASE DON'T FORGET TO REDO THE COUPLER MEASUREMENTS IF YOU ADJUST THE POTS ON MQ2");
+    EXPECT_FALSE(f->couplerNotSaved);
+    CouplerRow back;
+    EXPECT_TRUE(ReadFromFile(back, coupler()));
+    EXPECT_EQ(back.values[0], "63.5");
+    EXPECT_EQ(back.values[2], "61");
+}
+
 TEST_F(RecdWindow, TheLevelBoxesTakeDigitsWithinFiftyToSeventy) {
     auto f = open(0);
     QLineEdit* box = f->Text1[0];
