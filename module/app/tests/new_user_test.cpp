@@ -22,6 +22,7 @@
 #include "link/identification.h"
 #include "link/ports.h"
 #include "link/vostcom_binding.h"
+#include "program_session.h"
 #include "testing/temp_dir.h"
 #include "ui/scripted.h"
 
@@ -67,74 +68,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Generous: the machine may be loaded and the build instrumented.
-constexpr int kWaitMs = 60000;
-
-std::string slurp(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        if (::pclose(p) != 0) out = "FAILED: " + out;
-    }
-    return out;
-}
-
-// korva-sim as a user runs it, linked as COM<com> in `dir`; stopped with the test.
-class SimulatorProcess {
-public:
-    SimulatorProcess(const fs::path& dir, int com, const fs::path& log, const std::string& model = "tax100",
-                     const std::string& script = {}) {
-        std::vector<std::string> args{KORVA_SIM, "--port", std::to_string(com), "--dir", dir.string(), "--model", model};
-        if (!script.empty()) args.insert(args.end(), {"--script", script});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, KORVA_SIM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~SimulatorProcess() {
-        if (pid_ <= 0 || ended_) return;
-        ::kill(pid_, SIGTERM);
-        for (int i = 0; i < 1000; ++i) {
-            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-            std::this_thread::sleep_for(10ms);
-        }
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    SimulatorProcess(const SimulatorProcess&) = delete;
-    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
-    bool running() {
-        if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
-        return pid_ > 0 && !ended_;
-    }
-
-private:
-    pid_t pid_ = -1;
-    bool ended_ = false;
-};
-
-// What a fresh process of the module program starts with.
-void freshProgramState() {
-    host::noahSession = {};
-    host::moduleFlags.reset();
-    host::audiometerSettings = {};
-    host::instrumentPorts = {};
-    host::autoBaudSearch = false;
-    host::generalDateFormat.clear();
-    link::identification = {};
-    link::scanState = {};
-}
+using namespace zam::apptest;
 
 class NewUser : public ::testing::Test {
 protected:
@@ -190,11 +124,6 @@ std::string ini(const std::string& section, const std::string& key) {
     return host::iniText(host::readINIValue(host::iniFilePath, section, key));
 }
 
-// Bounded wait on a condition, the events running meanwhile.
-template <class Done>
-bool waitFor(Done done) {
-    return QTest::qWaitFor(done, kWaitMs);
-}
 
 void clickTab(QTabWidget* tabs, int index) {
     QTabBar* bar = tabs->tabBar();

@@ -1,6 +1,7 @@
 // The reports as a new user prints them: the toolbar's quick print, File > Print Setup with the
 // print options window, and the document's Printing item, on a test printer that writes PDFs.
 #include "app/document.h"
+#include "program_session.h"
 #include "app/run.h"
 
 #include "window/flex_grid_view.h"
@@ -42,17 +43,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+using namespace zam::apptest;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        if (::pclose(p) != 0) out = "FAILED: " + out;
-    }
-    return out;
-}
+
 
 std::string pdfText(const fs::path& pdf) { return run("pdftotext -layout '" + pdf.string() + "' -"); }
 

@@ -2,6 +2,7 @@
 // coinciding points, sound field), speech rows, tables, notes and RECD values is saved, opened
 // again from the store, and printed from the toolbar and from File > Print Setup.
 #include "app/document.h"
+#include "program_session.h"
 #include "app/run.h"
 
 #include "window/frmvelaud.h"
@@ -44,53 +45,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+using namespace zam::apptest;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        if (::pclose(p) != 0) out = "FAILED: " + out;
-    }
-    return out;
-}
 
-// The simulated audiometer on COM2, so that the start-up's check asks nothing.
-class Simulator {
-public:
-    Simulator(const fs::path& dir, const fs::path& log) {
-        std::vector<std::string> args{KORVA_SIM, "--port", "2", "--dir", dir.string(), "--model", "tax100"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        if (posix_spawn(&pid_, KORVA_SIM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Simulator() {
-        if (pid_ <= 0) return;
-        ::kill(pid_, SIGTERM);
-        ::waitpid(pid_, nullptr, 0);
-    }
 
-private:
-    pid_t pid_ = -1;
-};
 
-void freshProgramState() {
-    host::noahSession = {};
-    host::moduleFlags.reset();
-    host::audiometerSettings = {};
-    host::instrumentPorts = {};
-    host::autoBaudSearch = false;
-    host::generalDateFormat.clear();
-    link::identification = {};
-    link::scanState = {};
-}
 
 // Both ears' curves at every frequency with masked, no-response and coinciding points, the
 // sound field, the speech rows and tables, the notes and RECD values.
@@ -178,7 +137,7 @@ protected:
 } // namespace
 
 TEST_F(ReportsAsANewUser, PrintsTheSavedTestWithEveryBlock) {
-    Simulator tax(devices.path(), home / "korva-sim.log");
+    SimulatorProcess tax(devices.path(), 2, home / "korva-sim.log");
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(devices / "COM2"); }, kWaitMs));
     {
         ui::ScriptedUi ui;

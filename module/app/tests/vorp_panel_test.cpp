@@ -2,6 +2,7 @@
 // module folder, a simulated VORP in the test's process on the settings' audiometer port, a
 // Noah store with a selected client and a current user.
 #include "app/document.h"
+#include "program_session.h"
 #include "app/listening_adapter.h"
 #include "app/run.h"
 
@@ -47,22 +48,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kWaitMs = 60000;
+using namespace zam::apptest;
 
-std::string run(const std::string& command) {
-    std::string out;
-    if (FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (size_t n = std::fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-        if (::pclose(p) != 0) out = "FAILED: " + out;
-    }
-    return out;
-}
 
-template <class Done>
-bool waitFor(Done done) {
-    return QTest::qWaitFor(done, kWaitMs);
-}
+
 
 class VorpPanelProgram : public zam::testing::SimulatorTest {
 protected:
