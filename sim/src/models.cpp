@@ -192,6 +192,9 @@ std::shared_ptr<VorpAudiometer> VorpAudiometer::attach(Simulator& sim) {
     sim.setIdentity(identityOf(Model::Vorp));
     installBank(sim, std::shared_ptr<RegisterBank>(vorp, &vorp->bank_), {14});
     installPoll(sim, std::shared_ptr<PollParameters>(vorp, &vorp->poll_));
+    // The tone-done command that the TAX stop ends with, which the VORP's off procedure also
+    // sends: answered without data, as the TAX answers it, and changing nothing.
+    sim.setHandler(0x1021, [](const Command& c) { return c.data.empty() ? answer(c.code) : refused(); });
     // The client number (0xD1) and the user's name (0xA6): 128 data words each, taken as a
     // register write is; the texts stay in the command log.
     for (uint16_t code : {uint16_t(0xD1), uint16_t(0xA6)})

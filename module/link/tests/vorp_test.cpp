@@ -69,6 +69,12 @@ TEST_F(VorpLink, ModelTakesTheOneChannelWriteAndItsPollParameters) {
     EXPECT_EQ(link::sendCommand(73, 2, poll, 1, true), 0);
     EXPECT_EQ(vorp->pollParameters().get().delay, 30);
     EXPECT_EQ(vorp->pollParameters().get().holdoff, 10);
+
+    // The TAX stop's last command, which the VORP's tone off sends too: answered, nothing changed.
+    const auto before = vorp->registers().words();
+    EXPECT_EQ(link::sendCommand(link::kTaxStimulusDone, 0, words, 1, true), 0);
+    EXPECT_EQ(link::replyBuffer[0], 0);
+    EXPECT_EQ(vorp->registers().words(), before);
 }
 
 } // namespace

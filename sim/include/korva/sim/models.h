@@ -108,7 +108,8 @@ private:
 uint16_t stateRequestOf(Model model);
 
 // VORP: 26 registers; a write takes 26 words, or 14 for r0 to r13; the client number 0xD1
-// and the user name 0xA6 take 128 words each.
+// and the user name 0xA6 take 128 words each; 0x1021 is answered without data as the TAX
+// answers it.
 class VorpAudiometer : public Instrument {
 public:
     static std::shared_ptr<VorpAudiometer> attach(Simulator& sim);
