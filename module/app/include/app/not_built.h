@@ -6,18 +6,7 @@
 #include "app/listening_adapter.h"
 #include "window/seams.h"
 
-// The neighbours of the main window that are not built yet: each does nothing and answers as
-// a failed call would.
 namespace zam::app {
-
-class NotBuiltGraphics : public window::GraphicsSeam {
-public:
-    std::vector<audiogram::OleColor> LoadCurveColors(int16_t) override { return {}; }
-    void placeGraphAxisLabels() override {}
-    void initCurveTypeSelection() override {}
-    void placeGraphPositionLabels() override {}
-    void fillAmplitudeList(QComboBox&, float) override {}
-};
 
 // The adapters the app wires into the main window and the document.
 struct AppSeams {
