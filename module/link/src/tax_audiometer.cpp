@@ -68,20 +68,6 @@ bool connectedCheck(bool withVorp) {
     return result;
 }
 
-// Reads the block, lets `change` alter it, writes it back. Written back, the fill of a failed
-// read would set every register to 0x8000; so a failed read writes nothing. True when written.
-bool readModifyWrite(const std::function<void(AudiometerRegisterBlock&)>& change) {
-    ExchangeLock hold;
-    const int16_t port = audiometerPort();
-    if (sendCommand(kReadRegisters, 0, replyBuffer, port) != 0) return false;
-    if (readReply(port) != 0) return false;
-    AudiometerRegisterBlock regs;
-    std::copy_n(replyBuffer.begin(), regs.size(), regs.begin());
-    change(regs);
-    sendCommand(kWriteRegisters, static_cast<int16_t>(regs.size()), regs, port);
-    return true;
-}
-
 void setMask(int16_t& reg, uint16_t mask, bool on) {
     const auto v = static_cast<uint16_t>(reg);
     reg = static_cast<int16_t>(on ? (v | mask) : (v & ~mask));
@@ -96,6 +82,21 @@ void stimulusDone() {
 }
 
 } // namespace
+
+RegisterChange readModifyWrite(const std::function<void(AudiometerRegisterBlock&)>& change) {
+    ExchangeLock hold;
+    const int16_t port = audiometerPort();
+    RegisterChange result;
+    result.read = sendCommand(kReadRegisters, 0, replyBuffer, port);
+    if (result.read == 0) result.read = readReply(port);
+    if (result.read != 0) return result;
+    AudiometerRegisterBlock regs;
+    std::copy_n(replyBuffer.begin(), regs.size(), regs.begin());
+    change(regs);
+    result.write = sendCommand(kWriteRegisters, static_cast<int16_t>(regs.size()), regs, port);
+    result.sent = true;
+    return result;
+}
 
 bool checkAudiometer() {
     ExchangeLock hold;
@@ -155,12 +156,12 @@ void presentAudiometerStimulus(int32_t frequency, float level, int16_t channel) 
 
 void stopAudiometerStimulusR() {
     ExchangeLock hold;
-    if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::RightOn, false); })) stimulusDone();
+    if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::RightOn, false); }).sent) stimulusDone();
 }
 
 void stopAudiometerStimulusL() {
     ExchangeLock hold;
-    if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::LeftOn, false); })) stimulusDone();
+    if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::LeftOn, false); }).sent) stimulusDone();
 }
 
 void startTalkForward() {
@@ -175,7 +176,7 @@ void stopTalkForward() {
     if (readModifyWrite([](AudiometerRegisterBlock& r) {
             setMask(r[0], 0x8080, true);
             andMask(r[0], 0xFEFE);
-        }))
+        }).sent)
         stimulusDone();
     releaseAudiometer();
 }

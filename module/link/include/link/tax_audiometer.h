@@ -1,6 +1,9 @@
 #pragma once
+#include "link/command_layer.h"
+
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // The TAX audiometers' 14 control registers and the operations built on them (each a fresh
 // read, a change, a write back), the checks that a TAX or VORP audiometer is on the audiometer
@@ -48,6 +51,17 @@ bool checkAudiometer();
 bool isTAXAudiometerConnected();
 // The same with the VORP (135) among the types.
 bool isAudiometerConnected();
+
+// One change of the register block: read it (0x1001), let `change` alter the 14 registers,
+// write them back (0x1002). A failed read writes nothing: written back, its fill would set
+// every register to 0x8000. Holds the exchange lock from the read to the write.
+struct RegisterChange {
+    LinkResultCode read = 0;  // the read's code (its send's, else its reply's)
+    LinkResultCode write = 0; // the write's code; 0 when it was not sent
+    bool sent = false;        // the write was sent (whatever its code)
+    bool ok() const { return sent && read == 0 && write == 0; }
+};
+RegisterChange readModifyWrite(const std::function<void(AudiometerRegisterBlock&)>& change);
 
 // Presents the tone on one channel (0 right ear, any other value left) with the panel's routing
 // and tone settings.
