@@ -42,8 +42,19 @@ struct Core {
 
     std::shared_ptr<Action> loadAction(std::int64_t row, const std::shared_ptr<Core>& self);
     std::shared_ptr<Session> loadSession(std::int64_t row, const std::shared_ptr<Core>& self);
-    std::shared_ptr<Client> loadClient(std::int64_t row, const std::shared_ptr<Core>& self);
+    std::shared_ptr<Session> makeSession(std::int64_t row, std::int32_t number, const std::shared_ptr<Core>& self);
+    // The action read by `st` (the action columns, then id and session_id).
+    std::shared_ptr<Action> actionFrom(const Statement& st, const std::shared_ptr<Core>& self);
     std::int32_t sessionNumber(std::int64_t sessionRow);
+    // The client read by `st` (id, number, first and last name, birth date).
+    std::shared_ptr<Client> clientFrom(const Statement& st, const std::shared_ptr<Core>& self) {
+        auto client = std::make_shared<Client>();
+        client->core_ = self;
+        client->rowId_ = st.integer(0);
+        client->record_ = {static_cast<std::int32_t>(st.integer(1)), st.text(2), st.text(3),
+                           Date(std::chrono::seconds(st.integer(4)))};
+        return client;
+    }
 
     void markRemoved(std::int64_t row) {
         forEachLive(row, [&](Action& a) {
@@ -57,24 +68,33 @@ struct Core {
 };
 
 std::shared_ptr<Action> Core::loadAction(std::int64_t row, const std::shared_ptr<Core>& self) {
-    auto st = store.database().prepare(std::string("SELECT ") + kActionColumnList + ", session_id FROM actions WHERE id = ?");
+    auto st = store.database().prepare(std::string("SELECT ") + kActionColumnList +
+                                       ", id, session_id FROM actions WHERE id = ?");
     st.bind(1, row);
     if (!st.step()) throw Error("The action no longer exists");
+    return actionFrom(st, self);
+}
+
+std::shared_ptr<Action> Core::actionFrom(const Statement& st, const std::shared_ptr<Core>& self) {
     auto action = std::shared_ptr<Action>(new Action());
     action->core_ = self;
     action->record_ = actionFromRow(st, 0);
-    action->rowId_ = row;
+    action->rowId_ = st.integer(13);
     action->number_ = static_cast<std::int32_t>(st.integer(0));
-    action->sessionRow_ = st.integer(13);
-    track(row, action);
+    action->sessionRow_ = st.integer(14);
+    track(action->rowId_, action);
     return action;
 }
 
 std::shared_ptr<Session> Core::loadSession(std::int64_t row, const std::shared_ptr<Core>& self) {
+    return makeSession(row, sessionNumber(row), self);
+}
+
+std::shared_ptr<Session> Core::makeSession(std::int64_t row, std::int32_t number, const std::shared_ptr<Core>& self) {
     auto session = std::make_shared<Session>();
     session->core_ = self;
     session->rowId_ = row;
-    session->number_ = sessionNumber(row);
+    session->number_ = number;
     return session;
 }
 
@@ -83,18 +103,6 @@ std::int32_t Core::sessionNumber(std::int64_t sessionRow) {
     st.bind(1, sessionRow);
     if (!st.step()) throw Error("The session no longer exists");
     return static_cast<std::int32_t>(st.integer(0));
-}
-
-std::shared_ptr<Client> Core::loadClient(std::int64_t row, const std::shared_ptr<Core>& self) {
-    auto st = store.database().prepare("SELECT number, first_name, last_name, birth_date FROM clients WHERE id = ?");
-    st.bind(1, row);
-    if (!st.step()) throw Error("The client no longer exists");
-    auto client = std::make_shared<Client>();
-    client->core_ = self;
-    client->rowId_ = row;
-    client->record_ = {static_cast<std::int32_t>(st.integer(0)), st.text(1), st.text(2),
-                       Date(std::chrono::seconds(st.integer(3)))};
-    return client;
 }
 
 namespace {
@@ -122,14 +130,6 @@ std::vector<std::int64_t> selectRows(Database& db, const char* sql, std::int64_t
     st.bind(1, parent);
     while (st.step()) rows.push_back(st.integer(0));
     return rows;
-}
-
-template <class T>
-std::shared_ptr<T> atPosition(const std::vector<std::int64_t>& rows, std::int32_t n,
-                              const std::function<std::shared_ptr<T>(std::int64_t)>& load) {
-    if (n < 1 || n > static_cast<std::int32_t>(rows.size()))
-        throw Error("Subscript out of range: no item " + std::to_string(n), runtime::err::SubscriptOutOfRange);
-    return load(rows[static_cast<std::size_t>(n - 1)]);
 }
 
 } // namespace
@@ -314,9 +314,17 @@ std::int32_t Actions::count() const {
 }
 
 std::shared_ptr<Action> Actions::item(std::int32_t n) const {
-    auto rows = detail::selectRows(core_->store.database(),
-                                   "SELECT id FROM actions WHERE session_id = ? ORDER BY number", sessionRow_);
-    return detail::atPosition<Action>(rows, n, [&](std::int64_t row) { return core_->loadAction(row, core_); });
+    // The action at the position in one read: a session holds few actions.
+    auto outOfRange = [n] {
+        return Error("Subscript out of range: no item " + std::to_string(n), runtime::err::SubscriptOutOfRange);
+    };
+    if (n < 1) throw outOfRange();
+    auto st = core_->store.database().prepare(std::string("SELECT ") + detail::kActionColumnList +
+                                              ", id, session_id FROM actions WHERE session_id = ?"
+                                              " ORDER BY number LIMIT 1 OFFSET ?");
+    st.bind(1, sessionRow_).bind(2, n - 1);
+    if (!st.step()) throw outOfRange();
+    return core_->actionFrom(st, core_);
 }
 
 void Actions::add(const std::shared_ptr<Action>& action) {
@@ -372,14 +380,16 @@ std::shared_ptr<DataTypeList> Filter::dataTypes() const {
     return list;
 }
 
-const std::vector<std::int64_t>& Sessions::rows() const {
+const std::vector<Sessions::Listed>& Sessions::rows() const {
     auto& db = core_->store.database();
     const auto stamp = db.changeStamp();
     if (walk_ && walk_->storeStamp == stamp && walk_->filterGeneration == core_->filterGeneration) return walk_->rows;
     Walk walk{stamp, core_->filterGeneration, {}};
     auto f = core_->filters.find(clientRow_);
     if (f == core_->filters.end() || f->second.empty()) {
-        walk.rows = detail::selectRows(db, "SELECT id FROM sessions WHERE client_id = ? ORDER BY number", clientRow_);
+        auto st = db.prepare("SELECT id, number FROM sessions WHERE client_id = ? ORDER BY number");
+        st.bind(1, clientRow_);
+        while (st.step()) walk.rows.push_back({st.integer(0), static_cast<std::int32_t>(st.integer(1))});
     } else {
         const auto key = [](std::int64_t code, std::int64_t format) {
             return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(code)) << 16) |
@@ -389,14 +399,15 @@ const std::vector<std::int64_t>& Sessions::rows() const {
         for (const auto& [code, format] : f->second) wanted.insert(key(code, format));
         // Each session with the data types of its actions, in position order.
         auto st = db.prepare(
-            "SELECT s.id, a.code, a.format FROM sessions s"
-            " LEFT JOIN actions a ON a.session_id = s.id AND a.code IS NOT NULL"
+            "SELECT s.id, s.number, a.code, a.format FROM sessions s"
+            " JOIN actions a ON a.session_id = s.id AND a.code IS NOT NULL"
             " WHERE s.client_id = ? ORDER BY s.number");
         st.bind(1, clientRow_);
         while (st.step()) {
             const std::int64_t row = st.integer(0);
-            if (!walk.rows.empty() && walk.rows.back() == row) continue;
-            if (!st.isNull(1) && wanted.count(key(st.integer(1), st.integer(2)))) walk.rows.push_back(row);
+            if (!walk.rows.empty() && walk.rows.back().row == row) continue;
+            if (wanted.count(key(st.integer(2), st.integer(3))))
+                walk.rows.push_back({row, static_cast<std::int32_t>(st.integer(1))});
         }
     }
     walk_ = std::move(walk);
@@ -406,7 +417,11 @@ const std::vector<std::int64_t>& Sessions::rows() const {
 std::int32_t Sessions::count() const { return static_cast<std::int32_t>(rows().size()); }
 
 std::shared_ptr<Session> Sessions::item(std::int32_t n) const {
-    return detail::atPosition<Session>(rows(), n, [&](std::int64_t row) { return core_->loadSession(row, core_); });
+    const auto& list = rows();
+    if (n < 1 || n > static_cast<std::int32_t>(list.size()))
+        throw Error("Subscript out of range: no item " + std::to_string(n), runtime::err::SubscriptOutOfRange);
+    const Listed& at = list[static_cast<std::size_t>(n - 1)];
+    return core_->makeSession(at.row, at.number, core_);
 }
 
 std::shared_ptr<noah::Filter> Sessions::filter() const {
@@ -450,9 +465,11 @@ void ModuleServer::registerModule(std::int32_t moduleIdentifier, std::shared_ptr
 
 std::shared_ptr<Client> ModuleServer::currentClient() {
     if (core_->hooks.failCurrentClient) throw Error("The current client cannot be read");
-    const Selection sel = core_->store.selection();
-    if (!sel.clientNumber) return nullptr;
-    return core_->loadClient(core_->store.clientRow(*sel.clientNumber), core_);
+    auto st = core_->store.database().prepare(
+        "SELECT c.id, c.number, c.first_name, c.last_name, c.birth_date FROM selection sel"
+        " JOIN clients c ON c.id = sel.client_id WHERE sel.id = 1");
+    if (!st.step()) return nullptr;
+    return core_->clientFrom(st, core_);
 }
 
 std::shared_ptr<Session> ModuleServer::currentSession() {

@@ -16,7 +16,21 @@ Database::Database(const std::filesystem::path& file, bool create) {
     sqlite3_busy_timeout(db_, 5000);
 }
 
-Database::~Database() { sqlite3_close(db_); }
+Database::~Database() {
+    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+void Database::release(std::string&& sql, sqlite3_stmt* stmt) noexcept {
+    // A reset ends the statement's read of the file, so that a kept statement holds no lock.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    try {
+        if (idle_.try_emplace(std::move(sql), stmt).second) return;
+    } catch (...) {
+    }
+    sqlite3_finalize(stmt);
+}
 
 void Database::fail(const std::string& what) const {
     throw Error(what + ": " + sqlite3_errmsg(db_));
@@ -38,10 +52,17 @@ std::pair<std::int64_t, std::int64_t> Database::changeStamp() {
 }
 
 Statement Database::prepare(std::string_view sql) {
+    std::string text(sql);
+    if (auto it = idle_.find(text); it != idle_.end()) {
+        sqlite3_stmt* stmt = it->second;
+        idle_.erase(it);
+        return Statement(*this, std::move(text), stmt);
+    }
     sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK)
         fail("Noah store statement cannot be prepared");
-    return Statement(*this, stmt);
+    return Statement(*this, std::move(text), stmt);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {

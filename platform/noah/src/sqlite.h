@@ -1,6 +1,7 @@
 #pragma once
 // A thin RAII layer over the SQLite C interface. Values reach SQL only as bound
-// parameters; statement texts are fixed in the code.
+// parameters; statement texts are fixed in the code, so the prepared statements kept for
+// reuse are a bounded set.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,9 @@ public:
 
     // Runs a fixed text of statements that take no parameters (schema, pragmas).
     void exec(const char* sql);
+    // A statement of one text is prepared once and handed out again after each use: the
+    // parse and plan cost more than most of the store's queries. A text in use is prepared
+    // afresh for a second user.
     Statement prepare(std::string_view sql);
     std::int64_t lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
     int changes() const { return sqlite3_changes(db_); }
@@ -33,14 +38,25 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
 
 private:
+    friend class Statement;
+    // Takes back a statement whose user is done with it: reset, its values unbound.
+    void release(std::string&& sql, sqlite3_stmt* stmt) noexcept;
+
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> idle_;
 };
 
 class Statement {
 public:
-    Statement(Database& owner, sqlite3_stmt* stmt) : owner_(&owner), stmt_(stmt) {}
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(Statement&& other) noexcept : owner_(other.owner_), stmt_(other.stmt_) { other.stmt_ = nullptr; }
+    Statement(Database& owner, std::string sql, sqlite3_stmt* stmt)
+        : owner_(&owner), sql_(std::move(sql)), stmt_(stmt) {}
+    ~Statement() {
+        if (stmt_) owner_->release(std::move(sql_), stmt_);
+    }
+    Statement(Statement&& other) noexcept
+        : owner_(other.owner_), sql_(std::move(other.sql_)), stmt_(other.stmt_) {
+        other.stmt_ = nullptr;
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -62,6 +78,7 @@ public:
 
 private:
     Database* owner_;
+    std::string sql_;
     sqlite3_stmt* stmt_;
 };
 

@@ -195,15 +195,19 @@ public:
 
 private:
     friend class Client;
-    // The rows in position order. A walk (count, then item by item) reads the
+    struct Listed {
+        std::int64_t row = 0;
+        std::int32_t number = 0;
+    };
+    // The sessions in position order. A walk (count, then item by item) reads the
     // store once: the list is kept while neither the store nor the filter changed.
-    const std::vector<std::int64_t>& rows() const;
+    const std::vector<Listed>& rows() const;
     std::shared_ptr<detail::Core> core_;
     std::int64_t clientRow_ = 0;
     struct Walk {
         std::pair<std::int64_t, std::int64_t> storeStamp{-1, -1};
         std::uint64_t filterGeneration = 0;
-        std::vector<std::int64_t> rows;
+        std::vector<Listed> rows;
     };
     mutable std::optional<Walk> walk_;
 };
