@@ -5,6 +5,7 @@
 #include "window/session_procedures.h"
 #include "window/graphs_panel.h"
 #include "window/main_commands.h"
+#include "window/stimulus_panels.h"
 
 #include "host/error_report.h"
 #include "host/module_flags.h"
@@ -152,6 +153,7 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     buildMenus();
     buildControls();
     graphs_ = std::make_unique<GraphsPanel>(*this);
+    panels_ = std::make_unique<StimulusPanels>(*this);
     seams_.graphics.attachWindow(this);
     entry_ = std::make_unique<EntryViews>(*this);
     session_ = std::make_unique<SessionProcedures>(*this);
@@ -159,6 +161,8 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     if (seams_.later) seams_.later->attachWindow(this);
     makeCommands();
     seams_.listening.attachWindow(this);
+    // Everyone's panel controls exist now.
+    panels_->placeNamedControls();
     Timer1.setInterval(500);
     connect(&Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
 }
@@ -226,20 +230,19 @@ void frmvelaud::buildControls() {
         SSTab1->addTab(pages[i], QString("Tab %1").arg(i));
     }
 
-    // Tab 0: the TAX audiometer view's legends, level lists and patient-response switch.
+    // Tab 0: the TAX audiometer view's legends, level lists and patient-response switch (the
+    // stimulus panels place the lists and the switch).
     {
         auto* row = new QHBoxLayout;
         auto* right = new QVBoxLayout;
         right->addWidget(legend("Right Ear", red, CrvLblR, 0, Picture1, pages[0]));
         cmbAmpR = new QComboBox(pages[0]);
         cmbAmpR->setObjectName("cmbAmpR");
-        right->addWidget(cmbAmpR);
         right->addStretch(1);
         auto* left = new QVBoxLayout;
         left->addWidget(legend("Left Ear", blue, CrvLblL, 6, Picture1, pages[0]));
         cmbAmpL = new QComboBox(pages[0]);
         cmbAmpL->setObjectName("cmbAmpL");
-        left->addWidget(cmbAmpL);
         left->addStretch(1);
         row->addLayout(right);
         row->addStretch(1);
@@ -247,7 +250,6 @@ void frmvelaud::buildControls() {
         pageLayouts[0]->addLayout(row);
         PRCheckBox = new QCheckBox("Patient Response", pages[0]);
         PRCheckBox->setObjectName("PRCheckBox");
-        pageLayouts[0]->addWidget(PRCheckBox);
         pageLayouts[0]->addStretch(1);
         connect(PRCheckBox, &QCheckBox::toggled, this, [](bool on) {
             if (host::moduleFlags.suppressControlEvents == -1) return;

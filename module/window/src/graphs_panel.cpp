@@ -180,7 +180,7 @@ void GraphsPanel::buildMq7Tab() {
     row->addWidget(graphBox(graphics::CrvGrpLmq7, "Left Ear", kBlue, 3, &LblRmq7, parent), 0, Qt::AlignTop);
     row->addStretch(1);
     page->insertLayout(1, row);
-    // The level lists as designed: " -10 dB" to " 110 dB" in 5 dB steps.
+    // The level lists as designed: " -10 dB" to " 110 dB" in 5 dB steps (the MQ7 panel places them).
     cmbAmpMQ7R = new QComboBox(parent);
     cmbAmpMQ7L = new QComboBox(parent);
     cmbAmpMQ7R->setObjectName("cmbAmpMQ7R");
@@ -195,7 +195,6 @@ void GraphsPanel::buildMq7Tab() {
             CrShpMq7[size_t(ear * 2 + i)] = marker(ear == 0 ? kRed : kBlue, parent);
             if (grid) grid->addWidget(CrShpMq7[size_t(ear * 2 + i)], i + 1, col);
         }
-        if (grid) grid->addWidget(ear == 0 ? cmbAmpMQ7R : cmbAmpMQ7L, 3, col - 1);
         (void)boxes;
     }
 }

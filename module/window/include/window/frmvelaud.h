@@ -28,6 +28,7 @@ class FlexGridView;
 class GraphsPanel;
 class SessionProcedures;
 class MainCommands;
+class StimulusPanels;
 
 // The module's window font: a sans of the old windows' metrics at their 8 points, in which the
 // captions fit the controls as the windows were laid out for them.
@@ -77,6 +78,8 @@ public:
     // The window procedures and data objects of the Noah session lifecycle (session_procedures.h).
     SessionProcedures& sessionProcedures() { return *session_; }
     const WindowSeams& seams() const { return seams_; }
+    // The stimulus buttons, rulers and frames of the TAX, MQ7 and VORP panels (stimulus_panels.h).
+    StimulusPanels& stimulusPanels() { return *panels_; }
     // The toolbar, the menu tree, the commands, the views and the layout (main_commands.h).
     MainCommands& commands() { return *commands_; }
     void executeToolbarCommand(const std::string& key);
@@ -137,6 +140,7 @@ private:
     std::unique_ptr<EntryViews> entry_;
     std::unique_ptr<SessionProcedures> session_;
     std::unique_ptr<MainCommands> commands_;
+    std::unique_ptr<StimulusPanels> panels_;
     bool unloaded_ = false;
     int shownTab_ = 0;
 };

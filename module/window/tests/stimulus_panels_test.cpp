@@ -1,0 +1,172 @@
+// The stimulus panels' controls on the main window, offscreen: the key preview's codes and
+// what it hands on, the per-ear places of the other parts' controls, the buttons' pictures and
+// pointer hooks.
+#include "window/stimulus_panels.h"
+
+#include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
+#include "window_fakes.h"
+
+#include "host/pictures.h"
+#include "testing/later_windows_fake.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+
+using namespace zam;
+using namespace zam::window;
+
+namespace {
+
+class StimulusPanelsTest : public fakes::ModuleFolder {
+protected:
+    std::unique_ptr<frmvelaud> load() {
+        WindowSeams s = f.seams();
+        s.later = &later;
+        s.printers = &printers;
+        auto w = std::make_unique<frmvelaud>(s);
+        w->Form_Load();
+        return w;
+    }
+    fakes::FakeSeams f;
+    zam::testing::RecordingLaterWindows later;
+    zam::testing::FakePrinters printers;
+};
+
+TEST(PanelKeyCodes, QtKeysToTheHandlersCodes) {
+    struct C {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int32_t code;
+    };
+    for (const C& c : {C{Qt::Key_R, Qt::NoModifier, 82}, C{Qt::Key_L, Qt::ShiftModifier, 76}, C{Qt::Key_Left, {}, 37},
+                       C{Qt::Key_Up, {}, 38}, C{Qt::Key_Right, {}, 39}, C{Qt::Key_Down, {}, 40},
+                       C{Qt::Key_Space, {}, 32}, C{Qt::Key_F1, {}, 112}, C{Qt::Key_2, Qt::KeypadModifier, 98},
+                       C{Qt::Key_9, Qt::KeypadModifier, 105}, C{Qt::Key_0, Qt::KeypadModifier, 96},
+                       C{Qt::Key_Plus, Qt::KeypadModifier, 107}, C{Qt::Key_Minus, Qt::KeypadModifier, 109},
+                       // The main keyboard's digits, + and - are not the keypad's.
+                       C{Qt::Key_2, {}, 0}, C{Qt::Key_Plus, {}, 0}, C{Qt::Key_Minus, {}, 0}, C{Qt::Key_Tab, {}, 0},
+                       C{Qt::Key_Return, {}, 0}})
+        EXPECT_EQ(panelKeyCode(c.key, c.mods), c.code) << c.key;
+}
+
+TEST_F(StimulusPanelsTest, KeyPreviewHandsTheWindowsKeysOnFirst) {
+    auto w = load();
+    w->show();
+    StimulusPanels& p = w->stimulusPanels();
+    std::vector<std::string> seen;
+    bool swallow = true;
+    p.onKey = [&](int32_t code, bool down, bool repeat) {
+        seen.push_back(std::to_string(code) + (down ? " down" : " up") + (repeat ? " repeat" : ""));
+        return swallow;
+    };
+    QComboBox* list = w->findChild<QComboBox*>("cmbAmpR");
+    ASSERT_NE(list, nullptr);
+    const int before = list->currentIndex();
+    ASSERT_TRUE(w->keyPreview); // the load sets it
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Space);
+    QTest::keyClick(list, Qt::Key_8, Qt::KeypadModifier);
+    QTest::keyClick(list, Qt::Key_Tab); // not a panel key: not handed on
+    EXPECT_EQ(seen, (std::vector<std::string>{"40 down", "40 up", "32 down", "32 up", "104 down", "104 up"}));
+    EXPECT_EQ(list->currentIndex(), before) << "a swallowed arrow reaches no list";
+
+    // A held key: its repeats come as key-downs only.
+    seen.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ", true);
+    QApplication::sendEvent(list, &release);
+    QApplication::sendEvent(list, &press);
+    EXPECT_EQ(seen, (std::vector<std::string>{"32 down repeat"}));
+
+    // Not swallowed: the control gets the key.
+    seen.clear();
+    swallow = false;
+    list->setCurrentIndex(3);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentIndex(), 4);
+
+    // Without the key preview nothing is handed on.
+    seen.clear();
+    w->keyPreview = false;
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(StimulusPanelsTest, EachEarsControlsInItsOwnFrameAndOthersPlacedByName) {
+    auto w = load();
+    StimulusPanels& p = w->stimulusPanels();
+    auto inside = [](QWidget* control, QWidget* frame) { return control && frame && frame->isAncestorOf(control); };
+    EXPECT_TRUE(inside(p.stimBtnR, p.SSFrame5));
+    EXPECT_TRUE(inside(p.stimReverseR, p.SSFrame5));
+    EXPECT_TRUE(inside(w->cmbAmpR, p.SSFrame5));
+    EXPECT_TRUE(inside(w->findChild<QComboBox*>("cmbFrequencyR"), p.SSFrame5));
+    EXPECT_TRUE(inside(p.AmpLabel[0], p.SSFrame5));
+    EXPECT_TRUE(inside(p.FrqShape[0], p.SSFrame5));
+    EXPECT_TRUE(inside(p.stimBtnL, p.SSFrame7));
+    EXPECT_TRUE(inside(w->cmbAmpL, p.SSFrame7));
+    EXPECT_TRUE(inside(w->findChild<QComboBox*>("cmbFrequencyL"), p.SSFrame7));
+    EXPECT_TRUE(inside(p.AmpShape[1], p.SSFrame7));
+    EXPECT_TRUE(inside(p.stimBtnMQ7R, p.Frame16.at(14)));
+    EXPECT_TRUE(inside(p.stimBtnMQ7L, p.Frame16.at(15)));
+    EXPECT_TRUE(inside(w->graphsPanel().cmbAmpMQ7R, w->SSTab1->widget(5)));
+    EXPECT_TRUE(inside(p.curOutputDeviceLbl, w->SSTab1->widget(5)));
+    EXPECT_TRUE(inside(p.stimBtnVORPL, w->SSTab1->widget(6)));
+    EXPECT_TRUE(inside(p.putFocusText1, w->SSTab1->widget(0)));
+    // A ruler and its marker share their parent.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(p.AmpLabel[i]->parentWidget(), p.AmpShape[i]->parentWidget()) << i;
+        EXPECT_EQ(p.FrqLabel[i]->parentWidget(), p.FrqShape[i]->parentWidget()) << i;
+        EXPECT_EQ(p.AmpLabel[i]->text(), QString(27, 'I'));
+        EXPECT_EQ(p.FrqLabel[i]->text(), QString(40, 'I'));
+    }
+
+    // Another part's controls, made later, go to their ear's frame by name.
+    auto* response = new QWidget(w.get());
+    response->setObjectName("btnPressL");
+    auto* input = new QComboBox(w.get());
+    input->setObjectName("InputListR");
+    auto* optionFrame = new QWidget(w.get());
+    auto* option = new QWidget(optionFrame);
+    option->setObjectName("SSOption1_2");
+    p.placeNamedControls();
+    p.placeNamedControls();
+    EXPECT_TRUE(inside(response, p.SSFrame7));
+    EXPECT_TRUE(inside(input, p.SSFrame5));
+    EXPECT_TRUE(inside(option, w->SSTab1->widget(0)));
+    EXPECT_FALSE(inside(optionFrame, p.SSFrame5) || inside(optionFrame, p.SSFrame7));
+}
+
+TEST_F(StimulusPanelsTest, ButtonsShowTheirPicturesAndReportThePointer) {
+    auto w = load();
+    StimulusPanels& p = w->stimulusPanels();
+    EXPECT_EQ(StimulusPanels::picturePath("stimBtnR", true), host::symbolPictures.stimulusRedIn);
+    EXPECT_EQ(StimulusPanels::picturePath("stimBtnMQ7L", false), host::symbolPictures.stimulusBlue);
+    EXPECT_EQ(StimulusPanels::picturePath("stimReverseBtnVORPR", true), host::symbolPictures.reverseRedIn);
+    EXPECT_EQ(StimulusPanels::picturePath("stimReverseL", false), host::symbolPictures.reverseBlue);
+    ASSERT_FALSE(p.stimBtnL->pixmap().isNull()) << "the normal picture from the pictures folder";
+    const QImage normal = p.stimBtnL->pixmap().toImage();
+    p.setButtonPicture("stimBtnL", StimulusPanels::picturePath("stimBtnL", true));
+    EXPECT_NE(p.stimBtnL->pixmap().toImage(), normal);
+
+    std::vector<std::string> calls;
+    p.stimBtnR->onPress = [&] { calls.push_back("press"); };
+    p.stimBtnR->onMove = [&] { calls.push_back("move"); };
+    p.stimBtnR->onRelease = [&] { calls.push_back("release"); };
+    p.SSFrame5->onMove = [&] { calls.push_back("frame"); };
+    int rulerX = -1;
+    p.AmpLabel[0]->onMove = [&](double x) { rulerX = int(x); };
+    w->show();
+    QTest::mousePress(p.stimBtnR, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseRelease(p.stimBtnR, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseMove(p.AmpLabel[0], QPoint(37, 5));
+    EXPECT_EQ(rulerX, 37);
+    EXPECT_EQ(calls[0], "press");
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "release"), calls.end());
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "frame"), calls.end()) << "the button keeps its own pointer";
+}
+
+} // namespace
