@@ -40,9 +40,12 @@ public:
     void showCurveMarker(int32_t ear, int16_t curveType) override;
     bool modalOpen() override;
     listening::HandOver& handOver() override { return handOver_; }
-    // The flash is the stimulus presentation's: nothing yet, counted for tests.
-    void flashPatientResponseShape() override { ++flashes; }
-    int flashes = 0;
+    // The listening loops' flash of the patient-response indicator, which the screen's tones own
+    // (the app hands it over); nothing while none is set.
+    void flashPatientResponseShape() override {
+        if (flash) flash();
+    }
+    std::function<void()> flash;
 
 private:
     frmvelaud& w_;
