@@ -1,10 +1,13 @@
 // The module program's start as Noah starts it: the store opened, the module registered, the
-// document initialised and frmvelaud loaded, shown and painted once; against a bare window of
-// the same size shown and painted the same way. Offscreen, after a warm-up. The later start
-// finds the settings file and the store in place; the first start finds no settings file.
-// Counters give the ratios of one run.
+// document initialised and frmvelaud loaded, shown and painted once; against a plain-Qt
+// program of the same widget tree (plain_window.h, read from the started window, so it
+// follows the window as controls are added) built, shown and painted the same way.
+// Offscreen, after a warm-up. The later start finds the settings file and the store in place;
+// the first start finds no settings file. Counters give the ratios of one run and the
+// window's controls by kind.
 #include "app/document.h"
 #include "app/not_built.h"
+#include "plain_window.h"
 
 #include "window/frmvelaud.h"
 
@@ -16,7 +19,6 @@
 #include "ui/scripted.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -49,8 +51,9 @@ QApplication& application() {
     return *app;
 }
 
-// One start: seconds from opening the store to the main window painted once.
-double startModule(QSize& size) {
+// One start: seconds from opening the store to the main window painted once. `inspect` sees
+// the shown window, after the time is taken.
+double startModule(const std::function<void(QMainWindow&)>& inspect = {}) {
     StoreHost noahHost;
     zam::app::AppSeams seams;
     const auto t0 = Clock::now();
@@ -62,7 +65,7 @@ double startModule(QSize& size) {
     QApplication::processEvents();
     benchmark::DoNotOptimize(w->grab());
     const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    size = w->size();
+    if (inspect) inspect(*w);
     document.UserDocument_Terminate();
     // The unload hands the window to deleteLater, which this loop-less harness never reaches:
     // without this every start would leave its window among the application's widgets, and
@@ -71,14 +74,19 @@ double startModule(QSize& size) {
     return seconds;
 }
 
-double bareWindow(QSize size) {
+// The plain-Qt copy: seconds from building it to its window painted once.
+double plainWindow(const zam::bench::PlainWindowTree& tree, size_t* widgets = nullptr) {
     const auto t0 = Clock::now();
-    QMainWindow w;
-    w.resize(size);
-    w.show();
+    zam::bench::PlainMap map;
+    auto w = zam::bench::buildPlainWindow(tree, map);
+    w->show();
     QApplication::processEvents();
-    benchmark::DoNotOptimize(w.grab());
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    benchmark::DoNotOptimize(w->grab());
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (widgets) *widgets = size_t(w->findChildren<QWidget*>().size());
+    w.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return seconds;
 }
 
 void BM_ModuleStartUp(benchmark::State& state) {
@@ -96,25 +104,32 @@ void BM_ModuleStartUp(benchmark::State& state) {
     }
     zam::host::setModulePaths();
     const std::string ini = zam::host::iniFilePath;
-    QSize size;
-    startModule(size); // warm-up
-    bareWindow(size);
-    double first = 0, later = 0, bare = 0;
+    zam::bench::PlainWindowTree tree;
+    size_t moduleWidgets = 0, plainWidgets = 0;
+    startModule([&](QMainWindow& w) { // warm-up
+        tree = zam::bench::readWindow(w);
+        moduleWidgets = size_t(w.findChildren<QWidget*>().size());
+    });
+    plainWindow(tree, &plainWidgets);
+    double first = 0, later = 0, plain = 0;
     int64_t n = 0;
     for (auto _ : state) {
         std::filesystem::remove(ini);
-        first += startModule(size);
-        later += startModule(size);
-        bare += bareWindow(size);
+        first += startModule();
+        later += startModule();
+        plain += plainWindow(tree);
         ++n;
     }
     unsetenv("ZAM_HOME");
     const auto ms = [n](double s) { return s / static_cast<double>(n) * 1e3; };
     state.counters["first_start_ms"] = ms(first);
     state.counters["later_start_ms"] = ms(later);
-    state.counters["bare_window_ms"] = ms(bare);
-    state.counters["later_per_bare"] = later / bare;
-    state.counters["first_per_bare"] = first / bare;
+    state.counters["plain_window_ms"] = ms(plain);
+    state.counters["later_per_plain"] = later / plain;
+    state.counters["first_per_plain"] = first / plain;
+    state.counters["module_widgets"] = double(moduleWidgets);
+    state.counters["plain_widgets"] = double(plainWidgets);
+    for (const auto& [kind, count] : tree.counts) state.counters[kind] = count;
 }
 BENCHMARK(BM_ModuleStartUp)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 

@@ -1,10 +1,13 @@
-// Switching views and relayout of frmvelaud, against the same on bare widgets. Views: the seven
-// views cycled with a short audiogram and no audiometer, each switch timed until its events and
-// painting are done, against a bare QTabWidget of seven pages of plain children. Relayout: a
-// resize into and out of scroll mode, against the bare tab window resized the same way with as
-// many plain widgets set to the same rectangles, each until its events are done. Offscreen,
-// after a warm-up; counters give the ratios of one run.
+// Switching views and relayout of frmvelaud, against the same on a plain-Qt copy of the window
+// (plain_window.h: the same widget tree in stock Qt widgets, read from the loaded window).
+// Views: the seven views cycled with a short audiogram and no audiometer, each switch timed
+// until its events and painting are done, against the copy's tab widget cycled the same way.
+// Relayout: a resize into and out of scroll mode, against the copy resized the same way with
+// its scroll panels, pages and scroll bars set to the rectangles the window's layout gave them,
+// each until its events are done. Offscreen, after a warm-up; counters give the ratios of one
+// run.
 #include "app/not_built.h"
+#include "plain_window.h"
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
@@ -78,23 +81,16 @@ struct Module {
     }
 };
 
-struct Bare {
-    QTabWidget tabs;
-    std::vector<QWidget*> plain;
-    Bare() {
-        for (int i = 0; i < 7; ++i) {
-            auto* page = new QWidget;
-            auto* l = new QVBoxLayout(page);
-            for (int k = 0; k < 12; ++k) l->addWidget(k % 2 ? static_cast<QWidget*>(new QCheckBox("box")) : new QLabel("text"));
-            tabs.addTab(page, QString("Tab %1").arg(i));
-        }
-        tabs.resize(1180, 800);
-        tabs.show();
-        settle(tabs);
-        for (int i = 0; i < 28; ++i) {
-            auto* p = new QWidget(tabs.widget(0));
-            plain.push_back(p);
-        }
+// The plain-Qt copy of the loaded window, shown.
+struct Plain {
+    zam::bench::PlainMap map;
+    std::unique_ptr<QMainWindow> w;
+    QTabWidget* tabs = nullptr;
+    explicit Plain(zam::window::frmvelaud& module) {
+        w = zam::bench::buildPlainWindow(zam::bench::readWindow(module), map);
+        tabs = static_cast<QTabWidget*>(map.at(module.SSTab1));
+        w->show();
+        settle(*w);
     }
 };
 
@@ -113,40 +109,43 @@ double cycle(QTabWidget& tabs, QWidget& top, const std::function<void(int)>& sel
 void BM_ViewSwitch(benchmark::State& state) {
     application();
     Module m;
-    Bare b;
     auto& w = *m.w;
+    Plain b(w);
     auto selectModule = [&](int t) { w.selectTab(int16_t(t)); };
-    auto selectBare = [&](int t) { b.tabs.setCurrentIndex(t); };
+    auto selectPlain = [&](int t) { b.tabs->setCurrentIndex(t); };
     cycle(*w.SSTab1, w, selectModule); // warm-up
-    cycle(b.tabs, b.tabs, selectBare);
-    double module = 0, bare = 0;
+    cycle(*b.tabs, *b.w, selectPlain);
+    double module = 0, plain = 0;
     for (auto _ : state) {
         module += cycle(*w.SSTab1, w, selectModule);
-        bare += cycle(b.tabs, b.tabs, selectBare);
+        plain += cycle(*b.tabs, *b.w, selectPlain);
     }
     const double n = double(state.iterations()) * 7;
     state.counters["module_switch_ms"] = module / n * 1e3;
-    state.counters["bare_switch_ms"] = bare / n * 1e3;
-    state.counters["module_per_bare"] = module / bare;
+    state.counters["plain_switch_ms"] = plain / n * 1e3;
+    state.counters["module_per_plain"] = module / plain;
 }
 BENCHMARK(BM_ViewSwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Relayout(benchmark::State& state) {
     application();
     Module m;
-    Bare b;
     auto& w = *m.w;
     auto& c = w.commands();
-    // The rectangles the layout gives in and out of scroll mode, for the bare case.
-    std::vector<QRect> big, small;
-    auto record = [&](std::vector<QRect>& into) {
+    Plain b(w);
+    // The rectangles and shown states the layout gives in and out of scroll mode, for the copy.
+    struct Place {
+        QWidget* copy;
+        QRect rect;
+        bool shown;
+    };
+    std::vector<Place> big, small;
+    auto record = [&](std::vector<Place>& into) {
         into.clear();
-        for (int i = 0; i < 7; ++i) {
-            into.push_back(c.scrollPanel[i]->geometry());
-            into.push_back(c.FlatScrollBarH[i]->geometry());
-            into.push_back(c.FlatScrollBarV[i]->geometry());
-            into.push_back(c.TabFrame1[i]->geometry());
-        }
+        for (int i = 0; i < 7; ++i)
+            for (QWidget* x : {c.scrollPanel[i], static_cast<QWidget*>(c.FlatScrollBarH[i]),
+                               static_cast<QWidget*>(c.FlatScrollBarV[i]), c.TabFrame1[i]})
+                into.push_back({b.map.at(x), x->geometry(), !x->isHidden()});
     };
     auto module = [&](QSize size) {
         const auto t0 = Clock::now();
@@ -154,10 +153,13 @@ void BM_Relayout(benchmark::State& state) {
         QApplication::processEvents();
         return std::chrono::duration<double>(Clock::now() - t0).count();
     };
-    auto bare = [&](QSize size, const std::vector<QRect>& rects) {
+    auto plain = [&](QSize size, const std::vector<Place>& places) {
         const auto t0 = Clock::now();
-        b.tabs.resize(size);
-        for (size_t k = 0; k < rects.size(); ++k) b.plain[k]->setGeometry(rects[k]);
+        b.w->resize(size);
+        for (const Place& p : places) {
+            p.copy->setGeometry(p.rect);
+            p.copy->setVisible(p.shown);
+        }
         QApplication::processEvents();
         return std::chrono::duration<double>(Clock::now() - t0).count();
     };
@@ -169,12 +171,12 @@ void BM_Relayout(benchmark::State& state) {
     double mod = 0, bar = 0;
     for (auto _ : state) {
         mod += module(scroll) + module(large);
-        bar += bare(scroll, small) + bare(large, big);
+        bar += plain(scroll, small) + plain(large, big);
     }
     const double n = double(state.iterations()) * 2;
     state.counters["module_relayout_ms"] = mod / n * 1e3;
-    state.counters["bare_relayout_ms"] = bar / n * 1e3;
-    state.counters["module_per_bare"] = mod / bar;
+    state.counters["plain_relayout_ms"] = bar / n * 1e3;
+    state.counters["module_per_plain"] = mod / bar;
 }
 BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
