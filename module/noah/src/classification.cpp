@@ -6,17 +6,18 @@
 #include "host/helpers.h"
 #include "runtime/numbers.h"
 
-#include <cctype>
 
 namespace zam::noahdata {
 
 namespace {
 
+// The codes compared are ASCII: letters fold without the locale's per-character call.
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 bool sameText(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-            return false;
+        if (upper(a[i]) != upper(b[i])) return false;
     return true;
 }
 

@@ -75,8 +75,8 @@ bool READAud100_fromNOAH(TAudioSession100& session, const std::shared_ptr<noah::
         log.removeOld();
         log.line("Initializing READAud100_fromNOAH");
         log.line("Initializing parameter validation");
-        detail::validateAction(act, 100, log);
-        const Words data = detail::publicWords(act, kPublicWords, log);
+        const noah::ByteArray pArray = detail::validateAction(act, 100, log);
+        const Words data = detail::publicWords(pArray, kPublicWords, log);
         readPublic(session, data, log);
         log.line("return value set to True");
         log.line("READAud100_fromNOAH: normal end of job");

@@ -140,8 +140,8 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
         log.removeOld();
         log.line("Initializing READAud200_fromNOAH");
         log.line("Initializing parameter validation");
-        detail::validateAction(Act, 200, log);
-        const Words data = detail::publicWords(Act, kPublicWords, log);
+        const noah::ByteArray pArray = detail::validateAction(Act, 200, log);
+        const Words data = detail::publicWords(pArray, kPublicWords, log);
         readPublic(session, data, log);
         result = true;
         log.line("return value set to True");

@@ -15,11 +15,12 @@
 namespace zam::noahdata::detail {
 
 // The five checks in their order; each passed check is logged, a failed one raises error 1.
-void validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log);
+// Gives the public data the last check found, so that it is copied out of the action once.
+noah::ByteArray validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log);
 
-// Takes the public data and joins bytes 2w and 2w+1 into word w for `words` words.
+// Joins bytes 2w and 2w+1 of the public data into word w for `words` words.
 // Data shorter than that raises "Subscript out of range"; longer data is read that far.
-std::vector<std::int16_t> publicWords(const std::shared_ptr<noah::Action>& act, std::size_t words, TraceLog& log);
+std::vector<std::int16_t> publicWords(const noah::ByteArray& publicData, std::size_t words, TraceLog& log);
 
 // The error path: closes the log with its last line, empties the pointer stack and
 // shows the report of the exception being handled.

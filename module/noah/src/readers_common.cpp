@@ -19,32 +19,33 @@ std::filesystem::path traceLogPath() { return std::filesystem::path(host::progra
 
 namespace detail {
 
-void validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log) {
+noah::ByteArray validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log) {
     if (!act) runtime::raise(1, "Action not specified.");
     log.line("Validated Act");
-    if (!act->DataType()) runtime::raise(1, "Data Type of Action not specified.");
+    const auto type = act->DataType();
+    if (!type) runtime::raise(1, "Data Type of Action not specified.");
     log.line("Validated Act.DataType");
-    if (act->DataType()->code() != 1) runtime::raise(1, "Data Type of Action not Audiogram.");
+    if (type->code() != 1) runtime::raise(1, "Data Type of Action not Audiogram.");
     log.line("Validated Act.DataType.code");
     // Both readers give the same text for a wrong format.
-    if (act->DataType()->Format() != format) runtime::raise(1, "Format of Data Type of Action not AUD200.");
+    if (type->Format() != format) runtime::raise(1, "Format of Data Type of Action not AUD200.");
     log.line("Validated Act.DataType.Format");
-    if (!act->PublicData()) runtime::raise(1, "Public Data of Action not a byte array.");
+    std::optional<noah::ByteArray> data = act->PublicData();
+    if (!data) runtime::raise(1, "Public Data of Action not a byte array.");
     log.line("Validated Act.PublicData");
+    return std::move(*data);
 }
 
-std::vector<std::int16_t> publicWords(const std::shared_ptr<noah::Action>& act, std::size_t words, TraceLog& log) {
+std::vector<std::int16_t> publicWords(const noah::ByteArray& pArray, std::size_t words, TraceLog& log) {
     log.line("checked Act.DataType.code = 1");
     log.line("checked Act.DataType.Format = 200");
     log.line("Redimentioned pArray");
-    const std::optional<noah::ByteArray> pArray = act->PublicData();
-    if (!pArray) runtime::raise(runtime::err::TypeMismatch);
     log.line("assigned Act.PublicData to pArray");
     log.line("entering loop step 2 on i");
     // The array must reach the last byte of the layout; what lies beyond is ignored.
-    if (pArray->size() < words * 2) runtime::raise(runtime::err::SubscriptOutOfRange);
+    if (pArray.size() < words * 2) runtime::raise(runtime::err::SubscriptOutOfRange);
     std::vector<std::int16_t> data(words);
-    for (std::size_t w = 0; w < words; ++w) bytes::byteToInt(data[w], (*pArray)[2 * w], (*pArray)[2 * w + 1]);
+    for (std::size_t w = 0; w < words; ++w) bytes::byteToInt(data[w], pArray[2 * w], pArray[2 * w + 1]);
     log.line("end: loop step 2 on i");
     return data;
 }

@@ -1,17 +1,23 @@
 #pragma once
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
-#include <string>
+#include <memory>
 #include <string_view>
 
 namespace zam::noahdata {
 
 // The readers' trace: lines gathered in memory and written in one go, each ended
 // by CR LF. Writing is best effort: a log that cannot be written loses only itself.
+// A read logs thousands of short lines, so they go into a plain buffer that grows
+// rarely, with no bookkeeping per piece; the thread's last buffer serves its next log.
 class TraceLog {
 public:
-    explicit TraceLog(std::filesystem::path path) : path_(std::move(path)) { text_.reserve(256 * 1024); }
+    explicit TraceLog(std::filesystem::path path);
+    ~TraceLog();
+    TraceLog(const TraceLog&) = delete;
+    TraceLog& operator=(const TraceLog&) = delete;
 
     // The previous read's log goes first, whether or not this one gets written.
     void removeOld() const {
@@ -20,28 +26,46 @@ public:
     }
 
     void line(std::string_view text) {
-        text_ += text;
-        text_ += "\r\n";
+        char* at = room(text.size() + 2);
+        copy(at, text);
+        at[text.size()] = '\r';
+        at[text.size() + 1] = '\n';
+        size_ += text.size() + 2;
     }
 
     // A value follows its text with one blank when it is zero or positive.
     void line(std::string_view text, std::int32_t value) { line(text, value, {}); }
     void line(std::string_view text, std::int32_t value, std::string_view tail) {
-        text_ += text;
-        if (value >= 0) text_ += ' ';
-        char buf[16];
-        const auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
-        text_.append(buf, end);
-        text_ += tail;
-        text_ += "\r\n";
+        constexpr std::size_t kValue = 12; // a blank, a sign and ten digits at most
+        char* const start = room(text.size() + kValue + tail.size() + 2);
+        char* at = copy(start, text);
+        if (value >= 0) *at++ = ' ';
+        at = std::to_chars(at, at + kValue, value).ptr;
+        at = copy(at, tail);
+        *at++ = '\r';
+        *at++ = '\n';
+        size_ += static_cast<std::size_t>(at - start);
     }
 
     void write() const;
     const std::filesystem::path& path() const { return path_; }
 
 private:
+    // Space for n more characters at the end.
+    char* room(std::size_t n) {
+        if (capacity_ - size_ < n) grow(n);
+        return buffer_.get() + size_;
+    }
+    void grow(std::size_t n);
+    static char* copy(char* at, std::string_view s) {
+        if (!s.empty()) std::memcpy(at, s.data(), s.size()); // an empty view may carry no address
+        return at + s.size();
+    }
+
     std::filesystem::path path_;
-    std::string text_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 } // namespace zam::noahdata

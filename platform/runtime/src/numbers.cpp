@@ -195,7 +195,25 @@ bool toBoolean(std::string_view text) {
 
 std::string toText(bool value) { return value ? "True" : "False"; }
 std::string toText(int64_t value) { return std::to_string(value); }
-std::string toText(float value) { return shortestText(value, 7); }
+std::string toText(float value) {
+    // Most singles shown are levels in tenths read from whole words. For a single that is
+    // a whole number of tenths below a million tenths, its seven-digit text is those tenths
+    // written out, which costs a fraction of the general conversion.
+    const double tenths = std::nearbyint(static_cast<double>(value) * 10);
+    if (tenths != 0 && std::fabs(tenths) < 1e6 && static_cast<float>(tenths) / 10 == value) {
+        const auto whole = static_cast<int32_t>(std::fabs(tenths));
+        char buf[16];
+        char* at = buf;
+        if (tenths < 0) *at++ = '-';
+        at = std::to_chars(at, buf + sizeof buf, whole / 10).ptr;
+        if (whole % 10) {
+            *at++ = '.';
+            *at++ = static_cast<char>('0' + whole % 10);
+        }
+        return std::string(buf, at);
+    }
+    return shortestText(value, 7);
+}
 std::string toText(double value) { return shortestText(value, 15); }
 
 } // namespace zam::runtime

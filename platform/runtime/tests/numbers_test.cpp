@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <new>
 #include <ostream>
 #include <stdexcept>
+#include <string>
 
 namespace rt = zam::runtime;
 
@@ -117,6 +119,29 @@ TEST(NumbersToText, RunTimeForms) {
     EXPECT_EQ(rt::toText(1.0 / 3.0), "0.333333333333333");
     EXPECT_EQ(rt::toText(1e20), "1E+20");
     EXPECT_EQ(rt::toText(0.0), "0");
+    EXPECT_EQ(rt::toText(-0.0f), "0");
+    EXPECT_EQ(rt::toText(1e20f), "1E+20");
+    EXPECT_EQ(rt::toText(1.5e-5f), "1.5E-05");
+    EXPECT_EQ(rt::toText(123456.7f), "123456.7");
+    EXPECT_EQ(rt::toText(1234567.0f), "1234567");
+    EXPECT_EQ(rt::toText(0.05f), "0.05");
+}
+
+// Whole tenths take a short way; every one of them must read as the seven-digit general form.
+TEST(NumbersToText, EveryWholeTenthBelowAMillionReadsAsSevenDigits) {
+    int mismatches = 0;
+    for (int32_t w = -999999; w <= 999999; ++w) {
+        const float value = static_cast<float>(w) / 10;
+        char buf[64];
+        std::string general = value == 0 ? "0"
+                                         : std::string(buf, std::to_chars(buf, buf + sizeof buf, static_cast<double>(value),
+                                                                          std::chars_format::general, 7)
+                                                                .ptr);
+        for (char& c : general)
+            if (c == 'e') c = 'E';
+        if (rt::toText(value) != general && ++mismatches <= 5) ADD_FAILURE() << w << ": " << rt::toText(value) << " vs " << general;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(Errors, DescriptionsAndTrapView) {
