@@ -78,6 +78,7 @@ struct PlainWidget {
     std::optional<QPalette> palette;
     bool hidden = false, disabled = false, checked = false, autoFill = false;
     int frameShape = 0, frameShadow = 0, alignment = 0, current = -1;
+    int adjustPolicy = -1, contentsLength = 0;
     Qt::Orientation orientation = Qt::Horizontal;
     int rows = 0, cols = 0;
     std::vector<int> colWidths, rowHeights;
@@ -270,6 +271,8 @@ inline PlainWidget readWidget(const QWidget* w, std::map<std::string, int>& coun
         auto* c = static_cast<const QComboBox*>(w);
         for (int i = 0; i < c->count(); ++i) out.items << c->itemText(i);
         out.current = c->currentIndex();
+        out.adjustPolicy = c->sizeAdjustPolicy();
+        out.contentsLength = c->minimumContentsLength();
         break;
     }
     case Kind::List:
@@ -442,7 +445,10 @@ inline void fillMenu(QWidget* menuOrBar, const std::vector<PlainAction>& items) 
     }
 }
 
-inline QWidget* build(const PlainWidget& d, QWidget* parent, PlainMap& map) {
+// `tabs`: the page goes on this tab widget before its children are built, as a program
+// building its pages in place does.
+inline QWidget* build(const PlainWidget& d, QWidget* parent, PlainMap& map, QTabWidget* tabs = nullptr,
+                      const QString& tabText = {}) {
     QWidget* w = nullptr;
     switch (d.kind) {
     case Kind::Container: w = new QWidget(parent); break;
@@ -486,6 +492,8 @@ inline QWidget* build(const PlainWidget& d, QWidget* parent, PlainMap& map) {
     }
     case Kind::ComboBox: {
         auto* c = new QComboBox(parent);
+        if (d.adjustPolicy != c->sizeAdjustPolicy()) c->setSizeAdjustPolicy(QComboBox::SizeAdjustPolicy(d.adjustPolicy));
+        if (d.contentsLength) c->setMinimumContentsLength(d.contentsLength);
         c->addItems(d.items);
         c->setCurrentIndex(d.current);
         w = c;
@@ -519,7 +527,7 @@ inline QWidget* build(const PlainWidget& d, QWidget* parent, PlainMap& map) {
         auto* t = new QTabWidget(parent);
         t->setDocumentMode(d.checked);
         size_t k = 0;
-        for (; k < d.tabTexts.size(); ++k) t->addTab(build(d.children[k], nullptr, map), d.tabTexts[k]);
+        for (; k < d.tabTexts.size(); ++k) build(d.children[k], t, map, t, d.tabTexts[k]);
         for (; k < d.children.size(); ++k) build(d.children[k], t, map);
         t->setCurrentIndex(d.current);
         w = t;
@@ -527,6 +535,7 @@ inline QWidget* build(const PlainWidget& d, QWidget* parent, PlainMap& map) {
     }
     }
     map[d.source] = w;
+    if (tabs) tabs->addTab(w, tabText);
     if (d.font) w->setFont(*d.font);
     if (d.palette) w->setPalette(*d.palette);
     if (d.autoFill) w->setAutoFillBackground(true);

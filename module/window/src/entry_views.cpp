@@ -47,9 +47,7 @@ QIcon deletePicture() {
     return QIcon(p);
 }
 
-QVBoxLayout* pageLayout(QTabWidget* tabs, int page) {
-    return qobject_cast<QVBoxLayout*>(tabs->widget(page)->layout());
-}
+QVBoxLayout* pageLayout(QWidget* frame) { return qobject_cast<QVBoxLayout*>(frame->layout()); }
 
 // Sets a box's text only when it differs, so that the caret of a box being typed into stays.
 void show(QLineEdit* box, const std::string& text) {
@@ -81,14 +79,14 @@ EntryViews::EntryViews(frmvelaud& window)
         for (auto& slot : *table) slot.fill(audiogram::kNoRealEarValue);
     buildEditMenu();
     for (FlexGridView* v : {w_.CrvGrid1View, w_.CrvGrid2View, w_.Grid3View}) v->installEventFilter(this);
-    if (auto* page = pageLayout(w_.SSTab1, 1)) buildCurveDataBoxes(*page);
+    if (auto* page = pageLayout(w_.TabFrame1[1])) buildCurveDataBoxes(*page);
     // The column captions take the curve colours of the speech graph's labels.
     std::array<QColor, audiogram::condition::Count> colors{QColor(0xC0, 0, 0), QColor(0, 0, 0xC0),
                                                            QColor(0x80, 0, 0x80), QColor(0, 0, 0)};
     for (int c = 0; c < audiogram::condition::Count; ++c)
         if (QLabel* label = w_.graphsPanel().SpeecogramLbl[static_cast<size_t>(c)])
             colors[static_cast<size_t>(c)] = label->palette().color(QPalette::WindowText);
-    speechViews = new SpeechViews(*this, speechRules, speech, w_.SSTab1->widget(3), w_.SSTab1->widget(4), colors);
+    speechViews = new SpeechViews(*this, speechRules, speech, w_.TabFrame1[3], w_.TabFrame1[4], colors);
     connectGraphPopupItems();
     wireGraphsPanel();
     averages.changed.connect([this] { showAverages(); });

@@ -217,8 +217,15 @@ void frmvelaud::buildControls() {
     const QColor red(0xC0, 0, 0), blue(0, 0, 0xC0);
     std::array<QWidget*, 7> pages{};
     std::array<QVBoxLayout*, 7> pageLayouts{};
+    // Each view is built inside its scroll panel from the start: the tab's page holds the
+    // panel (and later its scroll bars), the panel holds the frame with the controls.
     for (int i = 0; i < 7; ++i) {
-        pages[i] = new QWidget(SSTab1);
+        auto* tabPage = new QWidget(SSTab1);
+        tabPage->setObjectName(QString("SSTab1_page_%1").arg(i));
+        scrollPanel[i] = new QWidget(tabPage);
+        scrollPanel[i]->setObjectName(QString("scrollPanel_%1").arg(i));
+        pages[i] = TabFrame1[i] = new QWidget(scrollPanel[i]);
+        pages[i]->setObjectName(QString("TabFrame1_%1").arg(i));
         pageLayouts[i] = new QVBoxLayout(pages[i]);
         TabCaption[i] = new QLabel(pages[i]);
         TabCaption[i]->setObjectName(QString("TabCaption_%1").arg(i));
@@ -227,7 +234,7 @@ void frmvelaud::buildControls() {
         f.setPointSizeF(f.pointSizeF() * 1.2);
         TabCaption[i]->setFont(f);
         pageLayouts[i]->addWidget(TabCaption[i]);
-        SSTab1->addTab(pages[i], QString("Tab %1").arg(i));
+        SSTab1->addTab(tabPage, QString("Tab %1").arg(i));
     }
 
     // Tab 0: the TAX audiometer view's legends, level lists and patient-response switch (the

@@ -77,7 +77,7 @@ void colour(QWidget* w, const QColor& c) {
 }
 
 QVBoxLayout* pageLayout(frmvelaud& w, int tab) {
-    return qobject_cast<QVBoxLayout*>(w.SSTab1->widget(tab)->layout());
+    return qobject_cast<QVBoxLayout*>(w.TabFrame1[size_t(tab)]->layout());
 }
 
 // A marker beside a curve-type box: visible on the selected curve of its ear.
@@ -156,7 +156,7 @@ QWidget* GraphsPanel::graphBox(GraphId id, const char* title, const QColor& titl
 void GraphsPanel::buildTaxTab() {
     QVBoxLayout* page = pageLayout(window_, 0);
     auto* row = qobject_cast<QHBoxLayout*>(page->itemAt(1)->layout());
-    QWidget* parent = window_.SSTab1->widget(0);
+    QWidget* parent = window_.TabFrame1[0];
     // Right ear graph beside the right legend, left ear graph beside the left legend.
     row->insertWidget(1, graphBox(graphics::CrvGrpR, "Right Ear", kRed, 22, &Lbll, parent), 0, Qt::AlignTop);
     row->insertWidget(2, graphBox(graphics::CrvGrpL, "Left Ear", kBlue, 21, &Lblr, parent), 0, Qt::AlignTop);
@@ -174,7 +174,7 @@ void GraphsPanel::buildTaxTab() {
 
 void GraphsPanel::buildMq7Tab() {
     QVBoxLayout* page = pageLayout(window_, 5);
-    QWidget* parent = window_.SSTab1->widget(5);
+    QWidget* parent = window_.TabFrame1[5];
     auto* row = new QHBoxLayout;
     row->addWidget(graphBox(graphics::crvGrpRmq7, "Right Ear", kRed, 12, &LblLmq7, parent), 0, Qt::AlignTop);
     row->addWidget(graphBox(graphics::CrvGrpLmq7, "Left Ear", kBlue, 3, &LblRmq7, parent), 0, Qt::AlignTop);
@@ -202,7 +202,7 @@ void GraphsPanel::buildMq7Tab() {
 void GraphsPanel::buildVorpTab() {
     // The graphs and their companions stand on the page itself, each under its design name
     // and at its design place, so that the VORP panel can exchange the two sides.
-    QWidget* page = window_.SSTab1->widget(6);
+    QWidget* page = window_.TabFrame1[6];
     const int dpi = page->logicalDpiX();
     auto px = [dpi](int32_t twips) { return host::twipsToPixels(twips, dpi); };
     for (const listening::VORPControl& c : listening::vorpPanelDesign()) {
@@ -258,7 +258,7 @@ void GraphsPanel::buildVorpTab() {
 
 void GraphsPanel::buildSpeechTab() {
     QVBoxLayout* page = pageLayout(window_, 4);
-    QWidget* parent = window_.SSTab1->widget(4);
+    QWidget* parent = window_.TabFrame1[4];
     auto* row = new QHBoxLayout;
     crvGrpSpeech = graphics::GraphWidget::speechGraph(graphics_, parent);
     owned_.emplace_back(crvGrpSpeech);

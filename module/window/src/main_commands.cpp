@@ -27,6 +27,7 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -43,6 +44,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -326,10 +328,10 @@ void MainCommands::placeFrequencyLists() {
     auto place = [&](QComboBox*& list, const char* name, int page) {
         list = w_.findChild<QComboBox*>(name);
         if (list) return;
-        list = new QComboBox(w_.SSTab1->widget(page));
+        list = new QComboBox(w_.TabFrame1[size_t(page)]);
         list->setObjectName(name);
         list->setMinimumWidth(90);
-        if (auto* l = qobject_cast<QBoxLayout*>(w_.SSTab1->widget(page)->layout())) {
+        if (auto* l = qobject_cast<QBoxLayout*>(w_.TabFrame1[size_t(page)]->layout())) {
             auto* row = new QHBoxLayout;
             auto* label = new QLabel(name[std::strlen(name) - 1] == 'R' ? "Right Frequency" : "Left Frequency");
             row->addWidget(label);
@@ -355,18 +357,10 @@ void MainCommands::buildScrollPanels() {
         outer->setAlignment(tabs, Qt::AlignLeft | Qt::AlignTop);
     w_.centralWidget()->setMinimumSize(1, 1);
     for (int i = 0; i < kViewCount && i < tabs->count(); ++i) {
-        QWidget* content = tabs->widget(i);
-        const QString caption = tabs->tabText(i);
-        tabs->removeTab(i);
-        auto* page = new QWidget;
-        page->setObjectName(QString("SSTab1_page_%1").arg(i));
-        tabs->insertTab(i, page, caption);
-        scrollPanel[size_t(i)] = new QWidget(page);
-        scrollPanel[size_t(i)]->setObjectName(QString("scrollPanel_%1").arg(i));
-        TabFrame1[size_t(i)] = content;
-        content->setObjectName(QString("TabFrame1_%1").arg(i));
-        content->setParent(scrollPanel[size_t(i)]);
-        content->show();
+        // The window built each view's frame inside its scroll panel on the tab's page.
+        QWidget* page = tabs->widget(i);
+        scrollPanel[size_t(i)] = w_.scrollPanel[size_t(i)];
+        QWidget* content = TabFrame1[size_t(i)] = w_.TabFrame1[size_t(i)];
         const int frameHeight = i == 6 ? 9135 : 8775;
         content->setGeometry(px(90), px(30), px(16545), px(frameHeight));
         FlatScrollBarV[size_t(i)] = new QScrollBar(Qt::Vertical, page);
@@ -498,31 +492,35 @@ void MainCommands::FlatScrollBarV_Change(int32_t index) {
 
 // ---- Data-entry order
 
-QWidget* MainCommands::findControl(const std::string& name, int32_t index) const {
-    for (const QString& n : {QString("%1_%2").arg(QString::fromStdString(name)).arg(index),
-                             QString("%1(%2)").arg(QString::fromStdString(name)).arg(index)})
-        if (auto* c = w_.findChild<QWidget*>(n)) return c;
-    return nullptr;
-}
-
 void MainCommands::numberDataEntryControls() {
-    tabIndex.clear();
-    for (const TabOrderEntry& e : dataEntryOrder()) {
-        // A missing control leaves its number free.
-        if (!findControl(e.control, e.index)) continue;
-        tabIndex[e.control + "(" + std::to_string(e.index) + ")"] = e.number;
+    // The controls by their design names, from one walk over the window's widgets: a search by
+    // name per entry walked them all for each of the table's entries.
+    QHash<QString, QWidget*> byName;
+    for (QWidget* c : w_.findChildren<QWidget*>()) {
+        const QString n = c->objectName();
+        if (!n.isEmpty() && !byName.contains(n)) byName.insert(n, c);
     }
+    tabIndex.clear();
+    dataEntryControls_.clear();
+    for (const TabOrderEntry& e : dataEntryOrder()) {
+        const QString name = QString::fromStdString(e.control);
+        QWidget* c = byName.value(QString("%1_%2").arg(name).arg(e.index));
+        if (!c) c = byName.value(QString("%1(%2)").arg(name).arg(e.index));
+        // A missing control leaves its number free.
+        if (!c) continue;
+        tabIndex[e.control + "(" + std::to_string(e.index) + ")"] = e.number;
+        dataEntryControls_.emplace_back(e.number, c);
+    }
+    std::stable_sort(dataEntryControls_.begin(), dataEntryControls_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     const std::vector<QWidget*> chain = dataEntryChain();
     for (size_t k = 1; k < chain.size(); ++k) QWidget::setTabOrder(chain[k - 1], chain[k]);
 }
 
 std::vector<QWidget*> MainCommands::dataEntryChain() const {
-    std::vector<std::pair<int32_t, QWidget*>> numbered;
-    for (const TabOrderEntry& e : dataEntryOrder())
-        if (QWidget* c = findControl(e.control, e.index)) numbered.emplace_back(e.number, c);
-    std::sort(numbered.begin(), numbered.end(), [](auto& a, auto& b) { return a.first < b.first; });
     std::vector<QWidget*> chain;
-    for (auto& [n, c] : numbered) chain.push_back(c);
+    for (const auto& [n, c] : dataEntryControls_)
+        if (c) chain.push_back(c);
     return chain;
 }
 

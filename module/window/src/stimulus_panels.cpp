@@ -57,7 +57,7 @@ QWidget* slotCell(const QString& captionText, const QColor& c, QWidget* parent) 
     return cell;
 }
 
-QVBoxLayout* pageLayout(frmvelaud& w, int tab) { return qobject_cast<QVBoxLayout*>(w.SSTab1->widget(tab)->layout()); }
+QVBoxLayout* pageLayout(frmvelaud& w, int tab) { return qobject_cast<QVBoxLayout*>(w.TabFrame1[size_t(tab)]->layout()); }
 
 constexpr int kRulerWidth = 210, kRulerHeight = 18, kMarkerWidth = 3;
 
@@ -235,7 +235,7 @@ QComboBox* frequencyList(frmvelaud& w, const char* name, QWidget* parent) {
 } // namespace
 
 void StimulusPanels::buildTax() {
-    QWidget* page = w_.SSTab1->widget(0);
+    QWidget* page = w_.TabFrame1[0];
     QVBoxLayout* layout = pageLayout(w_, 0);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -327,7 +327,7 @@ void StimulusPanels::buildTax() {
 }
 
 void StimulusPanels::buildMq7() {
-    QWidget* page = w_.SSTab1->widget(5);
+    QWidget* page = w_.TabFrame1[5];
     QVBoxLayout* layout = pageLayout(w_, 5);
     GraphsPanel& graphs = w_.graphsPanel();
     auto* row = new QHBoxLayout;
@@ -389,7 +389,7 @@ void StimulusPanels::buildMq7() {
 void StimulusPanels::buildVorp() {
     // On the page itself at design places, as the VORP panel's own controls: right-channel
     // controls in the left half; the panel's set-up exchanges the sides.
-    QWidget* page = w_.SSTab1->widget(6);
+    QWidget* page = w_.TabFrame1[6];
     const int dpi = page->logicalDpiX();
     auto px = [dpi](int32_t twips) { return host::twipsToPixels(twips, dpi); };
     // Below the output and input selectors of each channel.

@@ -97,6 +97,11 @@ public:
 
     // Controls, by the names and indexes of the design.
     QTabWidget* SSTab1 = nullptr;
+    // View i's controls stand on TabFrame1[i] (not on SSTab1->widget(i), the page that holds
+    // its scroll panel and scroll bars): the frame inside scrollPanel[i], which the layout
+    // moves to scroll the view.
+    std::array<QWidget*, 7> TabFrame1{};
+    std::array<QWidget*, 7> scrollPanel{};
     std::array<QLabel*, 7> TabCaption{};
     std::array<QCheckBox*, 6> CrvLblR{};
     std::array<QCheckBox*, 6> CrvLblL{};

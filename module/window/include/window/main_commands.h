@@ -7,6 +7,7 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QSize>
 
 #include <array>
@@ -95,7 +96,7 @@ public:
     double twips(double pixels) const;
     LayoutDesign design() const;
     WindowMeasures measures() const;
-    // The focus chain of the data-entry controls in ascending numbers.
+    // The focus chain of the data-entry controls in ascending numbers, as last numbered.
     std::vector<QWidget*> dataEntryChain() const;
 
     // WindowCommands
@@ -177,7 +178,6 @@ private:
     void buildScrollPanels();
     void placeFrequencyLists();
     void redraw(const std::string& what);
-    QWidget* findControl(const std::string& name, int32_t index) const;
 
     frmvelaud& w_;
     LaterWindows& later_;
@@ -185,6 +185,7 @@ private:
     SessionCommands session_;
     int32_t shownTab_ = 0;
     QObject* tabBar_ = nullptr;
+    std::vector<std::pair<int32_t, QPointer<QWidget>>> dataEntryControls_; // by number
 };
 
 } // namespace zam::window
