@@ -8,23 +8,54 @@
 #include "window/listening_view.h"
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"
+#include "window/stimulus_window_view.h"
+#include "link/event_pump.h"
+
+#include <QCoreApplication>
 
 namespace zam::app {
+
+namespace {
+
+// The program's pump: the window's pending messages.
+class QtEventPump : public link::EventPump {
+public:
+    void processEvents() override {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    }
+};
+QtEventPump qtPump;
+
+} // namespace
 
 ListeningAdapter::ListeningAdapter(NoahSessionAdapter& noah) : noah_(noah) {}
 ListeningAdapter::~ListeningAdapter() {
     QObject::disconnect(windowGone_);
     control_.reset();
+    dropStimulus();
+}
+
+void ListeningAdapter::dropStimulus() {
+    if (window_ && stimulus_) window_->graphsPanel().graphics().setListening(nullptr);
+    stimulusView_.reset();
+    stimulus_.reset();
 }
 
 void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     QObject::disconnect(windowGone_);
     control_.reset();
     view_.reset();
+    dropStimulus();
     widgets_.reset();
     panel_.attach(nullptr, nullptr, nullptr);
     window_ = w;
     if (!w) return;
+    link::setEventPump(&qtPump);
+    // The indicators are made before the VORP panel's controls, which find them by name.
+    stimulus_ = std::make_unique<listening::ScreenStimulus>(w->graphsPanel().graphics(), panel_);
+    stimulusView_ = std::make_unique<window::StimulusWindowView>(*w, *stimulus_);
+    stimulus_->attach(stimulusView_.get());
+    w->graphsPanel().graphics().setListening(stimulus_.get());
     QWidget* page = w->commands().TabFrame1[6];
     if (page) {
         widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
@@ -33,6 +64,8 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     // The panel draws nothing once the window is gone.
     windowGone_ = QObject::connect(w, &QObject::destroyed, [this, w] {
         if (window_ != w) return;
+        stimulusView_.reset();
+        stimulus_.reset();
         widgets_.reset();
         panel_.attach(nullptr, nullptr, nullptr);
     });

@@ -154,28 +154,12 @@ void AudiogramGraphics::leftTaxTone(const GraphRole& role, float X, float Y, flo
         };
         int32_t ear = kLeftEar;
         skip([&] { window_->storeMeasuredPoint(frequencyIndex, levelText, ear); });
-        std::uniform_real_distribution<double> unit(0.0, 1.0);
         while (!isTrue(st.bStimulusOff)) {
             letPendingMessagesRun();
-            PictureSurface* s = surface(role.id);
-            if (!s) return; // the graph is gone; its release has run
+            if (!surface(role.id)) return; // the graph is gone; its release has run
             for (int r = 0; r <= 60 && !isTrue(st.bStimulusOff); r += 10) {
-                s = surface(role.id);
-                if (!s) return;
-                skip([&] {
-                    const int g = static_cast<int>(runtime::roundHalfEven(unit(random_) * 255));
-                    const int b = static_cast<int>(runtime::roundHalfEven(unit(random_) * 255));
-                    QPainter p(&s->image());
-                    p.setRenderHint(QPainter::Antialiasing, false);
-                    QPen pen(QColor(255, g, b));
-                    pen.setCosmetic(true);
-                    p.setPen(pen);
-                    p.setBrush(Qt::NoBrush);
-                    const GraphTransform& t = s->transform();
-                    const double radius = t.pxLength(r);
-                    p.drawEllipse(QPointF(t.px(x), t.py(st.stimLevel)), radius, radius);
-                    s->refresh();
-                });
+                if (!surface(role.id)) return;
+                skip([&] { drawRing(role.id, x, st.stimLevel, r); });
                 skip([&] { link_->waitMilliseconds(1.0f); });
             }
         }
@@ -187,6 +171,25 @@ void AudiogramGraphics::leftTaxTone(const GraphRole& role, float X, float Y, flo
         listening_->setResponseButton(kLeftEar, true);
     }
     listening_->setResponseButton(kLeftEar, false);
+}
+
+void AudiogramGraphics::drawRing(GraphId graph, double x, double level, double radius) {
+    PictureSurface* s = surface(graph);
+    if (!s) return;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int g = static_cast<int>(runtime::roundHalfEven(unit(random_) * 255));
+    const int b = static_cast<int>(runtime::roundHalfEven(unit(random_) * 255));
+    QPainter p(&s->image());
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPen pen(QColor(255, g, b));
+    pen.setCosmetic(true);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    const GraphTransform& t = s->transform();
+    const double px = t.pxLength(radius);
+    p.drawEllipse(QPointF(t.px(x), t.py(level)), px, px);
+    p.end();
+    s->refresh();
 }
 
 void AudiogramGraphics::graphMouseUp(GraphId graph, int16_t button, int16_t, float, float) {

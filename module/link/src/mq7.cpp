@@ -226,13 +226,15 @@ bool presentMQ7AudioSignal(int16_t level, int16_t frequency, int32_t ear) {
     }
 }
 
-void stopMQ7AudioSignal() {
+LinkResultCode stopMQ7AudioSignal() {
     ExchangeLock hold;
     try {
-        if (!isMQ7Detected()) return;
-        send(54, {0});
+        if (!isMQ7Detected()) return kNoMQ7Answer;
+        const LinkResultCode rc = send(54, {0});
         sendSyncCommand(analyzerPort());
+        return rc;
     } catch (...) {
+        return kNoMQ7Answer;
     }
 }
 

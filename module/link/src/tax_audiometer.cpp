@@ -68,6 +68,9 @@ bool connectedCheck(bool withVorp) {
     return result;
 }
 
+// A change's result as one code: the read's when it failed, else the write's.
+LinkResultCode resultOf(const RegisterChange& c) { return c.read != 0 ? c.read : c.write; }
+
 void setMask(int16_t& reg, uint16_t mask, bool on) {
     const auto v = static_cast<uint16_t>(reg);
     reg = static_cast<int16_t>(on ? (v | mask) : (v & ~mask));
@@ -132,13 +135,13 @@ bool checkAudiometer() {
 bool isTAXAudiometerConnected() { return connectedCheck(false); }
 bool isAudiometerConnected() { return connectedCheck(true); }
 
-void presentAudiometerStimulus(int32_t frequency, float level, int16_t channel) {
+LinkResultCode presentAudiometerStimulus(int32_t frequency, float level, int16_t channel) {
     ExchangeLock hold;
-    if (!isTAXAudiometerConnected()) return;
+    if (!isTAXAudiometerConnected()) return kNoAudiometerAnswer;
     const auto& panel = taxPanelSettings;
     const int16_t freq = runtime::checkedInteger(frequency);
     const int16_t centiBel = runtime::toInteger(static_cast<double>(level) * 100.0);
-    readModifyWrite([&](AudiometerRegisterBlock& r) {
+    return resultOf(readModifyWrite([&](AudiometerRegisterBlock& r) {
         const bool right = channel == 0;
         // Both computer-control bits and the channel's on bit.
         setMask(r[0], right ? 0x8180 : 0x8081, true);
@@ -151,17 +154,21 @@ void presentAudiometerStimulus(int32_t frequency, float level, int16_t channel) 
         setMask(r[0], r0::OutputReverse, panel.panelOutputReverse);
         setMask(r[0], r0::Pulsed, panel.panelPulsed);
         setMask(r[0], r0::Warble, panel.panelWarble);
-    });
+    }));
 }
 
-void stopAudiometerStimulusR() {
+LinkResultCode stopAudiometerStimulusR() {
     ExchangeLock hold;
-    if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::RightOn, false); }).sent) stimulusDone();
+    const RegisterChange c = readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::RightOn, false); });
+    if (c.sent) stimulusDone();
+    return resultOf(c);
 }
 
-void stopAudiometerStimulusL() {
+LinkResultCode stopAudiometerStimulusL() {
     ExchangeLock hold;
-    if (readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::LeftOn, false); }).sent) stimulusDone();
+    const RegisterChange c = readModifyWrite([](AudiometerRegisterBlock& r) { setMask(r[0], r0::LeftOn, false); });
+    if (c.sent) stimulusDone();
+    return resultOf(c);
 }
 
 void startTalkForward() {

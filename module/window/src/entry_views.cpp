@@ -72,7 +72,6 @@ EntryViews::EntryViews(frmvelaud& window)
       stores(window.grids(), averages, *this),
       speechRules(speech, window.grids(), *this),
       recd(recdBoxes, realEar, ear, window.grids()),
-      earStandIn(window),
       w_(window) {
     // No value until a session or a measurement gives one.
     for (auto* table : {&realEar.RECDValues, &realEar.REDDValues})
@@ -350,7 +349,6 @@ void EntryViews::wireGraphsPanel() {
     panel.onGraphMenuEar = [this](int32_t e) { currentEar = e == audiogram::kRightEar ? 0 : 1; };
     panel.onClearSessionBoxes = [this] { clearSessionBoxes(); };
     panel.setSpeechEntries(&speech);
-    panel.graphics().setListening(&earStandIn);
 }
 
 void EntryViews::clearSessionBoxes() {
@@ -395,8 +393,6 @@ void EntryViews::updateCurrentEarLabels(int32_t e) {
     recd.displayAudiometricCurveData();
 }
 
-void CurrentEarStandIn::updateCurrentEarLabels(int32_t ear) { w_.updateCurrentEarLabels(ear); }
-int32_t CurrentEarStandIn::windowCurrentEar() { return w_.entry().ear.selectedEar; }
 
 void EntryViews::drawAudiometerGraphs(int32_t e) { w_.seams().graphics.drawAudiometerGraphs(e); }
 void EntryViews::drawAudiometerGraphsMQ7(int32_t e) { w_.seams().graphics.drawAudiometerGraphsMQ7(e); }

@@ -494,6 +494,7 @@ void frmvelaud::UnloadingAudiometricWindow(int16_t& Cancel) {
 
 bool frmvelaud::Unload() {
     if (unloaded_) return true;
+    if (beforeUnload && !beforeUnload()) return false;
     int16_t cancel = 0;
     UnloadingAudiometricWindow(cancel);
     if (cancel != 0) return false;

@@ -387,12 +387,11 @@ TEST_F(EntryWindow, TheGraphMenusItemsReachTheirHandlers) {
     EXPECT_TRUE(s.log.has("deleteCurrentLeftEarCurve Bone - HTL"));
 }
 
-TEST_F(EntryWindow, TheGraphsCurrentEarUpdateReachesTheEntry) {
-    e().earStandIn.updateCurrentEarLabels(0);
+TEST_F(EntryWindow, TheCurrentEarUpdateReachesTheEntry) {
+    w->updateCurrentEarLabels(0);
     EXPECT_EQ(e().ear.selectedEar, 0);
     EXPECT_EQ(e().ear.currentTestEar, 0);
     EXPECT_EQ(e().currentEar, 0);
-    EXPECT_EQ(e().earStandIn.windowCurrentEar(), 0);
     EXPECT_EQ(e().AudDataNameLabel[5]->text(), "REDD (Right ear)");
     EXPECT_TRUE(s.log.has("updateCurrentEarLabels 0"));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "listening/screen_stimulus.h"
 #include "listening/vorp_panel.h"
 #include "window/listening_seam.h"
 
@@ -13,11 +14,13 @@ class ListeningControl;
 
 namespace zam::window {
 class ListeningView;
-}
+class StimulusWindowView;
+} // namespace zam::window
 
 // The main window's listening seam over the listening library (module/listening/). It owns the
 // VORP panel's state for the life of the program; `attachWindow` makes the panel's controls on
-// the window's tab-6 page.
+// the window's tab-6 page and the tones from the screen over the window (the graphics' listening
+// seam), and sets the window's event loop as the link's event pump.
 namespace zam::app {
 
 class NoahSessionAdapter;
@@ -43,16 +46,22 @@ public:
     int32_t vorpOutputDestination(int32_t ear) override;
 
     listening::VORPPanel& vorpPanel() { return panel_; }
+    // The tones from the screen (null until a window is attached) and their view of the window.
+    listening::ScreenStimulus* stimulus() { return stimulus_.get(); }
+    window::StimulusWindowView* stimulusView() { return stimulusView_.get(); }
     // The panel's controls on the loaded window's page; null without a window.
     listening::VORPPanelWidgets* vorpWidgets() const { return widgets_.get(); }
     window::frmvelaud* window() const { return window_; }
 
 private:
+    void dropStimulus();
     listening::VORPPanel panel_;
     window::frmvelaud* window_ = nullptr;
     std::unique_ptr<listening::VORPPanelWidgets> widgets_;
     NoahSessionAdapter& noah_;
     std::unique_ptr<window::ListeningView> view_;
+    std::unique_ptr<listening::ScreenStimulus> stimulus_;
+    std::unique_ptr<window::StimulusWindowView> stimulusView_;
     std::unique_ptr<listening::ListeningControl> control_; // goes before the view it uses
     QMetaObject::Connection windowGone_;
 };

@@ -61,6 +61,10 @@ public:
     PictureSurface* speechSurface() const { return speech_; }
     // Ring colours take their random numbers from here; tests seed it.
     void seedRandom(uint32_t seed) { random_.seed(seed); }
+    // The flashing marker of a held tone: one circle of `radius` (graph units) at (x, level) on
+    // the graph, red 255 and green and blue each a fresh random number of [0, 1) times 255,
+    // rounded; the graph is refreshed. Nothing when the graph is gone.
+    void drawRing(GraphId graph, double x, double level, double radius);
     PictureCache& pictures() { return pictures_; }
     audiogram::AudiogramDataGrids& grids() { return grids_; }
 

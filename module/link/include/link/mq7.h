@@ -40,6 +40,8 @@ bool isMQ7ReadyForAudiometry();
 bool isMQ7Levelled();
 bool prepareMQ7ForAudiometry(int32_t ear);
 bool presentMQ7AudioSignal(int16_t level, int16_t frequency, int32_t ear);
-void stopMQ7AudioSignal();
+// The tone-off write's code (0 when it went); kNoMQ7Answer when no MQ7 is identified.
+inline constexpr int16_t kNoMQ7Answer = -9020;
+int16_t stopMQ7AudioSignal();
 
 } // namespace zam::link

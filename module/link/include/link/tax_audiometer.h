@@ -63,11 +63,16 @@ struct RegisterChange {
 };
 RegisterChange readModifyWrite(const std::function<void(AudiometerRegisterBlock&)>& change);
 
+// What a present answers when no TAX audiometer answers the connection check ("no response").
+inline constexpr int16_t kNoAudiometerAnswer = -9020;
+
 // Presents the tone on one channel (0 right ear, any other value left) with the panel's routing
-// and tone settings.
-void presentAudiometerStimulus(int32_t frequency, float level, int16_t channel);
-void stopAudiometerStimulusR();
-void stopAudiometerStimulusL();
+// and tone settings. 0 once the register write went; else the failed read's or write's code.
+int16_t presentAudiometerStimulus(int32_t frequency, float level, int16_t channel);
+// Switch the channel off: the write's code (0 when it went; the acknowledgement after it is not
+// looked at).
+int16_t stopAudiometerStimulusR();
+int16_t stopAudiometerStimulusL();
 void startTalkForward();
 void stopTalkForward();
 // Hands the audiometer back to its own front panel (both computer-control and channel-on bits

@@ -37,18 +37,6 @@ class SpeechViews;
 
 // The audiogram entry of the main window: the entry data, the rules over it, and the thin
 // views and event glue that show the data and forward the user's events to the rules.
-// What the graphics ask of the listening library about the current ear, until that library is
-// wired: the window's current-ear update and its ear.
-class CurrentEarStandIn : public graphics::ListeningSeam {
-public:
-    explicit CurrentEarStandIn(frmvelaud& window) : w_(window) {}
-    void updateCurrentEarLabels(int32_t ear) override;
-    int32_t windowCurrentEar() override;
-
-private:
-    frmvelaud& w_;
-};
-
 class EntryViews : public QObject, public audiogram::EntryHost, public audiogram::GraphPopupHost {
 public:
     explicit EntryViews(frmvelaud& window);
@@ -87,7 +75,6 @@ public:
     std::map<int, QToolButton*> deleteAudButton;   // 4 RECD, 5 REDD
     QPushButton* SSCommand3 = nullptr;             // "Measure RECD", beside the RECD row
     SpeechViews* speechViews = nullptr;
-    CurrentEarStandIn earStandIn;
 
     // Commands.
     void copyAudiogramAsText();

@@ -52,6 +52,9 @@ public:
     bool Unload();
     bool unloaded() const { return unloaded_; }
     std::function<void()> onUnloaded;
+    // Runs first in every unload; false puts the unload off (the screen's tones end first, and a
+    // hold on the call stack unloads once it has returned).
+    std::function<bool()> beforeUnload;
 
     // Captions, legend, limits and environment, client line.
     void prepareWindowCaptions();

@@ -1,0 +1,55 @@
+#pragma once
+#include "listening/screen_stimulus.h"
+#include "listening/stimulus_indicators.h"
+#include "listening/stimulus_window.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+
+namespace zam::window {
+
+class frmvelaud;
+
+// The main window as the tones from the screen see it: the indicators (made here on the
+// window's pages), the graphs' readouts, pointers and redraws, the point stores, the panel
+// lists and the current ear. It also ends every screen tone when the window is deactivated,
+// hidden, minimised or closed, and when the view leaves a tab while a tone is on (a close during
+// a hold goes on once the holds have returned).
+class StimulusWindowView : public QObject, public listening::StimulusWindow {
+public:
+    StimulusWindowView(frmvelaud& window, listening::ScreenStimulus& stimulus);
+    ~StimulusWindowView() override;
+
+    listening::StimulusIndicators& indicators() { return *indicators_; }
+
+    void showIndicator(listening::Indicator which, bool on) override;
+    void setStatusText(graphics::GraphId graph, const std::string& text) override;
+    void setGraphCrossPointer(graphics::GraphId graph) override;
+    void redrawGraphs(graphics::GraphPair pair, int32_t ear) override;
+    void storeMeasuredPoint(int16_t frequencyIndex, const std::string& level, int32_t ear) override;
+    void storeMeasuredPointVORP(int16_t frequencyIndex, const std::string& level, int32_t ear) override;
+    void showCommSetupWindow() override;
+    int16_t shownTab() override;
+    graphics::LevelList* levelList(graphics::PanelList list) override;
+    int32_t selectedFrequency(graphics::FrequencyList list) override;
+    void selectComboItemByData(graphics::FrequencyList list, int32_t value) override;
+    int32_t windowCurrentEar() override;
+    void updateCurrentEarLabels(int32_t ear) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tabLeft(int previousTab);
+    bool beforeUnload();
+
+    QPointer<frmvelaud> w_;
+    listening::ScreenStimulus& stimulus_;
+    std::unique_ptr<listening::StimulusIndicators> indicators_;
+    bool unloadAfterHolds_ = false;
+    int shownTab_ = -1;
+};
+
+} // namespace zam::window
