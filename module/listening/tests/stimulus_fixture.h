@@ -11,6 +11,7 @@
 #include "graphics/level_lists.h"
 #include "host/error_report.h"
 #include "host/module_flags.h"
+#include "host/pictures.h"
 #include "link/event_pump.h"
 #include "listening/screen_stimulus.h"
 #include "listening/stimulus_window.h"
@@ -161,6 +162,8 @@ class StimulusTest : public linktest::LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
+        host::ProjectLOAD(); // the pictures and the frequency tables
+        linktest::resetLinkState();
         host::moduleFlags.reset();
         host::ResetPointer();
         grids.Audio_PrepareGrids();

@@ -6,6 +6,7 @@
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/main_commands.h"
+#include "window/stimulus_panels.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -37,6 +38,7 @@ StimulusWindowView::StimulusWindowView(frmvelaud& window, listening::ScreenStimu
     std::array<QWidget*, 7> pages{};
     for (size_t i = 0; i < pages.size(); ++i) pages[i] = window.commands().TabFrame1[i];
     indicators_ = std::make_unique<listening::StimulusIndicators>(pages, window.graphsPanel().graphics().pictures());
+    window.stimulusPanels().placeNamedControls();
     window.installEventFilter(this);
     window.beforeUnload = [this] { return beforeUnload(); };
     if (window.SSTab1) {

@@ -18,9 +18,8 @@ namespace zam::listening {
 
 class StimulusIndicators {
 public:
-    // Makes the indicators on the window's pages (index = tab), showing the off picture. The
-    // TAX and MQ7 ones join the page's layout in a row of their own; the VORP ones are placed by
-    // the VORP panel's layout.
+    // Makes the indicators on the window's pages (index = tab), showing the off picture; the
+    // panels' layouts then place them by name.
     StimulusIndicators(const std::array<QWidget*, 7>& pages, graphics::PictureCache& pictures);
 
     // The on picture ("greenlight.bmp") or the off one ("greenlight-gray.bmp") through the

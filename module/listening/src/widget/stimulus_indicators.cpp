@@ -3,7 +3,6 @@
 #include "graphics/painting.h"
 #include "host/pictures.h"
 
-#include <QBoxLayout>
 #include <QPixmap>
 
 namespace zam::listening {
@@ -24,25 +23,6 @@ QLabel* makeIndicator(QWidget* page, const char* name, const char* tip) {
     return l;
 }
 
-// A row of captioned indicators near the top of a page (after its caption).
-void addRow(QWidget* page, std::initializer_list<std::pair<QLabel*, const char*>> items) {
-    if (!page) return;
-    auto* box = qobject_cast<QBoxLayout*>(page->layout());
-    if (!box) return;
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    for (auto [label, caption] : items) {
-        if (!label) continue;
-        row->addWidget(label);
-        auto* text = new QLabel(caption, page);
-        text->setObjectName(label->objectName() + "_caption");
-        row->addWidget(text);
-        row->addSpacing(18);
-    }
-    row->addStretch(1);
-    box->insertLayout(std::min(1, box->count()), row);
-}
-
 } // namespace
 
 StimulusIndicators::StimulusIndicators(const std::array<QWidget*, 7>& pages, graphics::PictureCache& pictures)
@@ -54,10 +34,6 @@ StimulusIndicators::StimulusIndicators(const std::array<QWidget*, 7>& pages, gra
     set(Indicator::Mq7, makeIndicator(pages[5], "stimShapeMq7", "Tone"));
     set(Indicator::VorpRight, makeIndicator(pages[6], "stimShapeR_1", "Right tone"));
     set(Indicator::VorpLeft, makeIndicator(pages[6], "stimShapeL_1", "Left tone"));
-    addRow(pages[0], {{control(Indicator::TaxRight), "Right tone"},
-                      {control(Indicator::PatientResponse), "Response"},
-                      {control(Indicator::TaxLeft), "Left tone"}});
-    addRow(pages[5], {{control(Indicator::Mq7), "Tone"}});
     for (Indicator i : {Indicator::TaxRight, Indicator::TaxLeft, Indicator::VorpRight, Indicator::VorpLeft,
                         Indicator::Mq7, Indicator::PatientResponse})
         show(i, false);
