@@ -5,11 +5,11 @@
 #include "host/settings.h"
 
 #include <algorithm>
-#include <cctype>
+#include <dirent.h>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <system_error>
+#include <unordered_map>
 
 namespace zam::host {
 
@@ -22,8 +22,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// File names are matched without regard to ASCII case.
 std::string lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
@@ -32,19 +34,33 @@ std::string matchIn(const fs::path& dir, const std::string& name) {
     std::error_code ec;
     if (fs::exists(dir / name, ec)) return name;
     const std::string want = lower(name);
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-        if (lower(it->path().filename().string()) == want) return it->path().filename().string();
-    return {};
+    std::string found;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            std::string entry(e->d_name);
+            if (entry != "." && entry != ".." && lower(entry) == want) {
+                found = std::move(entry);
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
 }
 
 // The pictures folder, resolved once, with its files by lower-case name.
 class PictureFolder {
 public:
     PictureFolder() : folder_(findPathIgnoringCase(programFolder() + "pictures/")) {
-        std::error_code ec;
-        for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().filename().string();
-            files_.emplace(lower(name), name);
+        // The plain listing: only the names are wanted, not a path object per entry.
+        if (DIR* dir = ::opendir(folder_.c_str())) {
+            while (const dirent* e = ::readdir(dir)) {
+                std::string name(e->d_name);
+                if (name == "." || name == "..") continue;
+                std::string key = lower(name);
+                files_.emplace(std::move(key), std::move(name));
+            }
+            ::closedir(dir);
         }
     }
     std::string operator()(const std::string& file) const {
@@ -54,7 +70,7 @@ public:
 
 private:
     std::string folder_; // ends in "/"
-    std::map<std::string, std::string> files_;
+    std::unordered_map<std::string, std::string> files_;
 };
 
 // The start's listing of the folder: ProjectLOAD makes it, and the symbol change that reading

@@ -37,8 +37,13 @@ class TolerantReader {
 public:
     template <typename T, typename Convert>
     void read(const std::string& section, const std::string& key, T& field, T def, Convert convert) {
+        take(readINIValue(iniFilePath, section, key, IniValue(def)), field, def, convert);
+    }
+    // A value already read, converted as read() converts it.
+    template <typename T, typename Convert>
+    void take(const IniValue& value, T& field, T def, Convert convert) {
         try {
-            field = convert(readINIValue(iniFilePath, section, key, IniValue(def)));
+            field = convert(value);
         } catch (...) {
             if (!error) error = runtime::currentError();
             field = def;
@@ -195,12 +200,16 @@ void GetBaudRates() {
     baudCodeList = {163, 195, 227, 3, 35, 67, 99, 131};
     TolerantReader r;
     const int32_t def = baudRateList[2];
-    const std::string port = "BaudRates", analyzer = "BaudRates Analyzer", audiometer = "BaudRates Audiometer";
-    for (size_t i = 0; i <= 254; ++i) {
-        const std::string key = "BaudRate" + std::to_string(i);
-        r.read(port, key, portBaudRates[i], def);
-        r.read(analyzer, key, analyzerBaudRates[i], def);
-        r.read(audiometer, key, audiometerBaudRates[i], def);
+    // 255 numbered keys in each of three sections: each section is read in one pass.
+    const auto values = [&](const char* section) {
+        return readNumberedINIValues(iniFilePath, section, "BaudRate", portBaudRates.size(), IniValue(def));
+    };
+    const auto port = values("BaudRates"), analyzer = values("BaudRates Analyzer"),
+               audiometer = values("BaudRates Audiometer");
+    for (size_t i = 0; i < portBaudRates.size(); ++i) {
+        r.take(port[i], portBaudRates[i], def, iniLong);
+        r.take(analyzer[i], analyzerBaudRates[i], def, iniLong);
+        r.take(audiometer[i], audiometerBaudRates[i], def, iniLong);
         analyzerBaudRates[i] = validateBaudRate(analyzerBaudRates[i]);
         audiometerBaudRates[i] = validateBaudRate(audiometerBaudRates[i]);
     }

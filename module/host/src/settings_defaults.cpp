@@ -98,10 +98,9 @@ void writeDefaultEntries() {
     // Each baud-rate key is its own probe; the missing ones of a section go together.
     for (const std::string section : {"BaudRates", "BaudRates Analyzer", "BaudRates Audiometer"}) {
         std::vector<Entry> keys;
-        for (int i = 0; i <= 254; ++i) {
-            std::string key = "BaudRate" + std::to_string(i);
-            if (isEmptyValue(readINIValue(iniFilePath, section, key))) keys.emplace_back(std::move(key), 227);
-        }
+        const auto stored = readNumberedINIValues(iniFilePath, section, "BaudRate", 255);
+        for (size_t i = 0; i < stored.size(); ++i)
+            if (isEmptyValue(stored[i])) keys.emplace_back("BaudRate" + std::to_string(i), 227);
         if (!keys.empty()) missing.emplace_back(section, std::move(keys));
     }
     for (const auto& s : laterSections()) addWhenMissing(s, missing);

@@ -4,18 +4,34 @@
 #include "runtime/error.h"
 #include "runtime/numbers.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace zam::host {
 namespace {
 
-std::string trimBlanks(std::string s) {
-    const size_t first = s.find_first_not_of(' ');
-    if (first == std::string::npos) return {};
-    const size_t last = s.find_last_not_of(' ');
-    if (first == 0 && last + 1 == s.size()) return s;
-    return s.substr(first, last - first + 1);
+// What a read gives for a text: at most 254 characters, trimmed of blanks; `def` for none.
+IniValue valueOf(std::string_view text, const IniValue& def) {
+    text = text.substr(0, kMaxIniValueLength);
+    if (text.empty()) return def;
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return std::string();
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// What a read gives for the stored text, or for the default's text when nothing is stored.
+IniValue valueOf(const std::optional<std::string>& stored, const IniValue& def) {
+    return stored ? valueOf(std::string_view(*stored), def) : valueOf(std::string_view(iniText(def)), def);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
 }
 
 struct ToDouble {
@@ -51,13 +67,32 @@ bool isEmptyValue(const IniValue& v) {
 
 IniValue readINIValue(const std::string& iniFile, const std::string& section, const std::string& key, const IniValue& def) {
     try {
-        auto stored = profile::find(iniFile, section, key);
-        std::string text = stored ? std::move(*stored) : iniText(def);
-        if (text.size() > kMaxIniValueLength) text.resize(kMaxIniValueLength);
-        if (text.empty()) return def;
-        return trimBlanks(std::move(text));
+        return valueOf(profile::find(iniFile, section, key), def);
     } catch (...) {
         return std::string();
+    }
+}
+
+std::vector<IniValue> readNumberedINIValues(const std::string& iniFile, const std::string& section,
+                                            std::string_view stem, size_t count, const IniValue& def) {
+    try {
+        // The first key of each number wins, as a single read finds it; names match without
+        // regard to ASCII case, and only the number's own digits ("7", not "07" or "+7") count.
+        std::vector<IniValue> out(count, valueOf(std::nullopt, def));
+        std::vector<bool> found(count);
+        profile::forEachEntry(iniFile, section, [&](std::string_view key, std::string_view value) {
+            if (key.size() <= stem.size() || !sameName(key.substr(0, stem.size()), stem)) return;
+            const std::string_view digits = key.substr(stem.size());
+            if (digits.size() > 1 && digits.front() == '0') return;
+            size_t n = 0;
+            const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+            if (ec != std::errc() || end != digits.data() + digits.size() || n >= count || found[n]) return;
+            found[n] = true;
+            out[n] = valueOf(value, def);
+        });
+        return out;
+    } catch (...) {
+        return std::vector<IniValue>(count, std::string());
     }
 }
 

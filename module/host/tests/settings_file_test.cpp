@@ -25,6 +25,32 @@ TEST_F(SettingsFile, ReadGivesTextsDefaultsAndEmpty) {
     EXPECT_EQ(host::readINIValue(ini() + ".none", "Audiometric", "Show Graph Lines", 5), IniValue(std::string("5")));
 }
 
+// A run of numbered keys read in one pass gives, key by key, what single reads give: the
+// first of equal names, names without regard to case, the number's own digits only, the
+// default for missing and empty values, trimmed and cut values; other sections untouched.
+TEST_F(SettingsFile, NumberedReadsMatchSingleReadsKeyByKey) {
+    std::string text = "[Other]\nBaudRate1=1\n[BaudRates]\n";
+    for (int i = 0; i < 300; i += 3) text += "BaudRate" + std::to_string(i) + "=" + std::to_string(100 + i) + "\n";
+    text += "baudrate4=4800\nBAUDRATE4=1\nBaudRate04=2\nBaudRate+5=3\nBaudRate 7=4\nBaudRate6=other\n"
+            "BaudRate8=\nBaudRate10 =  19200  \n;BaudRate11=5\nBaudRate13=" + std::string(300, 'y') + "\n"
+            "BaudRate=6\nBaudRate-1=7\n[baudrates]\nBaudRate14=8\n";
+    put(text);
+    for (const IniValue& def : {IniValue(), IniValue(int32_t{9600})}) {
+        const auto values = host::readNumberedINIValues(ini(), "BaudRates", "BaudRate", 255, def);
+        ASSERT_EQ(values.size(), 255u);
+        for (size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(values[i], host::readINIValue(ini(), "BaudRates", "BaudRate" + std::to_string(i), def)) << i;
+    }
+    const auto values = host::readNumberedINIValues(ini(), "BaudRates", "BaudRate", 20);
+    EXPECT_EQ(values[4], IniValue(std::string("4800")));
+    EXPECT_EQ(values[6], IniValue(std::string("106"))); // the first of the two
+    EXPECT_EQ(values[10], IniValue(std::string("19200")));
+    EXPECT_EQ(values[13], IniValue(std::string(254, 'y')));
+    for (size_t i : {1, 5, 7, 8, 11, 14}) EXPECT_TRUE(host::isEmptyValue(values[i])) << i;
+    EXPECT_EQ(host::readNumberedINIValues(ini() + ".none", "BaudRates", "BaudRate", 3, int32_t{5}),
+              std::vector<IniValue>(3, IniValue(std::string("5"))));
+}
+
 TEST_F(SettingsFile, WriteStoresTextFormsAndReportsFailure) {
     EXPECT_TRUE(host::writeINIValue(ini(), "Audiometric", "Show Graph Lines", false));
     EXPECT_TRUE(host::writeINIValue(ini(), "Audiometric", "Default Amplitude Increment", 2.5f));

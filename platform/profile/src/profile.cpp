@@ -275,10 +275,49 @@ bool Document::NameEqual::operator()(std::string_view a, std::string_view b) con
     return true;
 }
 
+std::optional<size_t> Document::KeyIndex::find(const std::vector<Line>& lines, std::string_view key) const {
+    if (slots_.empty()) return std::nullopt;
+    const size_t h = NameHash{}(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots_[i];
+        if (slot.line == kEmpty) return std::nullopt;
+        if (slot.hash == static_cast<uint32_t>(h) && NameEqual{}(lines[slot.line].key, key)) return slot.line;
+    }
+}
+
+void Document::KeyIndex::add(const std::vector<Line>& lines, size_t line) {
+    if ((used_ + 1) * 2 > slots_.size()) {
+        // Twice as many slots, every line placed again.
+        std::vector<Slot> old = std::move(slots_);
+        slots_.assign(std::max<size_t>(16, old.size() * 2), Slot{});
+        used_ = 0;
+        for (const Slot& s : old)
+            if (s.line != kEmpty) add(lines, s.line);
+    }
+    const std::string_view key = lines[line].key;
+    const size_t h = NameHash{}(key);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = h & mask;; i = (i + 1) & mask) {
+        Slot& slot = slots_[i];
+        if (slot.line == kEmpty) {
+            slot = {static_cast<uint32_t>(line), static_cast<uint32_t>(h)};
+            ++used_;
+            return;
+        }
+        if (slot.hash == static_cast<uint32_t>(h) && NameEqual{}(lines[slot.line].key, key)) return;
+    }
+}
+
+void Document::KeyIndex::clear() {
+    slots_.clear();
+    used_ = 0;
+}
+
 void Document::Section::index() {
     keys.clear();
     for (size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].key.empty()) keys.emplace(lines[i].key, i);
+        if (!lines[i].key.empty()) keys.add(lines, i);
 }
 
 Document Document::parse(std::string_view text) {
@@ -329,22 +368,23 @@ const Document::Section* Document::findSection(std::string_view name) const {
 std::optional<std::string> Document::find(std::string_view section, std::string_view key) const {
     const Section* s = findSection(section);
     if (!s) return std::nullopt;
-    const auto it = s->keys.find(trim(key));
-    if (it == s->keys.end()) return std::nullopt;
-    const std::string& text = s->lines[it->second].text;
+    const auto line = s->keys.find(s->lines, trim(key));
+    if (!line) return std::nullopt;
+    const std::string& text = s->lines[*line].text;
     return std::string(trim(std::string_view(text).substr(text.find('=') + 1)));
 }
 
 Entries Document::section(std::string_view section) const {
     Entries out;
+    forEachEntry(section, [&](std::string_view key, std::string_view value) { out.emplace_back(key, value); });
+    return out;
+}
+
+void Document::forEachEntry(std::string_view section,
+                            const std::function<void(std::string_view, std::string_view)>& fn) const {
     if (const Section* s = findSection(section))
         for (const auto& l : s->lines)
-            if (!l.key.empty()) {
-                const size_t eq = l.text.find('=');
-                out.emplace_back(std::string(trim(std::string_view(l.text).substr(0, eq))),
-                                 std::string(trim(std::string_view(l.text).substr(eq + 1))));
-            }
-    return out;
+            if (!l.key.empty()) fn(l.key, trim(std::string_view(l.text).substr(l.text.find('=') + 1)));
 }
 
 std::vector<std::string> Document::sectionNames() const {
@@ -366,8 +406,8 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
     Section& s = sections_[sit->second];
     const std::string k = matchForm(key);
     std::string text = std::string(key) + "=" + std::string(value);
-    if (const auto it = s.keys.find(k); it != s.keys.end()) {
-        s.lines[it->second].text = std::move(text);
+    if (const auto line = s.keys.find(s.lines, k)) {
+        s.lines[*line].text = std::move(text);
         return;
     }
     // A new key goes after the section's last non-blank line, ahead of the blank lines that
@@ -375,7 +415,7 @@ void Document::set(std::string_view section, std::string_view key, std::string_v
     size_t at = s.lines.size();
     while (at > 0 && trim(s.lines[at - 1].text).empty()) --at;
     s.lines.insert(s.lines.begin() + static_cast<std::ptrdiff_t>(at), Line{std::move(text), k});
-    if (at + 1 == s.lines.size()) s.keys.emplace(k, at);
+    if (at + 1 == s.lines.size()) s.keys.add(s.lines, at);
     else s.index();
 }
 
@@ -395,6 +435,12 @@ std::string getString(const std::string& file, std::string_view section, std::st
 Entries readSection(const std::string& file, std::string_view section) {
     std::lock_guard lock(cacheMutex);
     return loadFor(file).doc.section(section);
+}
+
+void forEachEntry(const std::string& file, std::string_view section,
+                  const std::function<void(std::string_view key, std::string_view value)>& fn) {
+    std::lock_guard lock(cacheMutex);
+    loadFor(file).doc.forEachEntry(section, fn);
 }
 
 std::vector<std::string> sectionNames(const std::string& file) {

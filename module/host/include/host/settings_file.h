@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -21,6 +22,12 @@ inline constexpr size_t kMaxIniValueLength = 254;
 // key with a default yields the default's text form. Any failure yields the empty text.
 IniValue readINIValue(const std::string& iniFile, const std::string& section, const std::string& key,
                       const IniValue& def = {});
+
+// The values of the keys stem + "0" .. stem + (count - 1) of one section, each as
+// readINIValue gives it with `def`, found in one pass over the section: for runs of numbered
+// keys, which one read per key would look up one by one.
+std::vector<IniValue> readNumberedINIValues(const std::string& iniFile, const std::string& section,
+                                            std::string_view stem, size_t count, const IniValue& def = {});
 
 // Stores the value's text form; true only when the file on disk holds it.
 bool writeINIValue(const std::string& iniFile, const std::string& section, const std::string& key,

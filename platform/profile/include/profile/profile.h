@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,8 @@ public:
     std::optional<std::string> find(std::string_view section, std::string_view key) const;
     // Every key line of the section, in file order; empty when the section is missing.
     Entries section(std::string_view section) const;
+    // The same lines handed to `fn` as (key, value) views, without copies.
+    void forEachEntry(std::string_view section, const std::function<void(std::string_view, std::string_view)>& fn) const;
     std::vector<std::string> sectionNames() const;
     // Replaces the value of an existing key or adds the key (and the section) at the end.
     void set(std::string_view section, std::string_view key, std::string_view value);
@@ -53,11 +57,31 @@ private:
     };
     using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
 
+    // The first line of each key of a section: an open-addressed table of line numbers with
+    // their names' hashes, which a start's many reads probe without an allocation per key.
+    class KeyIndex {
+    public:
+        // The line of `key` (trimmed), or nullopt.
+        std::optional<size_t> find(const std::vector<Line>& lines, std::string_view key) const;
+        // Adds the line unless its key is there already (the first line of a key wins).
+        void add(const std::vector<Line>& lines, size_t line);
+        void clear();
+
+    private:
+        struct Slot {
+            uint32_t line = kEmpty;
+            uint32_t hash = 0;
+        };
+        static constexpr uint32_t kEmpty = ~uint32_t{0};
+        std::vector<Slot> slots_; // a power of two long, at most half full
+        size_t used_ = 0;
+    };
+
     struct Section {
         std::string name;   // as written between the brackets, trimmed
         std::string header; // the header line as in the file; empty for the lines before any section
         std::vector<Line> lines;
-        NameIndex keys; // first line of each key
+        KeyIndex keys; // first line of each key
         void index();
     };
     const Section* findSection(std::string_view name) const;
@@ -77,6 +101,10 @@ std::string getString(const std::string& file, std::string_view section, std::st
                       std::string_view defaultText = {});
 std::optional<std::string> find(const std::string& file, std::string_view section, std::string_view key);
 Entries readSection(const std::string& file, std::string_view section);
+// readSection's lines handed to `fn` as views, for long sections read in one pass. `fn` runs
+// under the layer's lock: it must not call this layer.
+void forEachEntry(const std::string& file, std::string_view section,
+                  const std::function<void(std::string_view key, std::string_view value)>& fn);
 std::vector<std::string> sectionNames(const std::string& file);
 
 // Writes one key; true only when the file on disk now holds it. Fails for a read-only file,
