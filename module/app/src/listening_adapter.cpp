@@ -89,6 +89,8 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
 }
 
 void ListeningAdapter::setListeningState(bool start) {
+    // Listening reads the audiometer's own panel: no tone of the screen may stay on under it.
+    if (start && stimulus_) stimulus_->endScreenTones();
     if (control_) control_->setListeningState(start);
 }
 

@@ -150,6 +150,19 @@ void StimulusWindowView::selectComboItemByData(graphics::FrequencyList list, int
     if (const int i = c->findData(value); i >= 0) c->setCurrentIndex(i);
 }
 
+void StimulusWindowView::showMq7StimulusButtonNormal(int32_t ear) {
+    if (!w_) return;
+    const std::string name = ear == 0 ? "stimBtnMQ7R" : "stimBtnMQ7L";
+    w_->stimulusPanels().setButtonPicture(name, StimulusPanels::picturePath(name, false));
+}
+
+void StimulusWindowView::showReverseButtonNormal(graphics::GraphPair pair, int32_t ear) {
+    if (!w_) return;
+    const bool vorp = pair == graphics::GraphPair::VORP;
+    const std::string name = std::string(vorp ? "stimReverseBtnVORP" : "stimReverse") + (ear == 0 ? "R" : "L");
+    w_->stimulusPanels().setButtonPicture(name, StimulusPanels::picturePath(name, false));
+}
+
 int32_t StimulusWindowView::windowCurrentEar() { return w_ ? w_->entry().ear.selectedEar : -1; }
 
 void StimulusWindowView::updateCurrentEarLabels(int32_t ear) {

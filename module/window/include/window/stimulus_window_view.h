@@ -35,6 +35,8 @@ public:
     graphics::LevelList* levelList(graphics::PanelList list) override;
     int32_t selectedFrequency(graphics::FrequencyList list) override;
     void selectComboItemByData(graphics::FrequencyList list, int32_t value) override;
+    void showMq7StimulusButtonNormal(int32_t ear) override;
+    void showReverseButtonNormal(graphics::GraphPair pair, int32_t ear) override;
     int32_t windowCurrentEar() override;
     void updateCurrentEarLabels(int32_t ear) override;
 
