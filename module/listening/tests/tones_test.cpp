@@ -275,6 +275,42 @@ TEST_F(Tones, Mq7MissingOrNotReadyIsToldAndNothingIsSent) {
     EXPECT_EQ(host::PointerDepth(), -1);
 }
 
+TEST_F(Tones, EachEarsValuesGoToItsOwnSide) {
+    auto t = tax();
+    link::taxPanelSettings.panelInputSourceL = link::taxPanelSettings.panelInputSourceR = 1; // no hold
+    link::taxPanelSettings.panelOutputDestinationL = 2;
+    link::taxPanelSettings.panelOutputDestinationR = 3;
+    grids.currentCurveType = {2, 1}; // right Bone-HTL, left Air-UCL
+    window.setLevel(PanelList::cmbAmpL, 40);
+    window.setFrequency(FrequencyList::cmbFrequencyL, 1000);
+    window.setLevel(PanelList::cmbAmpR, 55);
+    window.setFrequency(FrequencyList::cmbFrequencyR, 2000);
+    stimulus.stimBtnON_L();
+    stimulus.stimBtnON_R();
+    settle(1);
+    EXPECT_EQ((std::vector<uint16_t>{reg(t, 2), reg(t, 3), reg(t, 5)}), (std::vector<uint16_t>{1000, 4000, 2}));
+    EXPECT_EQ((std::vector<uint16_t>{reg(t, 8), reg(t, 9), reg(t, 11)}), (std::vector<uint16_t>{2000, 5500, 3}));
+    const auto& L = graphicsObj.press.L;
+    const auto& R = graphicsObj.press.R;
+    EXPECT_EQ((std::vector<int>{L.stimFrequency, L.stimLevel, L.stimColumn}), (std::vector<int>{1000, 40, 3}));
+    EXPECT_EQ((std::vector<int>{R.stimFrequency, R.stimLevel, R.stimColumn}), (std::vector<int>{2000, 55, 4}));
+    EXPECT_EQ(window.status[graphics::CrvGrpL], " Stimulus ON: Freq: 1000 Hz. Amp: 40 dB.");
+    EXPECT_EQ(window.status[graphics::CrvGrpR], " Stimulus ON: Frequency: 2000 Hz. Level: 55 dB.");
+    EXPECT_TRUE(window.indicators[Indicator::TaxLeft]);
+    EXPECT_TRUE(window.indicators[Indicator::TaxRight]);
+
+    // The left's release leaves the right tone on.
+    stimulus.stimBtnOFF_L();
+    EXPECT_FALSE(channelOn(t, 1));
+    EXPECT_TRUE(channelOn(t, 0));
+    EXPECT_FALSE(window.indicators[Indicator::TaxLeft]);
+    EXPECT_TRUE(window.indicators[Indicator::TaxRight]);
+    EXPECT_EQ(stimulus.ear(0).stateText, "ON");
+    EXPECT_EQ(graphicsObj.press.R.bStimulusEnded, 0);
+    stimulus.stimBtnOFF_R(true);
+    EXPECT_FALSE(channelOn(t, 0));
+}
+
 TEST_F(Tones, OnlyMinusOneLightsAnIndicatorAndTheEarSelectsTheVorpOne) {
     stimulus.showStimulusShapeEar(true, 5);
     stimulus.showStimulusShapeEar(true, 1);
