@@ -155,7 +155,12 @@ void ScreenStimulus::flashPatientResponseShape() {
     showPatientResponseShape(false);
 }
 
-void ScreenStimulus::setStimulusStateText(int32_t ear, const std::string& text) { this->ear(ear).stateText = text; }
+void ScreenStimulus::setStimulusStateText(int32_t ear, const std::string& text) {
+    EarStimulusState& s = this->ear(ear);
+    s.stateText = text;
+    // A graph's release sets it, then stops the tone itself.
+    if (text == "OFF") s.toneOn = ToneAt::None;
+}
 
 void ScreenStimulus::setResponseButton(int32_t ear, bool pressed) { w().setResponseButton(side(ear), pressed); }
 
