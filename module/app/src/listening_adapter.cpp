@@ -70,6 +70,10 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
         panel_.attach(nullptr, nullptr, nullptr);
     });
     view_ = std::make_unique<window::ListeningView>(*w);
+    // The listening loops flash the screen's patient-response indicator.
+    view_->flash = [this] {
+        if (stimulus_) stimulus_->flashPatientResponseShape();
+    };
     graphics::AudiogramGraphics& g = w->graphsPanel().graphics();
     listening::ListeningTargets t;
     t.grids = &w->grids();

@@ -174,14 +174,20 @@ void AudiogramGraphics::leftTaxTone(const GraphRole& role, float X, float Y, flo
 }
 
 void AudiogramGraphics::drawRing(GraphId graph, double x, double level, double radius) {
+    if (!surface(graph)) return;
+    const int g = static_cast<int>(runtime::roundHalfEven(randomUnit() * 255));
+    const int b = static_cast<int>(runtime::roundHalfEven(randomUnit() * 255));
+    drawRing(graph, x, level, radius, static_cast<OleColor>(255 | g << 8 | b << 16));
+}
+
+double AudiogramGraphics::randomUnit() { return std::uniform_real_distribution<double>(0.0, 1.0)(random_); }
+
+void AudiogramGraphics::drawRing(GraphId graph, double x, double level, double radius, OleColor colour) {
     PictureSurface* s = surface(graph);
     if (!s) return;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const int g = static_cast<int>(runtime::roundHalfEven(unit(random_) * 255));
-    const int b = static_cast<int>(runtime::roundHalfEven(unit(random_) * 255));
     QPainter p(&s->image());
     p.setRenderHint(QPainter::Antialiasing, false);
-    QPen pen(QColor(255, g, b));
+    QPen pen(toQColor(colour));
     pen.setCosmetic(true);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);

@@ -151,6 +151,11 @@ public:
         currentEar = ear;
     }
 
+    // --- Response capture ---
+    void tickCurveTypeBox(int32_t ear, int16_t type) override {
+        record("tick " + std::to_string(ear) + " " + std::to_string(type));
+    }
+
 private:
     void record(const std::string& text) {
         log.push_back(text);

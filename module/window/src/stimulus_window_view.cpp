@@ -38,6 +38,12 @@ StimulusWindowView::StimulusWindowView(frmvelaud& window, listening::ScreenStimu
     std::array<QWidget*, 7> pages{};
     for (size_t i = 0; i < pages.size(); ++i) pages[i] = window.commands().TabFrame1[i];
     indicators_ = std::make_unique<listening::StimulusIndicators>(pages, window.graphsPanel().graphics().pictures());
+    responseButtons_ = std::make_unique<listening::ResponseButtons>(pages[0]);
+    for (int32_t ear : {0, 1})
+        if (listening::ResponseButton* b = responseButtons_->button(ear))
+            b->onClick = [this, ear](int16_t& value) {
+                ear == 0 ? stimulus_.btnPressR_Click(value) : stimulus_.btnPressL_Click(value);
+            };
     window.stimulusPanels().placeNamedControls();
     window.installEventFilter(this);
     window.beforeUnload = [this] { return beforeUnload(); };
@@ -52,6 +58,8 @@ StimulusWindowView::StimulusWindowView(frmvelaud& window, listening::ScreenStimu
 }
 
 StimulusWindowView::~StimulusWindowView() {
+    for (int32_t ear : {0, 1})
+        if (listening::ResponseButton* b = responseButtons_->button(ear)) b->onClick = nullptr;
     if (!w_) return;
     w_->removeEventFilter(this);
     w_->beforeUnload = nullptr;
@@ -167,6 +175,21 @@ int32_t StimulusWindowView::windowCurrentEar() { return w_ ? w_->entry().ear.sel
 
 void StimulusWindowView::updateCurrentEarLabels(int32_t ear) {
     if (w_) w_->updateCurrentEarLabels(ear);
+}
+
+// --- Response capture ---
+
+void StimulusWindowView::setResponseButton(int32_t ear, bool pressed) {
+    if (listening::ResponseButton* b = responseButtons_->button(ear)) b->setValue(pressed);
+}
+
+bool StimulusWindowView::responseButton(int32_t ear) {
+    listening::ResponseButton* b = responseButtons_->button(ear);
+    return b && b->value();
+}
+
+void StimulusWindowView::tickCurveTypeBox(int32_t ear, int16_t curveType) {
+    if (w_) w_->graphsPanel().setCurveBoxValue(graphics::BoxSet::TAX, ear, curveType, true);
 }
 
 } // namespace zam::window

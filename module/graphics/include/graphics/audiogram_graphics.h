@@ -65,6 +65,10 @@ public:
     // the graph, red 255 and green and blue each a fresh random number of [0, 1) times 255,
     // rounded; the graph is refreshed. Nothing when the graph is gone.
     void drawRing(GraphId graph, double x, double level, double radius);
+    // The same circle in a colour of the caller's (the response capture's white and blue rings).
+    void drawRing(GraphId graph, double x, double level, double radius, OleColor colour);
+    // A fresh uniform random number of [0, 1) from the rings' source.
+    double randomUnit();
     PictureCache& pictures() { return pictures_; }
     audiogram::AudiogramDataGrids& grids() { return grids_; }
 

@@ -28,8 +28,8 @@ protected:
     void nextCheckState() override;
 };
 
-// The two buttons on the TAX page (0 right, 1 left), in a row of their own under the page's
-// caption, right red and left blue.
+// The two buttons on the TAX page (0 right, 1 left), right red and left blue; the panel's layout
+// places them in their ear's frame by name.
 class ResponseButtons {
 public:
     explicit ResponseButtons(QWidget* taxPage);

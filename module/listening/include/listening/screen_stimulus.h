@@ -118,7 +118,17 @@ public:
     // The same on the VORP panel.
     void cancelStimulusReverseVORP();
 
+    // --- Patient response capture (the Click of btnPressR / btnPressL) ---
+    // value: the button's new state. A press watches the audiometer's response switch while the
+    // ear's tone runs and for the response delay after its release (15 s at most), flashing
+    // rings at the point, then stores the point heard ("40") or not ("*40") and releases the
+    // button. A release marks the audiogram modified and does nothing more. A failed exchange
+    // ends it with the link's report, the tone stopped and no point.
+    void btnPressR_Click(int16_t& value);
+    void btnPressL_Click(int16_t& value);
+
 private:
+    void captureResponse(int32_t ear, int16_t& value);
     struct HoldScope;
     graphics::EarStimulus& press(int32_t ear);
     StimulusWindow& w() { return *window_; }

@@ -65,6 +65,10 @@ public:
     virtual int32_t windowCurrentEar() { return -1; }
     // The window's part of a change of the current ear (its ear fields and boxes).
     virtual void updateCurrentEarLabels(int32_t /*ear*/) {}
+
+    // --- Response capture ---
+    // Ticks the ear's TAX curve-type box (CrvLblR / CrvLblL) of this curve type (its Click runs).
+    virtual void tickCurveTypeBox(int32_t /*ear*/, int16_t /*curveType*/) {}
 };
 
 } // namespace zam::listening

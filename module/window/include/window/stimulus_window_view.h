@@ -1,4 +1,5 @@
 #pragma once
+#include "listening/response_buttons.h"
 #include "listening/screen_stimulus.h"
 #include "listening/stimulus_indicators.h"
 #include "listening/stimulus_window.h"
@@ -40,6 +41,12 @@ public:
     int32_t windowCurrentEar() override;
     void updateCurrentEarLabels(int32_t ear) override;
 
+    // --- Response capture: btnPressR / btnPressL, made here on tab 0, and the curve boxes ---
+    listening::ResponseButtons& responseButtons() { return *responseButtons_; }
+    void setResponseButton(int32_t ear, bool pressed) override;
+    bool responseButton(int32_t ear) override;
+    void tickCurveTypeBox(int32_t ear, int16_t curveType) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -50,6 +57,7 @@ private:
     QPointer<frmvelaud> w_;
     listening::ScreenStimulus& stimulus_;
     std::unique_ptr<listening::StimulusIndicators> indicators_;
+    std::unique_ptr<listening::ResponseButtons> responseButtons_;
     bool unloadAfterHolds_ = false;
     int shownTab_ = -1;
 };
