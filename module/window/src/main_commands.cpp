@@ -15,6 +15,7 @@
 #include "host/pictures.h"
 #include "host/settings.h"
 #include "host/tab_controls.h"
+#include "host/widget_names.h"
 #include "link/analyzer.h"
 #include "link/mq7.h"
 #include "link/tax_audiometer.h"
@@ -27,7 +28,6 @@
 #include <QCursor>
 #include <QEvent>
 #include <QFrame>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -493,13 +493,8 @@ void MainCommands::FlatScrollBarV_Change(int32_t index) {
 // ---- Data-entry order
 
 void MainCommands::numberDataEntryControls() {
-    // The controls by their design names, from one walk over the window's widgets: a search by
-    // name per entry walked them all for each of the table's entries.
-    QHash<QString, QWidget*> byName;
-    for (QWidget* c : w_.findChildren<QWidget*>()) {
-        const QString n = c->objectName();
-        if (!n.isEmpty() && !byName.contains(n)) byName.insert(n, c);
-    }
+    // One walk over the window's widgets: a search by name per entry walked them all for each.
+    const QHash<QString, QWidget*> byName = host::widgetsByName(w_);
     tabIndex.clear();
     dataEntryControls_.clear();
     for (const TabOrderEntry& e : dataEntryOrder()) {

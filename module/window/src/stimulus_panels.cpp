@@ -7,6 +7,7 @@
 
 #include "host/helpers.h"
 #include "host/pictures.h"
+#include "host/widget_names.h"
 #include "listening/vorp_panel_layout.h"
 
 #include <QCheckBox>
@@ -446,8 +447,9 @@ void StimulusPanels::placeNamedControls() {
         const std::string name = b->objectName().toStdString();
         setButtonPicture(name, picturePath(name, false));
     }
+    const QHash<QString, QWidget*> byName = host::widgetsByName(w_);
     for (const Slot& s : slots_) {
-        QWidget* control = w_.findChild<QWidget*>(QString::fromStdString(s.name));
+        QWidget* control = byName.value(QString::fromStdString(s.name));
         if (!control) continue;
         if (s.frameOfControl) control = control->parentWidget();
         if (!control || control == s.cell || control->parentWidget() == s.cell) continue;

@@ -303,9 +303,12 @@ QWidget* VORPPanelWidgets::control(const std::string& name) const {
     if (!page_) return nullptr;
     if (auto it = own_.find(name); it != own_.end()) return it->second.data();
     const QString n = q(name);
-    if (auto* w = page_->findChild<QWidget*>(n)) return w;
-    if (QWidget* top = page_->window(); top && top != page_) return top->findChild<QWidget*>(n);
-    return nullptr;
+    if (auto it = found_.find(name); it != found_.end() && it->second && it->second->objectName() == n)
+        return it->second.data();
+    QWidget* w = page_->findChild<QWidget*>(n);
+    if (QWidget* top = page_->window(); !w && top && top != page_) w = top->findChild<QWidget*>(n);
+    if (w) found_[name] = w;
+    return w;
 }
 
 bool VORPPanelWidgets::has(const std::string& name) const { return control(name) != nullptr; }
@@ -334,10 +337,12 @@ void VORPPanelWidgets::setLeft(const std::string& name, int32_t t) {
     if (!w) return;
     const int dx = px(t) - w->x();
     w->move(px(t), w->y());
-    // What stands beside a graph (its level scale) moves with it.
+    // What stands beside a graph (its level scale) moves with it: only children that carry the
+    // mark are asked its value (a property read by name searches the class's properties first).
     if (QWidget* parent = w->parentWidget())
         for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (child->property("zamFollows").toString() == q(name)) child->move(child->x() + dx, child->y());
+            if (child->dynamicPropertyNames().contains("zamFollows") && child->property("zamFollows").toString() == q(name))
+                child->move(child->x() + dx, child->y());
 }
 
 int32_t VORPPanelWidgets::top(const std::string& name) const {
