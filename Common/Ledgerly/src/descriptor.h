@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -56,6 +57,13 @@ struct ClassDescriptor {
     std::vector<Cell> emptyCells; // what the null setters store, slot by slot; texts numbered
     uint32_t textCount = 0;       // properties of type String
     uint64_t allNull = 0;             // every property's null flag
+    // The markup an export writes, made once: per property "<E>", "</E>", "<E/>" and
+    // "<E null=\"true\"/>"; for the node "<N id=\"" and "</N>".
+    struct Tags {
+        std::string open, close, empty, null;
+    };
+    std::vector<Tags> tags;
+    std::string nodeOpen, nodeClose;
     std::unordered_map<std::string_view, int> byName;
     std::unordered_map<std::string_view, ElementTarget> byElement;
 

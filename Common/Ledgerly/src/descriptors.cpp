@@ -65,6 +65,8 @@ ClassDescriptor finish(const Table& t) {
     d.collections = t.collections;
     d.idByName = t.idByName;
     d.txtSource = t.txtSource;
+    d.nodeOpen = "<" + std::string(d.nodeName) + " id=\"";
+    d.nodeClose = "</" + std::string(d.nodeName) + ">";
     for (size_t i = 0; i < d.properties.size(); ++i) {
         Cell empty;
         switch (d.properties[i].type) {
@@ -75,6 +77,9 @@ ClassDescriptor finish(const Table& t) {
         case PropType::String: empty.text = d.textCount++; break;
         }
         d.emptyCells.push_back(empty);
+        const std::string element(d.properties[i].element);
+        d.tags.push_back({"<" + element + ">", "</" + element + ">", "<" + element + "/>",
+                          "<" + element + " null=\"true\"/>"});
         d.allNull |= uint64_t{1} << i;
         d.byName.emplace(d.properties[i].element, static_cast<int>(i));
         d.byElement.emplace(d.properties[i].element, ElementTarget{ElementTarget::Property, static_cast<int>(i)});

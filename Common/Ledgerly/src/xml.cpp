@@ -9,6 +9,7 @@
 #include "runtime/numbers.h"
 
 #include <cerrno>
+#include <cmath>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -260,35 +261,45 @@ pugi::xml_node DataNode::appendElement(pugi::xml_node parent) const {
 }
 
 void DataNode::writeElement(detail::TextBlocks& out) const {
-    out << "<" << desc_->nodeName << " id=\"" << rt::invariantNumberText(static_cast<int64_t>(id_)) << "\">";
+    char digits[24];
+    const auto whole = [&](int64_t n) {
+        const auto r = std::to_chars(digits, digits + sizeof digits, n);
+        return std::string_view(digits, static_cast<size_t>(r.ptr - digits));
+    };
+    out << desc_->nodeOpen << whole(id_) << "\">";
     for (size_t i = 0; i < desc_->properties.size(); ++i) {
         const detail::PropertyDescriptor& p = desc_->properties[i];
+        const auto& tags = desc_->tags[i];
         if (nulls_ >> i & 1) {
-            out << "<" << p.element << " null=\"true\"/>";
+            out << tags.null;
             continue;
         }
-        if (p.type == detail::PropType::String) {
-            const std::string& text = texts_[cell(static_cast<int>(i)).text];
+        // Numbers go straight from the cell: no value object, no string of their own for wholes.
+        const detail::Cell& c = cell(static_cast<int>(i));
+        switch (p.type) {
+        case detail::PropType::String: {
+            const std::string& text = texts_[c.text];
             checkXmlText(text, p.element);
             if (text.empty()) {
-                out << "<" << p.element << "/>";
+                out << tags.empty;
                 continue;
             }
-            out << "<" << p.element << ">";
+            out << tags.open;
             out.escaped(text);
-        } else if (p.type == detail::PropType::Long) {
-            // Straight from the cell: the number's text needs no string of its own.
-            char digits[16];
-            const auto r = std::to_chars(digits, digits + sizeof digits, cell(static_cast<int>(i)).whole);
-            out << "<" << p.element << ">" << std::string_view(digits, static_cast<size_t>(r.ptr - digits));
-        } else {
-            out << "<" << p.element << ">" << detail::valueText(p.type, value(i));
+            break;
         }
-        out << "</" << p.element << ">";
+        case detail::PropType::Long: out << tags.open << whole(c.whole); break;
+        case detail::PropType::Double:
+            if (!std::isfinite(c.real)) detail::raiseRuntime(rt::err::Overflow);
+            out << tags.open << rt::invariantNumberText(c.real);
+            break;
+        default: out << tags.open << detail::valueText(p.type, value(i)); break;
+        }
+        out << tags.close;
     }
     for (const auto& members : collections_)
         for (const auto& member : *members) static_cast<const DataNode&>(*member).writeElement(out);
-    out << "</" << desc_->nodeName << ">";
+    out << desc_->nodeClose;
 }
 
 // What reaches a file is the text of the document that ExportXMLDocument builds, as a parser

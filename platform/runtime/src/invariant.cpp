@@ -59,6 +59,27 @@ std::string invariantNumberText(double value) {
     if (value == 0) return "0";
     // Whole numbers below 1E+15 are their integer text.
     if (std::trunc(value) == value && std::fabs(value) < 1e15) return invariantNumberText(static_cast<int64_t>(value));
+    // Most others are decimals of a few places ("80.25"). The first power of ten that makes the
+    // value whole, checked by dividing back (one correctly rounded division, as reading the
+    // text would do), gives the shortest digits: at most 15 of them here, so they are the
+    // digits %G keeps, and they lie in its plain layout.
+    if (const double a = std::fabs(value); a >= 1e-4 && a < 1e9) {
+        static constexpr double kScale[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+        for (int places = 1; places <= 6; ++places) {
+            const double scale = kScale[places - 1];
+            const double scaled = std::nearbyint(a * scale);
+            if (scaled / scale != a) continue;
+            auto whole = static_cast<int64_t>(scaled);
+            char buf[32];
+            char* const end = buf + sizeof buf;
+            char* at = end;
+            for (int i = 0; i < places; ++i, whole /= 10) *--at = static_cast<char>('0' + whole % 10);
+            *--at = '.';
+            for (; whole; whole /= 10) *--at = static_cast<char>('0' + whole % 10); // ".5", not "0.5"
+            if (value < 0) *--at = '-';
+            return std::string(at, end);
+        }
+    }
     char buf[40];
     // Most values are short decimals where %G lays the digits out without an exponent: there
     // the shortest digits in fixed layout are the text already, once they are 15 or fewer.
