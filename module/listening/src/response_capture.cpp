@@ -7,6 +7,7 @@
 
 #include "graphics/audiogram_graphics.h"
 #include "graphics/scales.h"
+#include "host/module_flags.h"
 #include "host/settings.h"
 #include "link/clock.h"
 #include "link/command_layer.h"
@@ -86,6 +87,11 @@ void ScreenStimulus::captureResponse(int32_t e, int16_t& value) {
     const int64_t delay = int64_t{host::audiometerSettings.patientResponseDelayTime} * 1000;
     g.grids().setModifiedFlag();
     if (value == 0) return; // a release of the button does nothing more
+    if (host::moduleFlags.listeningLoopActive) {
+        // The listening loop owns the audiometer meanwhile, as for every handler of the panel.
+        w().setResponseButton(right ? 0 : 1, false);
+        return;
+    }
 
     auto xOf = [&](int16_t frequency) {
         graphics::PictureSurface* s = g.surface(side.graph);

@@ -171,6 +171,19 @@ TEST_F(Capture, TheLeftKeepsAskingUnderAnOffFlagOfOne) {
     release(1);
 }
 
+// While a listening loop runs, a press of the button asks the audiometer nothing and stores no
+// point; the button goes back up.
+TEST_F(Capture, APressWhileListeningAsksNothing) {
+    host::moduleFlags.listeningLoopActive = true;
+    for (int32_t ear : {0, 1}) {
+        window.setResponseButton(ear, true);
+        EXPECT_FALSE(window.responseButton[size_t(ear)]);
+    }
+    EXPECT_EQ(clicks, (std::vector<std::pair<int32_t, bool>>{{0, true}, {0, false}, {1, true}, {1, false}}));
+    EXPECT_TRUE(window.stores.empty());
+    EXPECT_EQ(stateRequests(), 0u);
+}
+
 // The rings: red with random green and blue on the right, blue with random red (at most 100)
 // and green on the left; none in reverse mode, the response still watched; a level change wipes
 // the old rings white.
