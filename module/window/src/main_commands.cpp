@@ -46,7 +46,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <regex>
 #include <set>
 
 namespace zam::window {
@@ -62,6 +61,19 @@ void guarded(const char* name, F&& body) {
     } catch (...) {
         host::showErrorMessage(std::string(name) + "_ERR: ", false, 0);
     }
+}
+
+// A note box's design name: one of the four, alone or with "_" and an index.
+bool isNoteBoxName(const QString& name) {
+    for (const char* base : {"notesText", "reliabilityText", "PtAvg2Text", "STtext"}) {
+        const QLatin1String b(base);
+        if (!name.startsWith(b)) continue;
+        const QStringView rest = QStringView(name).mid(b.size());
+        if (rest.isEmpty()) return true;
+        return rest.size() >= 2 && rest[0] == u'_' &&
+               std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    }
+    return false;
 }
 
 QString plain(std::string_view caption) {
@@ -522,10 +534,9 @@ std::vector<QWidget*> MainCommands::dataEntryChain() const {
 // ---- Note boxes
 
 void MainCommands::connectNoteBoxes() {
-    static const std::regex names("^(notesText|reliabilityText|PtAvg2Text|STtext)(_\\d+)?$");
     for (QWidget* c : w_.findChildren<QWidget*>()) {
         if (!qobject_cast<QLineEdit*>(c) && !qobject_cast<QTextEdit*>(c)) continue;
-        if (!std::regex_match(c->objectName().toStdString(), names)) continue;
+        if (!isNoteBoxName(c->objectName())) continue;
         if (c->property("noteBoxWatched").toBool()) continue;
         c->setProperty("noteBoxWatched", true);
         c->installEventFilter(this);
