@@ -3,6 +3,7 @@
 #include "app/noah_session.h"
 #include "noahdata/test_session.h"
 #include "listening/listening_control.h"
+#include "listening/panel_controls.h"
 #include "listening/vorp_panel_widgets.h"
 #include "window/graphs_panel.h"
 #include "window/listening_view.h"
@@ -37,6 +38,7 @@ ListeningAdapter::~ListeningAdapter() {
 
 void ListeningAdapter::dropStimulus() {
     if (window_ && stimulus_) window_->graphsPanel().graphics().setListening(nullptr);
+    panelControls_.reset();
     stimulusView_.reset();
     stimulus_.reset();
 }
@@ -56,6 +58,9 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     stimulusView_ = std::make_unique<window::StimulusWindowView>(*w, *stimulus_);
     stimulus_->attach(stimulusView_.get());
     w->graphsPanel().graphics().setListening(stimulus_.get());
+    // The panels' buttons, rulers, lists and keys.
+    panelControls_ = std::make_unique<listening::PanelControls>(*stimulus_);
+    window::connectPanelControls(*w, *panelControls_);
     QWidget* page = w->commands().TabFrame1[6];
     if (page) {
         widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
@@ -64,6 +69,7 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     // The panel draws nothing once the window is gone.
     windowGone_ = QObject::connect(w, &QObject::destroyed, [this, w] {
         if (window_ != w) return;
+        panelControls_.reset();
         stimulusView_.reset();
         stimulus_.reset();
         widgets_.reset();

@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -46,9 +47,9 @@ QLabel* caption(const QString& text, const QColor& c, QWidget* parent, bool bold
 }
 
 // A cell that takes another part's control by name once it exists, with its caption above it.
-QWidget* slotCell(const QString& captionText, const QColor& c, QWidget* parent) {
+QWidget* slotCell(const QString& captionText, const QColor& c, QWidget* parent, bool beside = false) {
     auto* cell = new QWidget(parent);
-    auto* v = new QVBoxLayout(cell);
+    QBoxLayout* v = beside ? static_cast<QBoxLayout*>(new QHBoxLayout(cell)) : new QVBoxLayout(cell);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(1);
     auto* l = caption(captionText, c, cell);
@@ -275,19 +276,22 @@ void StimulusPanels::buildTax() {
         buttons->addWidget(caption("Reverse", c, frame));
         buttons->addSpacing(10);
         // The tone indicator and the patient-response button.
-        auto* indicator = slotCell("", c, frame);
-        auto* response = slotCell("", c, frame);
+        auto* indicator = slotCell("", c, frame, true);
+        auto* response = slotCell("", c, frame, true);
         buttons->addWidget(indicator);
         buttons->addWidget(response);
         buttons->addStretch(1);
         grid->addLayout(buttons, 3, 0, 1, 5);
         slots_.push_back({std::string("stimShape") + (right ? "R" : "L") + "_0", indicator});
         slots_.push_back({std::string("btnPress") + (right ? "R" : "L"), response});
-        // The routing lists, captioned.
+        // The routing lists: in their own box when they come in one, else each captioned here.
+        auto* routing = slotCell("", c, frame);
+        grid->addWidget(routing, 4, 0, 1, 5);
+        slots_.push_back({std::string("taxRouting") + (right ? "R" : "L"), routing});
         const char* lists[3][2] = {{"InputList", "Input"}, {"OutputList", "Output"}, {"SimulatorList", "Simulator"}};
         for (int i = 0; i < 3; ++i) {
             auto* cell = slotCell(lists[i][1], c, frame);
-            grid->addWidget(cell, 4, i == 0 ? 0 : i + 1, 1, i == 0 ? 2 : 1);
+            grid->addWidget(cell, 5, i == 0 ? 0 : i + 1, 1, i == 0 ? 2 : 1);
             slots_.push_back({std::string(lists[i][0]) + (right ? "R" : "L"), cell});
         }
         grid->setColumnStretch(5, 1);
@@ -300,7 +304,7 @@ void StimulusPanels::buildTax() {
             middle_->setContentsMargins(0, 0, 0, 0);
             middle_->setSpacing(4);
             if (w_.PRCheckBox) middle_->addWidget(w_.PRCheckBox);
-            auto* light = slotCell("", w_.palette().color(QPalette::WindowText), middle);
+            auto* light = slotCell("", w_.palette().color(QPalette::WindowText), middle, true);
             middle_->addWidget(light);
             slots_.push_back({"stimShapePR", light});
             for (int i : {0, 2, 4}) {
@@ -370,7 +374,7 @@ void StimulusPanels::buildMq7() {
             auto* middle = new QWidget(page);
             auto* v = new QVBoxLayout(middle);
             v->setContentsMargins(0, 0, 0, 0);
-            auto* light = slotCell("", w_.palette().color(QPalette::WindowText), middle);
+            auto* light = slotCell("", w_.palette().color(QPalette::WindowText), middle, true);
             v->addWidget(light);
             slots_.push_back({"stimShapeMq7", light});
             v->addWidget(caption("Output device", w_.palette().color(QPalette::WindowText), middle));
@@ -452,14 +456,37 @@ void StimulusPanels::placeNamedControls() {
         QWidget* control = byName.value(QString::fromStdString(s.name));
         if (!control) continue;
         if (s.frameOfControl) control = control->parentWidget();
-        if (!control || control == s.cell || control->parentWidget() == s.cell) continue;
-        if (QWidget* old = control->parentWidget(); old && old->layout()) old->layout()->removeWidget(control);
-        auto* v = qobject_cast<QVBoxLayout*>(s.cell->layout());
-        control->setParent(s.cell);
-        v->addWidget(control);
-        control->show();
+        // Placed already (also inside a box placed here).
+        QWidget* frame = s.cell->parentWidget();
+        if (!control || control == s.cell || (frame && frame->isAncestorOf(control))) continue;
+        if (auto* group = qobject_cast<QGroupBox*>(control); group && s.name.rfind("taxRouting", 0) == 0) {
+            // The ear's frame is titled already.
+            group->setTitle(QString());
+            group->setFlat(true);
+        }
+        auto* box = qobject_cast<QBoxLayout*>(s.cell->layout());
+        // The control's own caption (an indicator's) comes with it.
+        QWidget* own = w_.findChild<QWidget*>(QString::fromStdString(s.name + "_caption"));
+        for (QWidget* c : {control, own}) {
+            if (!c) continue;
+            if (QWidget* old = c->parentWidget(); old && old->layout()) old->layout()->removeWidget(c);
+            c->setParent(s.cell);
+            box->addWidget(c);
+            c->show();
+        }
         if (auto* l = s.cell->findChild<QLabel*>("slotCaption", Qt::FindDirectChildrenOnly); l && !l->text().isEmpty())
             l->setVisible(true);
+    }
+    // A box of another part's that gave all its controls to the panels goes.
+    if (QWidget* routing = w_.findChild<QWidget*>("taxPanelRouting"))
+        routing->setVisible(!routing->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+    // The VORP tone lights beside their stimulus buttons (the panel exchanges the sides).
+    for (auto [light, button] : {std::pair{"stimShapeR_1", stimReverseBtnVORPR}, std::pair{"stimShapeL_1", stimReverseBtnVORPL}}) {
+        QWidget* l = w_.findChild<QWidget*>(light);
+        if (!l || !button || l->parentWidget() != button->parentWidget()) continue;
+        const int dpi = button->logicalDpiX();
+        l->move(button->x() + host::twipsToPixels(1200, dpi), button->y() + (button->height() - l->height()) / 2);
+        l->raise();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 namespace zam::listening {
+class PanelControls;
 class VORPPanelWidgets;
 class ListeningControl;
 } // namespace zam::listening
@@ -49,6 +50,7 @@ public:
     // The tones from the screen (null until a window is attached) and their view of the window.
     listening::ScreenStimulus* stimulus() { return stimulus_.get(); }
     window::StimulusWindowView* stimulusView() { return stimulusView_.get(); }
+    listening::PanelControls* panelControls() { return panelControls_.get(); }
     // The panel's controls on the loaded window's page; null without a window.
     listening::VORPPanelWidgets* vorpWidgets() const { return widgets_.get(); }
     window::frmvelaud* window() const { return window_; }
@@ -62,6 +64,8 @@ private:
     std::unique_ptr<window::ListeningView> view_;
     std::unique_ptr<listening::ScreenStimulus> stimulus_;
     std::unique_ptr<window::StimulusWindowView> stimulusView_;
+    // The panels' controls over the stimulus (goes before it).
+    std::unique_ptr<listening::PanelControls> panelControls_;
     std::unique_ptr<listening::ListeningControl> control_; // goes before the view it uses
     QMetaObject::Connection windowGone_;
 };

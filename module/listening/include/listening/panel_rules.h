@@ -39,6 +39,9 @@ PanelKeyDecision panelKeyDown(int16_t tab, int32_t keyCode, bool listening);
 // The key-up: only Space acts, on tabs 0 and 5 and not while listening.
 PanelKeyDecision panelKeyUp(int16_t tab, int32_t keyCode, bool listening);
 
+// The panels' two rulers per ear: level (AmpLabel, AmpShape) and frequency (FrqLabel, FrqShape).
+enum class RulerKind { Level, Frequency };
+
 // moveRulerMarker: the marker's left for the list's selection, nothing without one. A one-item
 // list divides by 0, for which the rounding multiply-divide answers -1.
 std::optional<int32_t> rulerMarkerLeft(int32_t rulerLeft, int32_t rulerWidth, int32_t listIndex, int32_t listCount);

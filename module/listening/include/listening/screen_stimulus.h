@@ -74,6 +74,8 @@ public:
     void showStimulusShapeMQ7(bool isOn) override;
     void setStimulusStateText(int32_t ear, const std::string& text) override;
     void setResponseButton(int32_t ear, bool pressed) override;
+    // The TAX panel's routing lists for the ear's curve type (the panel controls').
+    void setPanelRoutingForCurve(int16_t curveType, int32_t ear) override;
 
     // --- Presentation and indicators ---
     // ready and found are written; the busy pointer is popped on every path.

@@ -1,7 +1,9 @@
 #pragma once
 #include "graphics/seams.h"
+#include "listening/panel_rules.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the tones from the screen, the response capture and the panel handlers need of the main
@@ -9,6 +11,11 @@
 // tests record it. Every member does nothing (and answers as a failed call) until implemented,
 // so that a group's members can be added without touching the others'.
 namespace zam::listening {
+
+// A ruler's place: see StimulusWindow::ruler.
+struct RulerPlace {
+    int32_t left = 0, width = 0, markerWidth = 0;
+};
 
 // The indicator pictures (3-D buttons used as pictures) of the front panels.
 enum class Indicator {
@@ -69,6 +76,28 @@ public:
     // --- Response capture ---
     // Ticks the ear's TAX curve-type box (CrvLblR / CrvLblL) of this curve type (its Click runs).
     virtual void tickCurveTypeBox(int32_t /*ear*/, int16_t /*curveType*/) {}
+
+    // --- Panel controls: the TAX and MQ7 rulers, lists, keys and the stimulus buttons ---
+    // A ruler (level or frequency, index 0 TAX right, 1 TAX left, 2 MQ7 right, 3 MQ7 left): its
+    // left and width and its marker's width, in twips of their parent; none when not there.
+    virtual std::optional<RulerPlace> ruler(RulerKind, int16_t /*index*/) { return std::nullopt; }
+    virtual void setRulerMarkerLeft(RulerKind, int16_t /*index*/, int32_t /*left*/) {}
+    // The frequency lists (item data in Hz) and the TAX routing lists (InputList, OutputList of
+    // the ear) as lists: writing ListIndex raises the list's Click. Null when not there.
+    virtual graphics::LevelList* frequencyList(graphics::FrequencyList) { return nullptr; }
+    virtual graphics::LevelList* routingList(bool /*output*/, int32_t /*ear*/) { return nullptr; }
+    // The list (one of the above or a level list) takes the focus.
+    virtual void focusList(graphics::LevelList*) {}
+    // putFocusText1 takes the focus (the Space key's tone).
+    virtual void focusKeyTarget() {}
+    // A stimulus or reverse button ("stimBtnR", "stimReverseL", "stimBtnMQ7R", "stimBtnVORPL",
+    // "stimReverseBtnVORPR", ...) shows its normal or pressed picture, redrawn.
+    virtual void setButtonPicture(const std::string& /*button*/, bool /*pressed*/) {}
+    // The help of the tab shown.
+    virtual void showContextHelp() {}
+    // Air-HTL for the ear unless its current curve type is Air-HTL or Air-UCL.
+    virtual void refreshCurveTypeSelection(int32_t /*ear*/) {}
+    virtual void setModifiedFlag() {}
 };
 
 } // namespace zam::listening

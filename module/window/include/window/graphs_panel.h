@@ -32,6 +32,7 @@ class frmvelaud;
 class ComboLevelList : public graphics::LevelList {
 public:
     explicit ComboLevelList(QComboBox& combo) : combo_(combo) {}
+    QComboBox& combo() const { return combo_; }
     void Clear() override;
     void AddItem(const std::string& text) override;
     int NewIndex() const override;

@@ -7,11 +7,21 @@
 #include <QObject>
 #include <QPointer>
 
+#include <map>
 #include <memory>
+
+class QComboBox;
+
+namespace zam::listening {
+class PanelControls;
+}
 
 namespace zam::window {
 
 class frmvelaud;
+
+// The panels' buttons, frames, rulers, lists and keys to the panel controls' handlers.
+void connectPanelControls(frmvelaud& window, listening::PanelControls& controls);
 
 // The main window as the tones from the screen see it: the indicators (made here on the
 // window's pages), the graphs' readouts, pointers and redraws, the point stores, the panel
@@ -47,6 +57,18 @@ public:
     bool responseButton(int32_t ear) override;
     void tickCurveTypeBox(int32_t ear, int16_t curveType) override;
 
+    // Panel controls (stimulus_window_panels.cpp).
+    std::optional<listening::RulerPlace> ruler(listening::RulerKind kind, int16_t index) override;
+    void setRulerMarkerLeft(listening::RulerKind kind, int16_t index, int32_t left) override;
+    graphics::LevelList* frequencyList(graphics::FrequencyList list) override;
+    graphics::LevelList* routingList(bool output, int32_t ear) override;
+    void focusList(graphics::LevelList* list) override;
+    void focusKeyTarget() override;
+    void setButtonPicture(const std::string& button, bool pressed) override;
+    void showContextHelp() override;
+    void refreshCurveTypeSelection(int32_t ear) override;
+    void setModifiedFlag() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -59,6 +81,9 @@ private:
     std::unique_ptr<listening::StimulusIndicators> indicators_;
     std::unique_ptr<listening::ResponseButtons> responseButtons_;
     bool unloadAfterHolds_ = false;
+    // The panel lists as lists, made on first use.
+    graphics::LevelList* comboList(QComboBox* combo);
+    std::map<QComboBox*, std::unique_ptr<graphics::LevelList>> comboLists_;
     int shownTab_ = -1;
 };
 
