@@ -9,21 +9,11 @@
 #include "link/vorp_registers.h"
 #include "window/frmvelaud.h"
 #include "window/status_label.h"
+#include "window/stimulus_panels.h"
 
 #include <memory>
 
 namespace zam::app {
-
-namespace {
-
-class NoOutputDeviceLabel : public link::OutputDeviceLabel {
-public:
-    void setCaption(const std::string&) override {}
-};
-
-NoOutputDeviceLabel noOutputDeviceLabel;
-
-} // namespace
 
 bool InstrumentLink::isAudiometerConnected() { return link::isAudiometerConnected(); }
 
@@ -66,8 +56,10 @@ noahdata::TaxPanelSettings LinkTaxPanelSettings::taxPanelSettings() const {
 
 void wireMq7Window(window::frmvelaud* window) {
     static std::unique_ptr<window::AudioStatusLabelView> statusLabel;
+    static std::unique_ptr<window::OutputDeviceLabelView> outputDevice;
     if (window) {
-        link::mq7WindowLink = {&window->grids(), &noOutputDeviceLabel};
+        outputDevice = std::make_unique<window::OutputDeviceLabelView>(window->stimulusPanels().curOutputDeviceLbl);
+        link::mq7WindowLink = {&window->grids(), outputDevice.get()};
         auto label = std::make_unique<window::AudioStatusLabelView>(window->audioStatusLbl);
         link::setAudioStatusLabelTarget(label.get());
         statusLabel = std::move(label);

@@ -18,6 +18,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTabWidget>
@@ -64,6 +65,11 @@ QVBoxLayout* pageLayout(frmvelaud& w, int tab) { return qobject_cast<QVBoxLayout
 constexpr int kRulerWidth = 210, kRulerHeight = 18, kMarkerWidth = 3;
 
 } // namespace
+
+void OutputDeviceLabelView::setCaption(const std::string& caption) {
+    const QString text = QString::fromStdString(caption);
+    if (QLabel* l = label_.data()) QMetaObject::invokeMethod(l, [l, text] { l->setText(text); }, Qt::AutoConnection);
+}
 
 // --- the widgets -----------------------------------------------------------------------------
 

@@ -114,6 +114,8 @@ TEST_F(StimulusPanelsTest, EachEarsControlsInItsOwnFrameAndOthersPlacedByName) {
     EXPECT_TRUE(inside(p.stimBtnMQ7L, p.Frame16.at(15)));
     EXPECT_TRUE(inside(w->graphsPanel().cmbAmpMQ7R, w->SSTab1->widget(5)));
     EXPECT_TRUE(inside(p.curOutputDeviceLbl, w->SSTab1->widget(5)));
+    OutputDeviceLabelView(p.curOutputDeviceLbl).setCaption("TDH39");
+    EXPECT_EQ(p.curOutputDeviceLbl->text(), "TDH39");
     EXPECT_TRUE(inside(p.stimBtnVORPL, w->SSTab1->widget(6)));
     EXPECT_TRUE(inside(p.putFocusText1, w->SSTab1->widget(0)));
     // A ruler and its marker share their parent.

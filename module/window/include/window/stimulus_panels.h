@@ -1,6 +1,9 @@
 #pragma once
+#include "link/mq7.h"
+
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 
 #include <array>
 #include <cstdint>
@@ -20,6 +23,16 @@ class QVBoxLayout;
 namespace zam::window {
 
 class frmvelaud;
+
+// The MQ7 tab's curOutputDeviceLbl as the MQ7 procedures write it; a label gone takes nothing.
+class OutputDeviceLabelView : public link::OutputDeviceLabel {
+public:
+    explicit OutputDeviceLabelView(QLabel* label) : label_(label) {}
+    void setCaption(const std::string& caption) override;
+
+private:
+    QPointer<QLabel> label_;
+};
 
 // A picture button: press, move, release and leave go to its hooks.
 class PanelButton : public QLabel {
