@@ -17,6 +17,9 @@ using listening::RulerKind;
 using listening::StimulusPanel;
 namespace key = listening::key;
 
+// What follows runs at the n-th pump from now (inside a hold).
+#define AT(n) atPump[clock.pumps() + (n)] = [&]
+
 // A frequency list of the recording window as the panels' list (writing ListIndex raises its
 // Click, as the window's combo does).
 class FrequencyListView : public graphics::LevelList {
@@ -253,6 +256,37 @@ TEST_F(Panels, SpaceHoldsTheToneUntilItsKeyUpOnTheEarItStarted) {
     EXPECT_TRUE(w.log.empty());
 }
 
+// Distinct values per ear: Space on each ear reaches only its own channel and stores its own point.
+TEST_F(Panels, SpaceOnEachEarPresentsAndStoresOnlyThatEarsValues) {
+    auto t = tax();
+    level(PanelList::cmbAmpR, 40);
+    frequency(FrequencyList::cmbFrequencyR, 1000);
+    level(PanelList::cmbAmpL, 55);
+    frequency(FrequencyList::cmbFrequencyL, 2000);
+    struct C {
+        int32_t ear;
+        size_t frequencyReg, levelReg;
+        uint16_t hz, centiDb;
+        int bit, otherBit;
+        const char* store;
+    };
+    for (const C& c : {C{0, 8, 9, 1000, 4000, 0x0100, 0x0001, "5 ' 40' 0"}, C{1, 2, 3, 2000, 5500, 0x0001, 0x0100, "7 ' 55' 1"}}) {
+        SCOPED_TRACE(c.ear);
+        simulator().clearCommands();
+        w.stores.clear();
+        w.currentEar = c.ear;
+        AT(3) { keyUp(key::Space); };
+        keyDown(key::Space);
+        EXPECT_EQ(reg(t, c.frequencyReg), c.hz);
+        EXPECT_EQ(reg(t, c.levelReg), c.centiDb);
+        EXPECT_EQ(presents(c.bit), 1u);
+        EXPECT_EQ(presents(c.otherBit), 0u);
+        ASSERT_FALSE(w.stores.empty());
+        for (const auto& s : w.stores) EXPECT_EQ(s, c.store);
+        EXPECT_FALSE(channelOn(t, c.ear));
+    }
+}
+
 TEST_F(Panels, SpaceOnTheMq7TabPresentsThroughTheAnalyzerAndItsKeyUpStopsIt) {
     auto m = mq7();
     w.tab = 5;
@@ -271,8 +305,6 @@ TEST_F(Panels, SpaceOnTheMq7TabPresentsThroughTheAnalyzerAndItsKeyUpStopsIt) {
 
 // --- The stimulus buttons in both pointer modes ----------------------------------------------------
 
-// Runs `act` at the n-th pump from now.
-#define AT(n) atPump[clock.pumps() + (n)] = [&]
 
 TEST_F(Panels, TaxButtonsPressAndReleaseOrMoveAndLeaveInEachMode) {
     auto t = tax();

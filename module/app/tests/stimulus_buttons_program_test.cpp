@@ -1,0 +1,127 @@
+// The VORP panel's stimulus and reverse buttons in the module program: a simulated VORP on the
+// settings' audiometer port, the buttons pressed with the pointer as a user would.
+#include "app/document.h"
+#include "app/run.h"
+#include "program_session.h"
+
+#include "window/frmvelaud.h"
+#include "window/main_commands.h"
+#include "window/stimulus_panels.h"
+
+#include "host/module_flags.h"
+#include "host/noah_refs.h"
+#include "host/settings.h"
+#include "korva/sim/models.h"
+#include "link/identification.h"
+#include "link/ports.h"
+#include "link/vostcom_binding.h"
+#include "testing/sim_fixture.h"
+#include "ui/scripted.h"
+
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace zam;
+namespace fs = std::filesystem;
+namespace sim = korva::sim;
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace zam::apptest;
+
+class StimulusButtonsProgram : public zam::testing::SimulatorTest {
+protected:
+    void SetUp() override {
+        SimulatorTest::SetUp();
+        fs::create_directory_symlink(ZAM_PICTURES_DIR, home.path() / "Pictures");
+        setenv("ZAM_HOME", home.path().c_str(), 1);
+        unsetenv("NOAH_DB");
+        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
+        freshProgramState();
+        tool("create-client 1234 Demo Client 1958-04-23");
+        const std::string session = tool("create-session 1234");
+        tool("select 1234 " + session.substr(0, session.find_first_of("\r\n")));
+        sim::Config c;
+        c.portIndex = 1; // COM2, the first start's audiometer port
+        c.pollInterval = 100ms;
+        sim_ = &startSimulator(c);
+        vorp_ = std::static_pointer_cast<sim::VorpAudiometer>(sim::attachModel(*sim_, sim::Model::Vorp));
+    }
+    void TearDown() override {
+        for (int16_t port = 0; port < 4; ++port) link::callClosePort(port);
+        unsetenv("ZAM_HOME");
+        freshProgramState();
+        SimulatorTest::TearDown();
+    }
+    std::string tool(const std::string& args) {
+        const std::string out = run(std::string(NOAH_TOOL) + " --db " + (home.path() / "noah.sqlite").string() + " " + args);
+        EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
+        return out;
+    }
+    bool channelOn(int bit) const { return (vorp_->registers().get(0) & bit) != 0; }
+    static void screenshot(QWidget& w, const std::string& name) {
+        if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
+    }
+
+    zam::testing::TempDir home;
+    sim::Simulator* sim_ = nullptr;
+    std::shared_ptr<sim::VorpAudiometer> vorp_;
+};
+
+TEST_F(StimulusButtonsProgram, VorpStimulusAndReverseButtonsPresentAndEndTones) {
+    ui::ScriptedUi ui;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+        auto* check = w->findChild<QToolButton*>("check");
+        ASSERT_NE(check, nullptr);
+        QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
+        ASSERT_TRUE(waitFor([&] { return w->SSTab1->currentIndex() == 6; }));
+        window::StimulusPanels& p = w->stimulusPanels();
+        // Pressing presents (the settings' default is the pointer-over mode).
+        host::audiometerSettings.stimulusWhileMouseOver = false;
+        ASSERT_TRUE(waitFor([&] { return p.stimBtnVORPL->isVisible(); }));
+        QWidget* page = w->commands().TabFrame1[6];
+        // After the panel's set-up the left ear's buttons stand on the left.
+        EXPECT_LT(p.stimBtnVORPL->x(), page->width() / 2);
+        EXPECT_GT(p.stimBtnVORPR->x(), page->width() / 2);
+        EXPECT_LT(p.stimReverseBtnVORPL->x(), page->width() / 2);
+
+        // The left button held: the left tone until the release.
+        bool onWhileHeld = false;
+        QTimer::singleShot(0, [&] {
+            onWhileHeld = waitFor([&] { return channelOn(0x0001); });
+            screenshot(*w->SSTab1, "vorp-stimulus-left-held");
+            QTest::mouseRelease(p.stimBtnVORPL, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+        });
+        QTest::mousePress(p.stimBtnVORPL, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+        EXPECT_TRUE(onWhileHeld);
+        EXPECT_TRUE(waitFor([&] { return !channelOn(0x0001); }));
+
+        // The right reverse button: the tone on without the button, until the second click.
+        bool onInReverse = false;
+        QTimer::singleShot(0, [&] {
+            onInReverse = waitFor([&] { return channelOn(0x0100); });
+            screenshot(*w->SSTab1, "vorp-stimulus-right-reverse");
+            QTest::mouseClick(p.stimReverseBtnVORPR, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+        });
+        QTest::mousePress(p.stimReverseBtnVORPR, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+        QTest::mouseRelease(p.stimReverseBtnVORPR, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+        EXPECT_TRUE(onInReverse);
+        EXPECT_TRUE(waitFor([&] { return !channelOn(0x0100); }));
+        screenshot(*w->SSTab1, "vorp-stimulus-buttons");
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+} // namespace
