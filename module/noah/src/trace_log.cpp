@@ -24,6 +24,7 @@ thread_local Spare spare;
 TraceLog::TraceLog(std::filesystem::path path) : path_(std::move(path)) {
     buffer_ = std::move(spare.buffer);
     capacity_ = buffer_ ? spare.capacity : 0;
+    spare.capacity = 0;
 }
 
 TraceLog::~TraceLog() {
