@@ -98,6 +98,8 @@ struct Row {
     const char* stored;
 };
 
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
 class CaptureTable : public Capture, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(CaptureTable, StoresOnePointOnItsEarAndReleasesItsButton) {
