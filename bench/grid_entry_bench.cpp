@@ -4,7 +4,7 @@
 // same keys into a bare QTableView whose model cell is edited in place (no editor widget),
 // each edited key followed by a bare QPainter drawing of the same lines and symbol pictures on
 // images of the graphs' sizes, and the view repainted. Offscreen, after a warm-up; the
-// counter "ratio" is the window's time over the bare one's, measured in the same run.
+// counter "ratio" is the window's median time over the bare one's, measured in the same run.
 #include "app/graphics_adapter.h"
 #include "app/instrument_link.h"
 #include "app/listening_adapter.h"
@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -256,14 +257,20 @@ void BM_GridEntry(benchmark::State& state) {
         typeIntoWindow(w, graphics, before);
         typeIntoTable(table, model, bareBefore);
     }
-    double window = 0, plain = 0;
+    std::vector<double> window, plain;
     for (auto _ : state) {
-        window += typeIntoWindow(w, graphics, before);
-        plain += typeIntoTable(table, model, bareBefore);
+        window.push_back(typeIntoWindow(w, graphics, before));
+        plain.push_back(typeIntoTable(table, model, bareBefore));
     }
-    state.counters["window_us"] = benchmark::Counter(window * 1e6 / double(state.iterations()));
-    state.counters["bare_us"] = benchmark::Counter(plain * 1e6 / double(state.iterations()));
-    state.counters["ratio"] = benchmark::Counter(window / plain);
+    // Medians: on a shared machine an entry that another process delayed does not weigh in.
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double mod = median(window), bar = median(plain);
+    state.counters["window_us"] = benchmark::Counter(mod * 1e6);
+    state.counters["bare_us"] = benchmark::Counter(bar * 1e6);
+    state.counters["ratio"] = benchmark::Counter(mod / bar);
     w.hide();
     unsetenv("ZAM_HOME");
 }

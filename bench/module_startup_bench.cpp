@@ -3,8 +3,8 @@
 // program of the same widget tree (plain_window.h, read from the started window, so it
 // follows the window as controls are added) built, shown and painted the same way.
 // Offscreen, after a warm-up. The later start finds the settings file and the store in place;
-// the first start finds no settings file. Counters give the ratios of one run and the
-// window's controls by kind.
+// the first start finds no settings file. Counters give the medians and their ratios of one
+// run and the window's controls by kind.
 #include "app/document.h"
 #include "app/not_built.h"
 #include "plain_window.h"
@@ -22,9 +22,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -111,22 +113,25 @@ void BM_ModuleStartUp(benchmark::State& state) {
         moduleWidgets = size_t(w.findChildren<QWidget*>().size());
     });
     plainWindow(tree, &plainWidgets);
-    double first = 0, later = 0, plain = 0;
-    int64_t n = 0;
+    std::vector<double> first, later, plain;
     for (auto _ : state) {
         std::filesystem::remove(ini);
-        first += startModule();
-        later += startModule();
-        plain += plainWindow(tree);
-        ++n;
+        first.push_back(startModule());
+        later.push_back(startModule());
+        plain.push_back(plainWindow(tree));
     }
     unsetenv("ZAM_HOME");
-    const auto ms = [n](double s) { return s / static_cast<double>(n) * 1e3; };
-    state.counters["first_start_ms"] = ms(first);
-    state.counters["later_start_ms"] = ms(later);
-    state.counters["plain_window_ms"] = ms(plain);
-    state.counters["later_per_plain"] = later / plain;
-    state.counters["first_per_plain"] = first / plain;
+    // Medians: on a shared machine a start that another process delayed does not weigh in.
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    const double f = median(first), l = median(later), p = median(plain);
+    state.counters["first_start_ms"] = f * 1e3;
+    state.counters["later_start_ms"] = l * 1e3;
+    state.counters["plain_window_ms"] = p * 1e3;
+    state.counters["later_per_plain"] = l / p;
+    state.counters["first_per_plain"] = f / p;
     state.counters["module_widgets"] = double(moduleWidgets);
     state.counters["plain_widgets"] = double(plainWidgets);
     for (const auto& [kind, count] : tree.counts) state.counters[kind] = count;

@@ -4,8 +4,8 @@
 // until its events and painting are done, against the copy's tab widget cycled the same way.
 // Relayout: a resize into and out of scroll mode, against the copy resized the same way with
 // its scroll panels, pages and scroll bars set to the rectangles the window's layout gave them,
-// each until its events are done. Offscreen, after a warm-up; counters give the ratios of one
-// run.
+// each until its events are done. Offscreen, after a warm-up; counters give the medians and
+// their ratios of one run.
 #include "app/not_built.h"
 #include "plain_window.h"
 
@@ -29,9 +29,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,12 @@ struct Plain {
     }
 };
 
+// Medians: on a shared machine a pass that another process delayed does not weigh in.
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 double cycle(QTabWidget& tabs, QWidget& top, const std::function<void(int)>& select) {
     double s = 0;
     for (int tab = 1; tab <= 7; ++tab) {
@@ -115,15 +123,15 @@ void BM_ViewSwitch(benchmark::State& state) {
     auto selectPlain = [&](int t) { b.tabs->setCurrentIndex(t); };
     cycle(*w.SSTab1, w, selectModule); // warm-up
     cycle(*b.tabs, *b.w, selectPlain);
-    double module = 0, plain = 0;
+    std::vector<double> module, plain; // a cycle of seven switches each
     for (auto _ : state) {
-        module += cycle(*w.SSTab1, w, selectModule);
-        plain += cycle(*b.tabs, *b.w, selectPlain);
+        module.push_back(cycle(*w.SSTab1, w, selectModule));
+        plain.push_back(cycle(*b.tabs, *b.w, selectPlain));
     }
-    const double n = double(state.iterations()) * 7;
-    state.counters["module_switch_ms"] = module / n * 1e3;
-    state.counters["plain_switch_ms"] = plain / n * 1e3;
-    state.counters["module_per_plain"] = module / plain;
+    const double mod = median(module), bar = median(plain);
+    state.counters["module_switch_ms"] = mod / 7 * 1e3;
+    state.counters["plain_switch_ms"] = bar / 7 * 1e3;
+    state.counters["module_per_plain"] = mod / bar;
 }
 BENCHMARK(BM_ViewSwitch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
@@ -168,14 +176,14 @@ void BM_Relayout(benchmark::State& state) {
     record(small);
     module(large);
     record(big);
-    double mod = 0, bar = 0;
+    std::vector<double> modules, plains; // into and out of scroll mode each
     for (auto _ : state) {
-        mod += module(scroll) + module(large);
-        bar += plain(scroll, small) + plain(large, big);
+        modules.push_back(module(scroll) + module(large));
+        plains.push_back(plain(scroll, small) + plain(large, big));
     }
-    const double n = double(state.iterations()) * 2;
-    state.counters["module_relayout_ms"] = mod / n * 1e3;
-    state.counters["plain_relayout_ms"] = bar / n * 1e3;
+    const double mod = median(modules), bar = median(plains);
+    state.counters["module_relayout_ms"] = mod / 2 * 1e3;
+    state.counters["plain_relayout_ms"] = bar / 2 * 1e3;
     state.counters["module_per_plain"] = mod / bar;
 }
 BENCHMARK(BM_Relayout)->Unit(benchmark::kMillisecond)->MinTime(2.0);
