@@ -69,6 +69,7 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     // The panel draws nothing once the window is gone.
     windowGone_ = QObject::connect(w, &QObject::destroyed, [this, w] {
         if (window_ != w) return;
+        if (stimulusView_) stimulusView_->windowGone();
         panelControls_.reset();
         stimulusView_.reset();
         stimulus_.reset();

@@ -168,6 +168,10 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
 }
 
 frmvelaud::~frmvelaud() {
+    // Nothing of the listening side runs on a window being taken apart.
+    onOutOfReach = nullptr;
+    onTabLeft = nullptr;
+    beforeUnload = nullptr;
     // The entry goes first: it listens to the grid views and the grids.
     entry_.reset();
     // The child widgets (the grid views among them) refer to members such as the grid models,
@@ -319,6 +323,7 @@ void frmvelaud::buildControls() {
         const int previous = shownTab_;
         shownTab_ = tab;
         SSTab1_Click(previous);
+        if (onTabLeft) onTabLeft(previous);
     });
 
     StatusBar1 = new QStatusBar(this);
@@ -505,6 +510,22 @@ bool frmvelaud::Unload() {
     hide();
     if (onUnloaded) onUnloaded();
     return true;
+}
+
+bool frmvelaud::event(QEvent* e) {
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowDeactivate && onOutOfReach) onOutOfReach();
+    return handled;
+}
+
+void frmvelaud::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && isMinimized() && onOutOfReach) onOutOfReach();
+}
+
+void frmvelaud::hideEvent(QHideEvent* e) {
+    QMainWindow::hideEvent(e);
+    if (onOutOfReach) onOutOfReach();
 }
 
 void frmvelaud::closeEvent(QCloseEvent* event) {

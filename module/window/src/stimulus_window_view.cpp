@@ -12,7 +12,6 @@
 #include <QEvent>
 #include <QMetaObject>
 #include <QTabWidget>
-#include <QWindowStateChangeEvent>
 
 namespace zam::window {
 
@@ -45,24 +44,18 @@ StimulusWindowView::StimulusWindowView(frmvelaud& window, listening::ScreenStimu
                 ear == 0 ? stimulus_.btnPressR_Click(value) : stimulus_.btnPressL_Click(value);
             };
     window.stimulusPanels().placeNamedControls();
-    window.installEventFilter(this);
     window.beforeUnload = [this] { return beforeUnload(); };
-    if (window.SSTab1) {
-        shownTab_ = window.SSTab1->currentIndex();
-        connect(window.SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
-            const int previous = shownTab_;
-            shownTab_ = tab;
-            tabLeft(previous);
-        });
-    }
+    window.onOutOfReach = [this] { stimulus_.endScreenTones(); };
+    window.onTabLeft = [this](int previousTab) { tabLeft(previousTab); };
 }
 
 StimulusWindowView::~StimulusWindowView() {
     for (int32_t ear : {0, 1})
         if (listening::ResponseButton* b = responseButtons_->button(ear)) b->onClick = nullptr;
     if (!w_) return;
-    w_->removeEventFilter(this);
     w_->beforeUnload = nullptr;
+    w_->onOutOfReach = nullptr;
+    w_->onTabLeft = nullptr;
 }
 
 bool StimulusWindowView::beforeUnload() {
@@ -90,19 +83,6 @@ void StimulusWindowView::tabLeft(int previousTab) {
                  s.vorpReverse;
     }
     if (toneOn) stimulus_.endScreenTones();
-}
-
-bool StimulusWindowView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != w_.data()) return false;
-    switch (event->type()) {
-    case QEvent::WindowDeactivate:
-    case QEvent::Hide: stimulus_.endScreenTones(); break;
-    case QEvent::WindowStateChange:
-        if (w_->isMinimized()) stimulus_.endScreenTones();
-        break;
-    default: break;
-    }
-    return false;
 }
 
 void StimulusWindowView::showIndicator(listening::Indicator which, bool on) { indicators_->show(which, on); }

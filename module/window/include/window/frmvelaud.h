@@ -55,6 +55,11 @@ public:
     // Runs first in every unload; false puts the unload off (the screen's tones end first, and a
     // hold on the call stack unloads once it has returned).
     std::function<bool()> beforeUnload;
+    // Run when the window goes out of the professional's reach (deactivated, hidden, minimised)
+    // and when the view leaves a tab: the screen's tones end then. Cleared first when the
+    // window goes.
+    std::function<void()> onOutOfReach;
+    std::function<void(int previousTab)> onTabLeft;
 
     // Captions, legend, limits and environment, client line.
     void prepareWindowCaptions();
@@ -135,6 +140,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void buildControls();

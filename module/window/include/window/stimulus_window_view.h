@@ -28,12 +28,14 @@ void connectPanelControls(frmvelaud& window, listening::PanelControls& controls)
 // lists and the current ear. It also ends every screen tone when the window is deactivated,
 // hidden, minimised or closed, and when the view leaves a tab while a tone is on (a close during
 // a hold goes on once the holds have returned).
-class StimulusWindowView : public QObject, public listening::StimulusWindow {
+class StimulusWindowView : public listening::StimulusWindow {
 public:
     StimulusWindowView(frmvelaud& window, listening::ScreenStimulus& stimulus);
     ~StimulusWindowView() override;
 
     listening::StimulusIndicators& indicators() { return *indicators_; }
+    // The window is being destroyed: nothing of it is touched any more.
+    void windowGone() { w_ = nullptr; }
 
     void showIndicator(listening::Indicator which, bool on) override;
     void setStatusText(graphics::GraphId graph, const std::string& text) override;
@@ -69,9 +71,6 @@ public:
     void refreshCurveTypeSelection(int32_t ear) override;
     void setModifiedFlag() override;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void tabLeft(int previousTab);
     bool beforeUnload();
@@ -84,7 +83,6 @@ private:
     // The panel lists as lists, made on first use.
     graphics::LevelList* comboList(QComboBox* combo);
     std::map<QComboBox*, std::unique_ptr<graphics::LevelList>> comboLists_;
-    int shownTab_ = -1;
 };
 
 } // namespace zam::window
