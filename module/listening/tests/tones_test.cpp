@@ -166,6 +166,14 @@ TEST_F(Tones, WithNoAudiometerEachSideAsksAndNoLeavesOnlyTheFlagAndTheStimulusFi
     ui_.messages().answers.push_back(zam::ui::mb::Yes);
     stimulus.stimBtnON_L();
     EXPECT_EQ(window.commSetups, 1);
+
+    // The off procedures send nothing and still reset the ear on screen.
+    window.log.clear();
+    stimulus.stimBtnOFF_L();
+    EXPECT_EQ(window.log, (std::vector<std::string>{"indicator stimShapeL_0 off", "status 2  Stimulus OFF", "cross 2",
+                                                    "redraw TAX 1"}));
+    EXPECT_EQ(graphicsObj.press.L.bStimulusEnded, -1);
+    EXPECT_TRUE(shown().back().find("Please check") == std::string::npos);
 }
 
 TEST_F(Tones, TheColumnFollowsTheEarsCurveType) {
