@@ -13,6 +13,8 @@
 #include "link/event_pump.h"
 
 #include <QCoreApplication>
+#include "window/session_procedures.h"
+#include "window/tax_panel_view.h"
 
 namespace zam::app {
 
@@ -34,6 +36,7 @@ ListeningAdapter::~ListeningAdapter() {
     QObject::disconnect(windowGone_);
     control_.reset();
     dropStimulus();
+    listening::setTAXPanelRegisters(nullptr);
 }
 
 void ListeningAdapter::dropStimulus() {
@@ -50,6 +53,8 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     dropStimulus();
     widgets_.reset();
     panel_.attach(nullptr, nullptr, nullptr);
+    taxPanel_.attach(nullptr, nullptr, nullptr);
+    taxView_.reset();
     window_ = w;
     if (!w) return;
     link::setEventPump(&qtPump);
@@ -61,6 +66,9 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     // The panels' buttons, rulers, lists and keys.
     panelControls_ = std::make_unique<listening::PanelControls>(*stimulus_);
     window::connectPanelControls(*w, *panelControls_);
+    taxView_ = std::make_unique<window::TaxPanelView>(*w);
+    taxPanel_.attach(&w->sessionProcedures().taxPanel, &w->grids(), taxView_.get());
+    listening::setTAXPanelRegisters(&taxPanel_);
     QWidget* page = w->commands().TabFrame1[6];
     if (page) {
         widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
@@ -75,6 +83,8 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
         stimulus_.reset();
         widgets_.reset();
         panel_.attach(nullptr, nullptr, nullptr);
+        taxPanel_.attach(nullptr, nullptr, nullptr);
+        taxView_.reset();
     });
     view_ = std::make_unique<window::ListeningView>(*w);
     // The listening loops flash the screen's patient-response indicator.
@@ -106,6 +116,21 @@ void ListeningAdapter::setListeningState(bool start) {
 }
 
 bool ListeningAdapter::listeningToAudiometer() { return control_ && control_->bListeningToAudiometer(); }
+
+void ListeningAdapter::updateCurrentEarLabels(int32_t ear) {
+    if (taxView_) listening::updateCurrentEarLabels(*taxView_, ear);
+}
+
+void ListeningAdapter::fillFrequencyLevelCombos() {
+    if (taxView_) listening::fillFrequencyLevelCombos(*taxView_);
+}
+
+void ListeningAdapter::taxListClick(int32_t list) { taxPanel_.listClick(static_cast<listening::TaxList>(list)); }
+void ListeningAdapter::SSOption1_Click(int32_t index) { taxPanel_.SSOption1_Click(index); }
+
+void ListeningAdapter::Label2_Click(int32_t index) {
+    if (taxView_) listening::Label2_Click(*taxView_, index);
+}
 
 void ListeningAdapter::VORPInitializeFrontPanel() { panel_.VORPInitializeFrontPanel(); }
 

@@ -1,6 +1,7 @@
 // The window's graphics seam over the real graphics.
 #include "app/not_built.h"
 #include "window/frmvelaud.h"
+#include "window/main_commands.h"
 #include "window/graphs_panel.h"
 #include "window_fakes.h"
 
@@ -31,11 +32,17 @@ TEST_F(RealGraphics, TheWindowLoadsWithColoursListsAndSelection) {
         EXPECT_EQ(w->CrvLblR[0]->palette().color(QPalette::WindowText), QColor(255, 0, 0));
         EXPECT_EQ(w->CrvLblL[0]->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
         EXPECT_EQ(w->CrvLblMQ7L[0]->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
-        // The level lists in the stored step, with 10 dB selected.
+        // The level lists in the stored step, the load's start values selected: 30 dB and
+        // 1000 Hz on both panels.
         ASSERT_EQ(w->cmbAmpL->count(), 25);
         EXPECT_EQ(w->cmbAmpL->itemText(0).toStdString(), "-10 dB");
         EXPECT_EQ(w->cmbAmpL->itemData(24).toInt(), 1100);
-        EXPECT_EQ(w->cmbAmpR->currentText().toStdString(), "10 dB");
+        EXPECT_EQ(w->cmbAmpR->currentText().toStdString(), "30 dB");
+        EXPECT_EQ(w->graphsPanel().cmbAmpMQ7L->currentData().toInt(), 300);
+        for (QComboBox* f : {w->commands().cmbFrequencyR, w->commands().cmbFrequencyMQ7L}) {
+            ASSERT_EQ(f->count(), 11);
+            EXPECT_EQ(f->currentText().toStdString(), " 1  KHz");
+        }
         // Air thresholds selected (no panel settings of an audiometer), their markers shown.
         auto& panel = w->graphsPanel();
         EXPECT_FALSE(panel.CrShp[0]->isHidden());

@@ -165,6 +165,15 @@ void EntryViews::buildCurveDataBoxes(QVBoxLayout& page) {
         AudDataFrqLabels[i]->setAlignment(Qt::AlignCenter);
         grid->addWidget(AudDataFrqLabels[i], rowOffset + 1, i + 1);
     }
+    // The selected ear, which the RECD and REDD rows and the RECD button are for.
+    curEarLabel[0] = new QLabel(box);
+    curEarLabel[0]->setObjectName("curEarLabel_0");
+    {
+        QFont f = curEarLabel[0]->font();
+        f.setBold(true);
+        curEarLabel[0]->setFont(f);
+    }
+    grid->addWidget(curEarLabel[0], rowOffset + 1, 0);
     for (int kind : {audiogram::recdkind::RECD, audiogram::recdkind::REDD}) {
         const int row = rowOffset + (kind == audiogram::recdkind::RECD ? 2 : 3);
         auto* name = new QLabel(kind == audiogram::recdkind::RECD ? "RECD" : "REDD", box);
@@ -382,15 +391,16 @@ void EntryViews::SSCommand3_Click() {
     if (window::LaterWindows* later = w_.seams().later) later->StartRECDtest();
 }
 
-void EntryViews::updateCurrentEarLabels(int32_t e) {
+void EntryViews::setEntryEar(int32_t e) {
     const int32_t which = e == audiogram::kRightEar ? audiogram::kRightEar : audiogram::kLeftEar;
     ear.selectedEar = which;
     ear.currentTestEar = which;
     currentEar = which;
-    const bool right = which == audiogram::kRightEar;
-    if (AudDataNameLabel.count(4)) AudDataNameLabel[4]->setText(right ? "RECD (Right ear)" : "RECD (Left ear)");
-    if (AudDataNameLabel.count(5)) AudDataNameLabel[5]->setText(right ? "REDD (Right ear)" : "REDD (Left ear)");
-    recd.displayAudiometricCurveData();
+}
+
+void EntryViews::setRecdReddCaptions(const std::string& recdCaption, const std::string& reddCaption) {
+    if (AudDataNameLabel.count(4)) AudDataNameLabel[4]->setText(QString::fromStdString(recdCaption));
+    if (AudDataNameLabel.count(5)) AudDataNameLabel[5]->setText(QString::fromStdString(reddCaption));
 }
 
 

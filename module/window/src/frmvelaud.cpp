@@ -6,6 +6,7 @@
 #include "window/graphs_panel.h"
 #include "window/main_commands.h"
 #include "window/stimulus_panels.h"
+#include "window/tax_panel_controls.h"
 
 #include "host/error_report.h"
 #include "host/module_flags.h"
@@ -157,6 +158,8 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     seams_.graphics.attachWindow(this);
     entry_ = std::make_unique<EntryViews>(*this);
     session_ = std::make_unique<SessionProcedures>(*this);
+    taxControls_ = new TaxPanelControls(*this, session_->taxPanel);
+    taxControls_->watchEarTitles();
     seams_.noah.attachWindow(this);
     if (seams_.later) seams_.later->attachWindow(this);
     makeCommands();

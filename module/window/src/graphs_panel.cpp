@@ -180,13 +180,11 @@ void GraphsPanel::buildMq7Tab() {
     row->addWidget(graphBox(graphics::CrvGrpLmq7, "Left Ear", kBlue, 3, &LblRmq7, parent), 0, Qt::AlignTop);
     row->addStretch(1);
     page->insertLayout(1, row);
-    // The level lists as designed: " -10 dB" to " 110 dB" in 5 dB steps (the MQ7 panel places them).
+    // The level lists, placed empty: the front panels' refill fills them (the MQ7 panel places them).
     cmbAmpMQ7R = new QComboBox(parent);
     cmbAmpMQ7L = new QComboBox(parent);
     cmbAmpMQ7R->setObjectName("cmbAmpMQ7R");
     cmbAmpMQ7L->setObjectName("cmbAmpMQ7L");
-    for (int level = -10; level <= 110; level += 5)
-        for (QComboBox* c : {cmbAmpMQ7R, cmbAmpMQ7L}) c->addItem(QString(" %1 dB").arg(level), level * 10);
     auto* grid = qobject_cast<QGridLayout*>(page->itemAt(2)->layout());
     for (int ear = 0; ear < 2; ++ear) {
         auto& boxes = ear == 0 ? window_.CrvLblMQ7R : window_.CrvLblMQ7L;

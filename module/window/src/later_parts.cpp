@@ -8,9 +8,6 @@ namespace zam::window {
 
 void frmvelaud::fillSpeechAmplitudeCombo() { entry_->speechRules.fillSpeechAmplitudeCombo(); }
 
-void frmvelaud::updateCurrentEarLabels(int32_t ear) {
-    entry_->updateCurrentEarLabels(ear);
-    seams_.listening.updateCurrentEarLabels(ear);
-}
+void frmvelaud::updateCurrentEarLabels(int32_t ear) { seams_.listening.updateCurrentEarLabels(ear); }
 
 } // namespace zam::window

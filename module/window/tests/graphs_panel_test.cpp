@@ -185,10 +185,11 @@ TEST_F(Graphs, MenusAndMq7LevelLists) {
                                                   "Delete All Curves"}));
     EXPECT_EQ(panel().mnuSendCurves->title().toStdString(), "Send Curves");
     EXPECT_EQ(panel().mnuSendAllAudiograms->text().toStdString(), "Send All Audiograms To Analyzer");
+    // The MQ7 level lists as the load's refill leaves them: the levels at 30 dB.
     ASSERT_EQ(panel().cmbAmpMQ7L->count(), 25);
-    EXPECT_EQ(panel().cmbAmpMQ7L->itemText(0).toStdString(), " -10 dB");
-    EXPECT_EQ(panel().cmbAmpMQ7R->itemText(24).toStdString(), " 110 dB");
+    EXPECT_EQ(panel().cmbAmpMQ7L->itemText(0).toStdString(), "-10 dB");
     EXPECT_EQ(panel().cmbAmpMQ7R->itemData(24).toInt(), 1100);
+    EXPECT_EQ(panel().cmbAmpMQ7R->currentData().toInt(), 300);
     // A right press with the setting off pops the graph menu for its ear.
     auto* g = graph(graphics::CrvGrpLmq7);
     QTest::mousePress(g, Qt::RightButton, {}, QPoint(100, 100));

@@ -1,6 +1,7 @@
 #pragma once
 // Recording fakes of the main window's neighbours and a module folder for window tests.
 #include "window/seams.h"
+#include "window/tax_panel_view.h"
 
 #include "host/module_flags.h"
 #include "host/noah_refs.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,11 +99,27 @@ struct FakeGraphics : GraphicsSeam {
     }
 };
 
+// Logs each call; the current-ear update and the panel lists run the listening library's
+// procedures over the window, as the app's adapter does.
 struct FakeListening : ListeningSeam {
     explicit FakeListening(CallLog& l) : log(l) {}
     CallLog& log;
-    void updateCurrentEarLabels(int32_t ear) override { log.add("updateCurrentEarLabels " + std::to_string(ear)); }
-    void fillFrequencyLevelCombos() override { log.add("fillFrequencyLevelCombos"); }
+    std::unique_ptr<TaxPanelView> view;
+    void attachWindow(frmvelaud* w) override { view = w ? std::make_unique<TaxPanelView>(*w) : nullptr; }
+    void updateCurrentEarLabels(int32_t ear) override {
+        log.add("updateCurrentEarLabels " + std::to_string(ear));
+        if (view) listening::updateCurrentEarLabels(*view, ear);
+    }
+    void fillFrequencyLevelCombos() override {
+        log.add("fillFrequencyLevelCombos");
+        if (view) listening::fillFrequencyLevelCombos(*view);
+    }
+    void taxListClick(int32_t list) override { log.add("taxListClick " + std::to_string(list)); }
+    void SSOption1_Click(int32_t index) override { log.add("SSOption1_Click " + std::to_string(index)); }
+    void Label2_Click(int32_t index) override {
+        log.add("Label2_Click " + std::to_string(index));
+        if (view) listening::Label2_Click(*view, index);
+    }
     void VORPInitializeFrontPanel() override { log.add("VORPInitializeFrontPanel"); }
     int32_t vorpOutputDestination(int32_t) override { return 1; }
     void setListeningState(bool start) override {

@@ -1,5 +1,6 @@
 #pragma once
 #include "listening/screen_stimulus.h"
+#include "listening/tax_panel.h"
 #include "listening/vorp_panel.h"
 #include "window/listening_seam.h"
 
@@ -16,6 +17,7 @@ class ListeningControl;
 namespace zam::window {
 class ListeningView;
 class StimulusWindowView;
+class TaxPanelView;
 } // namespace zam::window
 
 // The main window's listening seam over the listening library (module/listening/). It owns the
@@ -33,9 +35,15 @@ public:
     ~ListeningAdapter() override;
 
     void attachWindow(window::frmvelaud* w) override;
-    // The stimulus comes later: these do nothing yet.
-    void updateCurrentEarLabels(int32_t) override {}
-    void fillFrequencyLevelCombos() override {}
+    // The current ear and the panel lists over the loaded window; nothing without one.
+    void updateCurrentEarLabels(int32_t ear) override;
+    void fillFrequencyLevelCombos() override;
+    // The TAX panel's events go to its handlers.
+    void taxListClick(int32_t list) override;
+    void SSOption1_Click(int32_t index) override;
+    void Label2_Click(int32_t index) override;
+    // The TAX panel, which applyTAXPanelChange writes to the audiometer.
+    listening::TaxPanel& taxPanel() { return taxPanel_; }
     // The listening control over the loaded window.
     void setListeningState(bool start) override;
     bool listeningToAudiometer() override;
@@ -58,6 +66,8 @@ public:
 private:
     void dropStimulus();
     listening::VORPPanel panel_;
+    listening::TaxPanel taxPanel_;
+    std::unique_ptr<window::TaxPanelView> taxView_;
     window::frmvelaud* window_ = nullptr;
     std::unique_ptr<listening::VORPPanelWidgets> widgets_;
     NoahSessionAdapter& noah_;

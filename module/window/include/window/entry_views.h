@@ -73,6 +73,7 @@ public:
     std::array<QLabel*, 10> AudDataFrqLabels{};
     std::map<int, QLabel*> AudDataNameLabel;       // 4 RECD, 5 REDD
     std::map<int, QToolButton*> deleteAudButton;   // 4 RECD, 5 REDD
+    std::map<int, QLabel*> curEarLabel;            // 0: the selected ear, above the RECD row
     QPushButton* SSCommand3 = nullptr;             // "Measure RECD", beside the RECD row
     SpeechViews* speechViews = nullptr;
 
@@ -98,9 +99,11 @@ public:
     // Shows the notes in their boxes and stores what is typed there; typing marks the
     // audiogram modified. A box takes no more characters than the record keeps.
     void bindNotes(audiogram::NoteEntries& notes);
-    // The stand-in of the listening library's current-ear update: the ear fields, the RECD and
-    // REDD captions and boxes.
-    void updateCurrentEarLabels(int32_t ear);
+    // The entry's side of the current-ear update (listening's updateCurrentEarLabels): the ear
+    // fields (selected ear, the analyzer's ear, the session record's currentEar) and the RECD
+    // and REDD captions.
+    void setEntryEar(int32_t ear);
+    void setRecdReddCaptions(const std::string& recd, const std::string& redd);
 
     // EntryHost
     void drawAudiometerGraphs(int32_t ear) override;

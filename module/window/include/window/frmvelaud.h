@@ -29,6 +29,7 @@ class GraphsPanel;
 class SessionProcedures;
 class MainCommands;
 class StimulusPanels;
+class TaxPanelControls;
 
 // The module's window font: a sans of the old windows' metrics at their 8 points, in which the
 // captions fit the controls as the windows were laid out for them.
@@ -80,11 +81,13 @@ public:
     GraphsPanel& graphsPanel() { return *graphs_; }
     // The audiogram entry: its data, rules and views.
     EntryViews& entry() { return *entry_; }
-    // The current ear: the listening library's update, with the entry's stand-in for the ear
-    // fields and the RECD and REDD boxes until that library is wired.
+    // The current ear: the listening library's update (its captions, the entry's ear fields,
+    // the RECD and REDD boxes).
     void updateCurrentEarLabels(int32_t ear);
     // The window procedures and data objects of the Noah session lifecycle (session_procedures.h).
     SessionProcedures& sessionProcedures() { return *session_; }
+    // The TAX panel's routing lists and option buttons on tab 0 (tax_panel_controls.h).
+    TaxPanelControls& taxPanelControls() { return *taxControls_; }
     const WindowSeams& seams() const { return seams_; }
     // The stimulus buttons, rulers and frames of the TAX, MQ7 and VORP panels (stimulus_panels.h).
     StimulusPanels& stimulusPanels() { return *panels_; }
@@ -155,6 +158,7 @@ private:
     std::unique_ptr<GraphsPanel> graphs_;
     std::unique_ptr<EntryViews> entry_;
     std::unique_ptr<SessionProcedures> session_;
+    TaxPanelControls* taxControls_ = nullptr; // a child of the window
     std::unique_ptr<MainCommands> commands_;
     std::unique_ptr<StimulusPanels> panels_;
     bool unloaded_ = false;

@@ -24,6 +24,12 @@ public:
     // Listening is asked for (the flag that the toolbar's "listen" toggles).
     virtual bool listeningToAudiometer() = 0;
 
+    // The TAX panel's events: a routing list's Click (listening::TaxList), an option button's
+    // (SSOption1 0 to 5, raised when it becomes selected), an ear title's (Label2 3, 12, 21, 22).
+    virtual void taxListClick(int32_t /*list*/) {}
+    virtual void SSOption1_Click(int32_t /*index*/) {}
+    virtual void Label2_Click(int32_t /*index*/) {}
+
     // The TAX panel channel (0 right, 1 left) presents continuously (stimReverseOnR / L).
     virtual bool stimReverseOn(int32_t /*channel*/) { return false; }
     // The VORP panel's output destination code of the ear's channel (1 "Phone" to 6 "Line").
