@@ -68,6 +68,10 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     window::connectPanelControls(*w, *panelControls_);
     taxView_ = std::make_unique<window::TaxPanelView>(*w);
     taxPanel_.attach(&w->sessionProcedures().taxPanel, &w->grids(), taxView_.get());
+    taxPanel_.reverseOn = [this](int32_t ear) { return stimReverseOn(ear); };
+    taxPanel_.endReverse = [this] {
+        if (stimulus_) stimulus_->cancelStimulusReverse();
+    };
     listening::setTAXPanelRegisters(&taxPanel_);
     QWidget* page = w->commands().TabFrame1[6];
     if (page) {
@@ -126,6 +130,8 @@ void ListeningAdapter::fillFrequencyLevelCombos() {
 }
 
 void ListeningAdapter::taxListClick(int32_t list) { taxPanel_.listClick(static_cast<listening::TaxList>(list)); }
+bool ListeningAdapter::stimReverseOn(int32_t channel) { return stimulus_ && stimulus_->ear(channel).taxReverse; }
+
 void ListeningAdapter::SSOption1_Click(int32_t index) { taxPanel_.SSOption1_Click(index); }
 
 void ListeningAdapter::Label2_Click(int32_t index) {

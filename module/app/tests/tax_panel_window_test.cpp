@@ -6,6 +6,7 @@
 #include "app/listening_adapter.h"
 #include "app/noah_session.h"
 #include "app/run.h"
+#include "listening/screen_stimulus.h"
 
 #include "window/entry_views.h"
 #include "window/frmvelaud.h"
@@ -107,16 +108,29 @@ protected:
     std::shared_ptr<sim::TaxAudiometer> tax_;
 };
 
-void click(QWidget* w) {
+void click(QWidget* w, QPoint at = {}) {
     ASSERT_NE(w, nullptr);
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at.isNull() ? w->rect().center() : at);
 }
+
+// Closes the window however the test's steps end, so that the program ends.
+struct UnloadAtEnd {
+    window::frmvelaud* w;
+    ui::ScriptedUi& ui;
+    ~UnloadAtEnd() {
+        ui.messages().answers = {ui::mb::No, ui::mb::No, ui::mb::No};
+        host::moduleFlags.listeningLoopActive = false;
+        w->Unload();
+    }
+};
 
 TEST_F(TaxPanelProgram, RoutingOptionsAndEarTitles) {
     ui::ScriptedUi ui;
     const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
         window::frmvelaud* w = doc.mainWindow();
         ASSERT_NE(w, nullptr);
+        UnloadAtEnd end{w, ui};
         ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
         w->SSTab1->setCurrentIndex(0);
         auto& controls = w->taxPanelControls();
@@ -145,7 +159,7 @@ TEST_F(TaxPanelProgram, RoutingOptionsAndEarTitles) {
                   "2");
         // Pulsed ON: Click only for the button that becomes selected.
         sim_->clearCommands();
-        click(controls.SSOption1[0]);
+        click(controls.SSOption1[0], QPoint(6, controls.SSOption1[0]->height() / 2)); // on its indicator
         ASSERT_TRUE(waitFor([&] { return (reg(0) & 0x0202) == 0x0202; }));
         EXPECT_TRUE(entries.SSOption1[0]);
         EXPECT_FALSE(entries.SSOption1[1]);
@@ -171,12 +185,15 @@ TEST_F(TaxPanelProgram, RoutingOptionsAndEarTitles) {
         EXPECT_EQ(grids.currentCurveType[0], audiogram::curve::AirHTL);
         host::moduleFlags.listeningLoopActive = false;
 
-        // The ear titles: Label2 (12) the right ear, (21) the left, with their RECD values.
+        // The ear titles: Label2 (12) of the MQ7 graphs the right ear, (21) of the TAX graphs the
+        // left, each with its RECD values.
         auto& e = w->entry();
         e.realEar.RECDValues[0][0] = 5;
         e.realEar.RECDValues[1][0] = 7;
         auto& titles = w->graphsPanel().Label2;
         const QColor selected(0xFF, 0xFF, 0xC0);
+        w->SSTab1->setCurrentIndex(5);
+        QApplication::processEvents();
         click(titles[12]);
         EXPECT_EQ(e.ear.selectedEar, 0);
         EXPECT_EQ(e.ear.currentTestEar, 0);
@@ -187,6 +204,8 @@ TEST_F(TaxPanelProgram, RoutingOptionsAndEarTitles) {
         EXPECT_EQ(e.AudDataBoxRECD[0]->text().toStdString(), "5");
         EXPECT_EQ(titles[22]->palette().color(QPalette::Window), selected);
         EXPECT_NE(titles[21]->palette().color(QPalette::Window), selected);
+        w->SSTab1->setCurrentIndex(0);
+        QApplication::processEvents();
         click(titles[21]);
         EXPECT_EQ(e.ear.selectedEar, 1);
         EXPECT_EQ(e.curEarLabel[0]->text().toStdString(), "LEFT");
@@ -208,8 +227,57 @@ TEST_F(TaxPanelProgram, RoutingOptionsAndEarTitles) {
         EXPECT_EQ(w->cmbAmpR->currentData().toInt(), 300);
         EXPECT_EQ(w->commands().cmbFrequencyL->currentData().toInt(), 1000);
         EXPECT_EQ(w->graphsPanel().cmbAmpMQ7L->currentData().toInt(), 300);
-        ui.messages().answers = {ui::mb::No, ui::mb::No, ui::mb::No};
-        w->Unload();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(TaxPanelProgram, TheReverseModeFeedsTheMaskingLevelAndEndsWithARoutingChange) {
+    ui::ScriptedUi ui;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        UnloadAtEnd end{w, ui};
+        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+        auto* adapter = dynamic_cast<app::ListeningAdapter*>(&w->seams().listening);
+        ASSERT_NE(adapter, nullptr);
+        listening::ScreenStimulus* stimulus = adapter->stimulus();
+        ASSERT_NE(stimulus, nullptr);
+        auto& controls = w->taxPanelControls();
+        auto& grids = w->grids();
+        host::audiometerSettings.updateAudiometerControlsOnChange = true;
+        host::instrumentPorts.audiometerType = 100;
+
+        // The left channel presents white noise in reverse at 45 dB: a right point entered on
+        // the graph at 1000 Hz gets 45 as its masking level; with reverse off it gets none.
+        link::taxPanelSettings.panelInputSourceL = 5;
+        w->cmbAmpL->setCurrentIndex(w->cmbAmpL->findData(450));
+        stimulus->ear(1).taxReverse = true;
+        int32_t right = 0;
+        w->graphsPanel().storeMeasuredPoint(5, " 40", right);
+        const int row = grids.rowOfFrequencyIndex(5);
+        EXPECT_EQ(grids.CrvGrid2.TextMatrix(row, audiogram::earcol::AcHtl), " 40");
+        EXPECT_EQ(grids.CrvGrid2.TextMatrix(row, audiogram::earcol::AcMasking), "45");
+        stimulus->ear(1).taxReverse = false;
+        w->graphsPanel().storeMeasuredPoint(5, " 35", right);
+        EXPECT_EQ(grids.CrvGrid2.TextMatrix(row, audiogram::earcol::AcMasking), "");
+
+        // A right reverse tone on the bank; a simulator list change ends the reverse mode and
+        // switches that tone off.
+        link::taxPanelSettings.panelInputSourceL = 0;
+        link::presentAudiometerStimulus(1000, 40, 0);
+        ASSERT_TRUE(waitFor([&] { return (reg(0) & 0x0100) != 0; }));
+        stimulus->ear(0).taxReverse = true;
+        stimulus->ear(0).stateText = "ON";
+        stimulus->ear(0).toneOn = listening::ToneAt::TAX;
+        sim_->clearCommands();
+        controls.SimulatorListR->setCurrentIndex(2);
+        ASSERT_TRUE(waitFor([&] { return heard(0x1021); }));
+        EXPECT_EQ(reg(12), 2);
+        EXPECT_EQ(reg(0) & 0x0101, 0);
+        EXPECT_FALSE(stimulus->ear(0).taxReverse);
+        EXPECT_EQ(stimulus->ear(0).stateText, "OFF");
+        EXPECT_EQ(stimulus->ear(0).toneOn, listening::ToneAt::None);
+        EXPECT_FALSE(adapter->stimReverseOn(0));
     });
     EXPECT_EQ(status, 0);
 }

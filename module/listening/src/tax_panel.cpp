@@ -251,17 +251,15 @@ void TaxPanel::SSOption1_Click(int32_t index) {
         if (grids_) grids_->setModifiedFlag();
         if (index < 0 || index > 5) return;
         applyTAXPanelChange();
-        if (!reverseOn || !rePresentReverse) return;
-        if (reverseOn(0)) rePresentReverse(0);
-        else if (reverseOn(1)) rePresentReverse(1);
+        if (!reverseOn || !rePresentTone) return;
+        if (reverseOn(0)) rePresentTone(0);
+        else if (reverseOn(1)) rePresentTone(1);
     });
 }
 
 void TaxPanel::cancelStimulusReverse() {
     skipping([&] {
-        if (!reverseOn || !endReverse) return;
-        for (int32_t ear : {0, 1})
-            if (reverseOn(ear)) endReverse(ear);
+        if (endReverse) endReverse();
     });
 }
 

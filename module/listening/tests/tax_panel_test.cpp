@@ -298,11 +298,11 @@ TEST_F(TaxPanelLink, HandlersApplyOnlyWhenTheyMay) {
     std::vector<int32_t> rePresented;
     std::array<bool, 2> reverse{true, false};
     panel.reverseOn = [&](int32_t ear) { return reverse[size_t(ear)]; };
-    panel.endReverse = [&](int32_t ear) {
-        reverse[size_t(ear)] = false;
+    panel.endReverse = [&] {
+        reverse = {false, false};
         ++reversesEnded;
     };
-    panel.rePresentReverse = [&](int32_t ear) { rePresented.push_back(ear); };
+    panel.rePresentTone = [&](int32_t ear) { rePresented.push_back(ear); };
     entries.OutputListR.ListIndex = 2;
 
     // While a listening loop runs, or lists are refilled: nothing, not even the modified flag.

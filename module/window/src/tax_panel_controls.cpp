@@ -21,56 +21,32 @@ namespace {
 
 using listening::TaxList;
 
-QGroupBox* earFrame(const char* title, QColor color, QWidget* parent) {
-    auto* g = new QGroupBox(title, parent);
-    QPalette p = g->palette();
-    p.setColor(QPalette::WindowText, color);
-    g->setPalette(p);
-    QFont f = g->font();
-    f.setBold(true);
-    g->setFont(f);
-    return g;
-}
-
 } // namespace
 
 TaxPanelControls::TaxPanelControls(frmvelaud& window, audiogram::TaxPanelEntries& entries)
     : QObject(&window), w_(window), entries_(entries) {
     QWidget* page = w_.SSTab1->widget(0);
-    auto* pageLayout = page ? qobject_cast<QBoxLayout*>(page->layout()) : nullptr;
     if (!page) return;
-    auto* panel = new QWidget(page);
-    panel->setObjectName("taxPanelRouting");
-    auto* row = new QHBoxLayout(panel);
-    row->setContentsMargins(0, 0, 0, 0);
-
-    auto ear = [&](bool right) {
-        QGroupBox* g = earFrame(right ? "Right Ear" : "Left Ear", right ? QColor(0xC0, 0, 0) : QColor(0, 0, 0xC0), panel);
-        g->setObjectName(right ? "taxRoutingR" : "taxRoutingL");
-        auto* grid = new QGridLayout(g);
-        const char* captions[3] = {"Input", "Output", "Simulator"};
-        const TaxList lists[3] = {right ? TaxList::InputListR : TaxList::InputListL,
-                                  right ? TaxList::OutputListR : TaxList::OutputListL,
-                                  right ? TaxList::SimulatorListR : TaxList::SimulatorListL};
-        const char* names[3] = {right ? "InputListR" : "InputListL", right ? "OutputListR" : "OutputListL",
-                                right ? "SimulatorListR" : "SimulatorListL"};
-        for (int i = 0; i < 3; ++i) {
-            auto* caption = new QLabel(captions[i], g);
-            caption->setFont(w_.font());
-            grid->addWidget(caption, i, 0);
-            QComboBox* c = makeList(int32_t(lists[i]), names[i], g);
-            c->setFont(w_.font());
-            c->setMinimumWidth(110);
-            grid->addWidget(c, i, 1);
-        }
-        return g;
-    };
-    row->addWidget(ear(true));
+    // The tab's layout (the stimulus panels) takes the lists into the ears' panels and the
+    // option frames between them, by name; this holder of their first places stays hidden.
+    auto* holder = new QWidget(page);
+    holder->setObjectName("taxPanelRouting");
+    holder->hide();
+    auto* row = new QHBoxLayout(holder);
+    const std::pair<TaxList, const char*> lists[] = {
+        {TaxList::InputListR, "InputListR"},         {TaxList::OutputListR, "OutputListR"},
+        {TaxList::SimulatorListR, "SimulatorListR"}, {TaxList::InputListL, "InputListL"},
+        {TaxList::OutputListL, "OutputListL"},       {TaxList::SimulatorListL, "SimulatorListL"}};
+    for (const auto& [list, name] : lists) row->addWidget(makeList(int32_t(list), name, holder));
     const auto& frames = listening::taxOptionFrames();
     for (size_t k = 0; k < 3; ++k) {
-        auto* g = new QGroupBox(QString::fromStdString(frames[k]), panel);
+        auto* g = new QGroupBox(QString::fromStdString(frames[k]), holder);
         g->setObjectName(QString("SSFrameOption_%1").arg(k));
+        // Its own height: the ON and OFF captions stay whole in a tight column.
+        g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         auto* v = new QVBoxLayout(g);
+        v->setContentsMargins(6, 2, 6, 2);
+        v->setSpacing(0);
         for (size_t j = 0; j < 2; ++j) {
             const size_t i = 2 * k + j;
             auto* b = new QRadioButton(j == 0 ? "ON" : "OFF", g);
@@ -88,9 +64,6 @@ TaxPanelControls::TaxPanelControls(frmvelaud& window, audiogram::TaxPanelEntries
         optionFrames[k] = g;
         row->addWidget(g);
     }
-    row->addWidget(ear(false));
-    row->addStretch(1);
-    if (pageLayout) pageLayout->insertWidget(pageLayout->count() > 0 ? pageLayout->count() - 1 : 0, panel);
     entries_.changed.connect([this] { show(); });
     show();
 }

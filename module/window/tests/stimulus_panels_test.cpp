@@ -2,6 +2,7 @@
 // what it hands on, the per-ear places of the other parts' controls, the buttons' pictures and
 // pointer hooks.
 #include "window/stimulus_panels.h"
+#include "window/tax_panel_controls.h"
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -126,20 +128,20 @@ TEST_F(StimulusPanelsTest, EachEarsControlsInItsOwnFrameAndOthersPlacedByName) {
         EXPECT_EQ(p.FrqLabel[i]->text(), QString(40, 'I'));
     }
 
-    // Another part's controls, made later, go to their ear's frame by name.
+    // Another part's controls, made later, go to their ear's frame by name; the TAX panel's
+    // routing lists and option frames (made by the window) as well, again when placed again.
     auto* response = new QWidget(w.get());
     response->setObjectName("btnPressL");
-    auto* input = new QComboBox(w.get());
-    input->setObjectName("InputListR");
-    auto* optionFrame = new QWidget(w.get());
-    auto* option = new QWidget(optionFrame);
-    option->setObjectName("SSOption1_2");
     p.placeNamedControls();
     p.placeNamedControls();
     EXPECT_TRUE(inside(response, p.SSFrame7));
-    EXPECT_TRUE(inside(input, p.SSFrame5));
-    EXPECT_TRUE(inside(option, w->SSTab1->widget(0)));
+    const TaxPanelControls& tax = w->taxPanelControls();
+    EXPECT_TRUE(inside(tax.InputListR, p.SSFrame5));
+    EXPECT_TRUE(inside(tax.SimulatorListL, p.SSFrame7));
+    QWidget* optionFrame = tax.SSOption1[2]->parentWidget();
+    EXPECT_TRUE(inside(optionFrame, w->SSTab1->widget(0)));
     EXPECT_FALSE(inside(optionFrame, p.SSFrame5) || inside(optionFrame, p.SSFrame7));
+    EXPECT_TRUE(tax.SSOption1[2]->isVisibleTo(w->SSTab1->widget(0)));
 }
 
 TEST_F(StimulusPanelsTest, ButtonsShowTheirPicturesAndReportThePointer) {

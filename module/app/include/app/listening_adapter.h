@@ -40,6 +40,9 @@ public:
     void fillFrequencyLevelCombos() override;
     // The TAX panel's events go to its handlers.
     void taxListClick(int32_t list) override;
+    // The TAX reverse flag of the channel (0 right, 1 left): its tone runs while no button is
+    // held, which a point's masking level reads.
+    bool stimReverseOn(int32_t channel) override;
     void SSOption1_Click(int32_t index) override;
     void Label2_Click(int32_t index) override;
     // The TAX panel, which applyTAXPanelChange writes to the audiometer.

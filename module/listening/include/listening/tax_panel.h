@@ -111,11 +111,12 @@ public:
     // Ends the TAX reverse mode of each ear in it, switching its tone off.
     void cancelStimulusReverse();
 
-    // What the stimulus side provides: the reverse flags and their end (the reverse button's
-    // picture and the ear's tone off), and the present of a running reverse tone again.
+    // What the stimulus side provides: an ear's TAX reverse flag, the end of the reverse mode
+    // (each ear in it leaves it and its tone goes off), and the ear's running tone presented
+    // again with the panel's new settings. Unset: skipped.
     std::function<bool(int32_t ear)> reverseOn;
-    std::function<void(int32_t ear)> endReverse;
-    std::function<void(int32_t ear)> rePresentReverse;
+    std::function<void()> endReverse;
+    std::function<void(int32_t ear)> rePresentTone;
 
 private:
     audiogram::TaxPanelEntries* entries_ = nullptr;
