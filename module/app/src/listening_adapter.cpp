@@ -69,6 +69,9 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     taxView_ = std::make_unique<window::TaxPanelView>(*w);
     taxPanel_.attach(&w->sessionProcedures().taxPanel, &w->grids(), taxView_.get());
     taxPanel_.reverseOn = [this](int32_t ear) { return stimReverseOn(ear); };
+    taxPanel_.rePresentTone = [this](int32_t ear) {
+        if (panelControls_) panelControls_->rePresentTAXStimulus(ear);
+    };
     taxPanel_.endReverse = [this] {
         if (stimulus_) stimulus_->cancelStimulusReverse();
     };
