@@ -10,6 +10,7 @@
 #include <memory>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace zam::host {
 
@@ -57,6 +58,11 @@ public:
             while (const dirent* e = ::readdir(dir)) {
                 std::string name(e->d_name);
                 if (name == "." || name == "..") continue;
+                // The listing says what most entries are; a link or an unknown kind is asked.
+                std::error_code ec;
+                const bool file = e->d_type == DT_REG ||
+                                  ((e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) && fs::is_regular_file(folder_ + name, ec));
+                if (file) regular_.insert(lower(name));
                 std::string key = lower(name);
                 files_.emplace(std::move(key), std::move(name));
             }
@@ -67,10 +73,13 @@ public:
         const auto it = files_.find(lower(file));
         return folder_ + (it == files_.end() ? file : it->second);
     }
+    // Whether the folder holds `file` (in any case) as a plain file.
+    bool holdsFile(const std::string& file) const { return regular_.count(lower(file)) != 0; }
 
 private:
     std::string folder_; // ends in "/"
     std::unordered_map<std::string, std::string> files_;
+    std::unordered_set<std::string> regular_; // lower-case names of the plain files
 };
 
 // The start's listing of the folder: ProjectLOAD makes it, and the symbol change that reading
@@ -218,11 +227,10 @@ std::optional<std::string> firstMissingSymbolPicture() {
                           "SpeechogramUNAIDEDsym.bmp", "SpeechogramBINsym.bmp", "AidedR.bmp", "AidedL.bmp",
                           "SpeakerOutputSym.bmp", "otherR.bmp", "otherL.bmp", "U.gif"})
         files.push_back(f);
-    std::error_code ec;
-    for (const char* f : files) {
-        const std::string path = findPathIgnoringCase(picturesPath + f);
-        if (!fs::is_regular_file(path, ec)) return std::string(f);
-    }
+    // The start's listing answers for every name (one look at the folder, not a stat each).
+    const auto folder = pictureFolder();
+    for (const char* f : files)
+        if (!folder->holdsFile(f)) return std::string(f);
     return std::nullopt;
 }
 

@@ -91,11 +91,24 @@ void VORPPanel::setVORPPicturePaths() {
     paths.choice = f + "VORP\\SelectionButtonUnPressed2.bmp";
 }
 
+namespace {
+// `path` as found on disk, empty when it is no file.
+std::string foundFile(const std::string& path) {
+    std::string found = host::findPathIgnoringCase(path);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(found, ec)) found.clear();
+    return found;
+}
+} // namespace
+
 void VORPPanel::setPanelPicture(const std::string& image, const std::string& path) {
     if (!view_ || !view_->has(image)) return;
-    const std::string found = host::findPathIgnoringCase(path);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(found, ec)) runtime::raise(runtime::err::FileNotFound);
+    setFoundPicture(image, foundFile(path));
+}
+
+void VORPPanel::setFoundPicture(const std::string& image, const std::string& found) {
+    if (!view_ || !view_->has(image)) return;
+    if (found.empty()) runtime::raise(runtime::err::FileNotFound);
     const QImage* picture = pictures_ ? pictures_->get(found) : nullptr;
     if (!picture) runtime::raise(kInvalidPicture);
     view_->setPicture(image, *picture);
@@ -104,19 +117,22 @@ void VORPPanel::setPanelPicture(const std::string& image, const std::string& pat
 
 void VORPPanel::assignInitialVORPPics() {
     reported("assignInitialVorpPics_Err:", [&] {
+        // Three files for some forty images: each looked up on disk once.
+        const std::string selector = foundFile(paths.selector), choice = foundFile(paths.choice),
+                          button = foundFile(paths.button);
         for (const char* c : {"outputButtonImgR", "outputButtonImgL", "inputButtonImgR", "inputButtonImgL", "optionButtonImg",
                               "testTypeButtonImg"})
-            setPanelPicture(c, paths.selector);
+            setFoundPicture(c, selector);
         for (int i = 0; i <= 5; ++i) {
-            setPanelPicture(indexed("outputButtonSelectImgR", i), paths.choice);
-            setPanelPicture(indexed("outputButtonSelectImgL", i), paths.choice);
+            setFoundPicture(indexed("outputButtonSelectImgR", i), choice);
+            setFoundPicture(indexed("outputButtonSelectImgL", i), choice);
         }
         for (int i = 0; i <= 2; ++i) {
-            setPanelPicture(indexed("inputButtonSelectImgR", i), paths.choice);
-            setPanelPicture(indexed("inputButtonSelectImgL", i), paths.choice);
+            setFoundPicture(indexed("inputButtonSelectImgR", i), choice);
+            setFoundPicture(indexed("inputButtonSelectImgL", i), choice);
         }
-        for (int i = 0; i <= 3; ++i) setPanelPicture(indexed("optionButtonSelectImg", i), paths.choice);
-        for (int i = 0; i <= 6; ++i) setPanelPicture(indexed("VorpBtnImage", i), paths.button);
+        for (int i = 0; i <= 3; ++i) setFoundPicture(indexed("optionButtonSelectImg", i), choice);
+        for (int i = 0; i <= 6; ++i) setFoundPicture(indexed("VorpBtnImage", i), button);
     });
 }
 

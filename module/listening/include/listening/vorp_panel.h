@@ -77,6 +77,8 @@ public:
     // The picture file into the image; a missing file raises File not found (53), one that does
     // not read Invalid picture (481), into the caller's trap.
     void setPanelPicture(const std::string& image, const std::string& path);
+    // The same with `path` already looked up on disk (`found`, empty when it is no file).
+    void setFoundPicture(const std::string& image, const std::string& found);
     void VORPSwapPanelSides();
     void VORPRefreshWholePanel();
     void VORPUpdateFrontPanel(bool onlyChanges);
