@@ -11,12 +11,12 @@
 namespace zam::app {
 
 bool GraphicsLink::isTAXAudiometerConnected() { return link::isTAXAudiometerConnected(); }
-void GraphicsLink::presentAudiometerStimulus(int32_t frequency, float level, int16_t channelFlag) {
-    link::presentAudiometerStimulus(frequency, level, channelFlag);
+int16_t GraphicsLink::presentAudiometerStimulus(int32_t frequency, float level, int16_t channelFlag) {
+    return link::presentAudiometerStimulus(frequency, level, channelFlag);
 }
-void GraphicsLink::stopAudiometerStimulusL() { link::stopAudiometerStimulusL(); }
-void GraphicsLink::stopAudiometerStimulusR() { link::stopAudiometerStimulusR(); }
-void GraphicsLink::stopMQ7AudioSignal() { link::stopMQ7AudioSignal(); }
+int16_t GraphicsLink::stopAudiometerStimulusL() { return link::stopAudiometerStimulusL(); }
+int16_t GraphicsLink::stopAudiometerStimulusR() { return link::stopAudiometerStimulusR(); }
+int16_t GraphicsLink::stopMQ7AudioSignal() { return link::stopMQ7AudioSignal(); }
 void GraphicsLink::waitMilliseconds(float milliseconds) { link::waitMilliseconds(milliseconds); }
 
 int32_t GraphicsLink::outputDestination(int32_t ear) {

@@ -142,7 +142,9 @@ void AudiogramGraphics::leftTaxTone(const GraphRole& role, float X, float Y, flo
                                      runtime::toText(level) + " dB.");
     listening_->setStimulusStateText(kLeftEar, "ON");
     listening_->selectComboItemByData(role.frequencyList, press.graphFrequency);
-    link_->presentAudiometerStimulus(press.graphFrequency, level, 1);
+    // A tone that did not start is neither held nor stored.
+    if (!listening_->graphTonePresented(kLeftEar, link_->presentAudiometerStimulus(press.graphFrequency, level, 1)))
+        return;
     listening_->showStimulusShapeL(true);
     if (!host::audiometerSettings.patientRspSwitch) {
         // Errors of the hold are passed over: the tone must still end at the release.
@@ -213,6 +215,13 @@ void AudiogramGraphics::graphMouseUp(GraphId graph, int16_t button, int16_t, flo
         if (button != 2 && button != 4) return;
         letPendingMessagesRun();
         const bool left = role->ear == kLeftEar;
+        const bool toneWasOn = listening_->toneOnAtInstrument(role->ear);
+        // A stop that fails is sent once more: the tone must not stay in the patient's ear.
+        auto stop = [&](auto&& send) {
+            int16_t code = send();
+            if (code != 0) code = send();
+            if (code != 0 && toneWasOn) listening_->reportStopFailure(code);
+        };
         if (!role->tax) {
             st.bStimulusOff = -1;
             st.bGraphToneOn = 0;
@@ -226,13 +235,13 @@ void AudiogramGraphics::graphMouseUp(GraphId graph, int16_t button, int16_t, flo
         window_->setReadout(graph, " Stimulus OFF");
         if (PictureSurface* s = surface(graph)) s->setPointerFile(host::symbolPictures.crossCursor);
         if (role->tax) {
-            if (left) link_->stopAudiometerStimulusL();
-            else link_->stopAudiometerStimulusR();
+            if (left) stop([&] { return link_->stopAudiometerStimulusL(); });
+            else stop([&] { return link_->stopAudiometerStimulusR(); });
             st.stimulusEndTick = tickCount();
             st.bStimulusEnded = -1;
             drawAudiometerGraphs(role->ear);
         } else {
-            link_->stopMQ7AudioSignal();
+            stop([&] { return link_->stopMQ7AudioSignal(); });
             drawAudiometerGraphsMQ7(role->ear);
             st.stimulusEndTick = tickCount();
             st.bStimulusEnded = -1;

@@ -107,9 +107,10 @@ void FakeListening::setResponseButton(int32_t ear, bool pressed) {
     if (pressed && onResponseButton) onResponseButton(ear);
 }
 
-void FakeLink::presentAudiometerStimulus(int32_t f, float level, int16_t channel) {
+int16_t FakeLink::presentAudiometerStimulus(int32_t f, float level, int16_t channel) {
     calls.push_back("presentAudiometerStimulus " + std::to_string(f) + " " + std::to_string(int(level)) + " " +
                     std::to_string(channel));
+    return presentResult;
 }
 
 void FakeLink::setOutputDestination(int32_t ear, int32_t d) {

@@ -105,6 +105,13 @@ struct FakeListening : gfx::ListeningSeam {
     }
     void setStimulusStateText(int32_t ear, const std::string& t) override;
     void setResponseButton(int32_t ear, bool pressed) override;
+    bool graphTonePresented(int32_t ear, int16_t code) override {
+        calls.push_back("graphTonePresented " + std::to_string(ear) + " " + std::to_string(code));
+        return code == 0;
+    }
+    bool toneOn = false;
+    bool toneOnAtInstrument(int32_t) override { return toneOn; }
+    void reportStopFailure(int16_t code) override { calls.push_back("reportStopFailure " + std::to_string(code)); }
 };
 
 struct FakeLink : gfx::AudiometerLink {
@@ -113,10 +120,16 @@ struct FakeLink : gfx::AudiometerLink {
     std::array<int32_t, 2> destinations{1, 1};
     std::function<void()> onWait;
     bool isTAXAudiometerConnected() override { return connected; }
-    void presentAudiometerStimulus(int32_t f, float level, int16_t channel) override;
-    void stopAudiometerStimulusL() override { calls.push_back("stopAudiometerStimulusL"); }
-    void stopAudiometerStimulusR() override { calls.push_back("stopAudiometerStimulusR"); }
-    void stopMQ7AudioSignal() override { calls.push_back("stopMQ7AudioSignal"); }
+    // What the present and the stops answer (0: the write went).
+    int16_t presentResult = 0, stopResult = 0;
+    int16_t presentAudiometerStimulus(int32_t f, float level, int16_t channel) override;
+    int16_t stopAudiometerStimulusL() override { return stop("stopAudiometerStimulusL"); }
+    int16_t stopAudiometerStimulusR() override { return stop("stopAudiometerStimulusR"); }
+    int16_t stopMQ7AudioSignal() override { return stop("stopMQ7AudioSignal"); }
+    int16_t stop(const char* name) {
+        calls.push_back(name);
+        return stopResult;
+    }
     void waitMilliseconds(float) override {
         if (onWait) onWait();
     }

@@ -126,7 +126,8 @@ TEST_F(Mouse, LeftTaxToneHoldsUntilTheRelease) {
     EXPECT_TRUE(has(link.calls, "stopAudiometerStimulusL"));
     EXPECT_EQ(window.calls.front(), "storeMeasuredPoint 5 ' 40' 1"); // stored when the tone starts
     EXPECT_EQ(cell(1, 0, 4), " 40");
-    const std::vector<std::string> expected = {"state 1 ON", "selectComboItemByData 0 1000", "showStimulusShapeL 1",
+    const std::vector<std::string> expected = {"state 1 ON", "selectComboItemByData 0 1000", "graphTonePresented 1 0",
+                                               "showStimulusShapeL 1",
                                                "showStimulusShapeL 0", "state 1 OFF", "responseButton 1 0"};
     std::vector<std::string> seen;
     for (const auto& c : listening.calls)
@@ -152,6 +153,39 @@ TEST_F(Mouse, LeftTaxToneHoldsUntilTheRelease) {
     graphics.drawAudiometerGraphs(1);
     EXPECT_EQ(surface(CrvGrpL).image(), afterRelease);
     EXPECT_EQ(surface(CrvGrpL).pointerFile(), zam::host::symbolPictures.crossCursor);
+}
+
+// A link that fails: a present that did not go is neither held nor stored; a stop is sent once
+// more and reported when it fails again, if the ear's tone was on.
+TEST_F(Mouse, LeftTaxToneOverAFailingLink) {
+    zam::host::audiometerSettings.sendSignalRightClickOnGraph = true;
+    link.presentResult = -9020;
+    int waits = 0;
+    link.onWait = [&] { ++waits; };
+    graphics.graphMouseDown(CrvGrpL, 2, 0, float(xAt(1000)), 40);
+    EXPECT_EQ(waits, 0);
+    EXPECT_TRUE(has(listening.calls, "graphTonePresented 1 -9020"));
+    EXPECT_FALSE(has(listening.calls, "showStimulusShapeL 1"));
+    EXPECT_FALSE(has(window.calls, "storeMeasuredPoint 5 ' 40' 1"));
+    EXPECT_EQ(cell(1, 0, 4), "");
+
+    struct Row {
+        int16_t stopResult;
+        bool toneOn;
+        int stops;
+        bool reported;
+    };
+    for (const Row& r : {Row{0, true, 1, false}, Row{-9020, true, 2, true}, Row{-9020, false, 2, false}}) {
+        SCOPED_TRACE(std::to_string(r.stopResult) + (r.toneOn ? " on" : " off"));
+        link.calls.clear();
+        listening.calls.clear();
+        link.stopResult = r.stopResult;
+        listening.toneOn = r.toneOn;
+        graphics.graphMouseUp(CrvGrpL, 2, 0, 0, 0);
+        EXPECT_EQ(std::count(link.calls.begin(), link.calls.end(), "stopAudiometerStimulusL"), r.stops);
+        EXPECT_EQ(has(listening.calls, "reportStopFailure -9020"), r.reported);
+        EXPECT_EQ(window.readouts[CrvGrpL], " Stimulus OFF"); // off on screen whatever the link says
+    }
 }
 
 TEST_F(Mouse, LeftTaxToneWithoutAnAudiometer) {

@@ -207,6 +207,10 @@ void ScreenStimulus::stopTone(int32_t ear, ToneAt at) {
     if (code != 0 && wasOn) ui::msgBox(linkFailureText(code), ui::mb::OKOnly, host::kApplicationTitle);
 }
 
+void ScreenStimulus::reportStopFailure(int16_t code) {
+    ui::msgBox(linkFailureText(code), ui::mb::OKOnly, host::kApplicationTitle);
+}
+
 void ScreenStimulus::stopAfterError(int32_t ear) {
     const ToneAt at = this->ear(ear).toneOn;
     if (at == ToneAt::None) return;

@@ -12,10 +12,10 @@ namespace zam::app {
 class GraphicsLink : public graphics::AudiometerLink {
 public:
     bool isTAXAudiometerConnected() override;
-    void presentAudiometerStimulus(int32_t frequency, float level, int16_t channelFlag) override;
-    void stopAudiometerStimulusL() override;
-    void stopAudiometerStimulusR() override;
-    void stopMQ7AudioSignal() override;
+    int16_t presentAudiometerStimulus(int32_t frequency, float level, int16_t channelFlag) override;
+    int16_t stopAudiometerStimulusL() override;
+    int16_t stopAudiometerStimulusR() override;
+    int16_t stopMQ7AudioSignal() override;
     void waitMilliseconds(float milliseconds) override;
     int32_t outputDestination(int32_t ear) override;
     void setOutputDestination(int32_t ear, int32_t destination) override;

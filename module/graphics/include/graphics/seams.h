@@ -91,6 +91,13 @@ public:
     // btnPressL / btnPressR: pressing raises its Click, which runs the ear's response capture
     // to its end before this returns.
     virtual void setResponseButton(int32_t /*ear*/, bool /*pressed*/) {}
+    // A graph's own TAX tone: whether its present went (0); one that did not leaves the ear off
+    // on screen and is reported.
+    virtual bool graphTonePresented(int32_t /*ear*/, int16_t code) { return code == 0; }
+    // The ear's tone is on at the instrument (a release's failed stop is reported only then).
+    virtual bool toneOnAtInstrument(int32_t /*ear*/) { return false; }
+    // A release's stop failed twice: the driver's text is shown.
+    virtual void reportStopFailure(int16_t /*code*/) {}
 };
 
 // The instrument link's TAX and MQ7 procedures and the TAX panel's stored state.
@@ -98,10 +105,13 @@ class AudiometerLink {
 public:
     virtual ~AudiometerLink() = default;
     virtual bool isTAXAudiometerConnected() { return false; }
-    virtual void presentAudiometerStimulus(int32_t /*frequency*/, float /*level*/, int16_t /*channelFlag*/) {}
-    virtual void stopAudiometerStimulusL() {}
-    virtual void stopAudiometerStimulusR() {}
-    virtual void stopMQ7AudioSignal() {}
+    // Each answers the link's result: 0 when its write went.
+    virtual int16_t presentAudiometerStimulus(int32_t /*frequency*/, float /*level*/, int16_t /*channelFlag*/) {
+        return 0;
+    }
+    virtual int16_t stopAudiometerStimulusL() { return 0; }
+    virtual int16_t stopAudiometerStimulusR() { return 0; }
+    virtual int16_t stopMQ7AudioSignal() { return 0; }
     // Waits at least the given time (the unwired one sleeps).
     virtual void waitMilliseconds(float milliseconds);
     // "Left Output Destination" / "Right Output Destination" of the TAX panel.

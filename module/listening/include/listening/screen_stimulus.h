@@ -76,6 +76,10 @@ public:
     void setResponseButton(int32_t ear, bool pressed) override;
     // The TAX panel's routing lists for the ear's curve type (the panel controls').
     void setPanelRoutingForCurve(int16_t curveType, int32_t ear) override;
+    // The left graph's own TAX tone and the graphs' releases report their link results here.
+    bool graphTonePresented(int32_t ear, int16_t code) override { return presentWent(code, ear, ToneAt::TAX); }
+    bool toneOnAtInstrument(int32_t ear) override { return this->ear(ear).toneOn != ToneAt::None; }
+    void reportStopFailure(int16_t code) override;
 
     // --- Presentation and indicators ---
     // ready and found are written; the busy pointer is popped on every path.
