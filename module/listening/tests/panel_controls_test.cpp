@@ -6,6 +6,7 @@
 #include "host/pictures.h"
 #include "host/settings.h"
 #include "listening/panel_controls.h"
+#include "listening/tax_panel.h"
 
 namespace stimulustest {
 namespace {
@@ -649,6 +650,35 @@ TEST_F(Panels, CurveTypesSetTheInputAndOutputLists) {
         EXPECT_EQ(w.routing[3].ListIndex(), type < 6 ? outputs[type] : 4) << type;
         EXPECT_EQ(w.routing[0].ListIndex(), 4) << "the right ear's lists stay";
     }
+}
+
+// The options' Click with the right ear in reverse: its running tone is presented again, as the
+// app wires the TAX panel to the panel controls.
+TEST_F(Panels, AnOptionClickPresentsTheRightReverseToneAgain) {
+    auto t = tax();
+    level(PanelList::cmbAmpR, 40);
+    frequency(FrequencyList::cmbFrequencyR, 1000);
+    listening::TaxPanel panel;
+    panel.reverseOn = [this](int32_t ear) { return stimulus.ear(ear).taxReverse; };
+    panel.rePresentTone = [this](int32_t ear) { controls.rePresentTAXStimulus(ear); };
+    bool before = false, during = false;
+    AT(2) {
+        before = eventually([&] { return presents(0x0100) == 1; });
+        AT(2) { // inside the option's own hold of the tone
+            during = eventually([&] { return presents(0x0100) == 2; });
+            stimulus.stimBtnOFF_R(true);
+        };
+        panel.SSOption1_Click(0);
+    };
+    controls.stimReverse_MouseDown(0); // the reverse tone, held until the tone-off
+    EXPECT_TRUE(before);
+    EXPECT_TRUE(during) << "the option presents the reverse tone again";
+    EXPECT_FALSE(channelOn(t, 0));
+    // The left ear not in reverse and the right one neither: nothing.
+    stimulus.ear(0).taxReverse = false;
+    simulator().clearCommands();
+    panel.SSOption1_Click(2);
+    EXPECT_EQ(presents(0x0100) + presents(0x0001), 0u);
 }
 
 } // namespace
