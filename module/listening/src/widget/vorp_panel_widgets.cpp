@@ -3,6 +3,7 @@
 #include "controls/morph_listbox.h"
 #include "graphics/layout.h"
 #include "host/helpers.h"
+#include "host/widget_names.h"
 #include "listening/vorp_panel_layout.h"
 #include "listening/volume_bars.h"
 
@@ -392,8 +393,22 @@ void VORPPanelWidgets::setEllipticRegion(const std::string& name) {
 }
 
 void VORPPanelWidgets::shapeControls(const std::vector<std::pair<std::string, int>>& controls) {
+    if (!page_) return;
+    // Most of these are on other pages: the page's names and then the window's, indexed once,
+    // in place of a search of the whole window for each.
+    QHash<QString, QWidget*> byName = host::widgetsByName(*page_);
+    if (QWidget* top = page_->window(); top && top != page_) {
+        const QHash<QString, QWidget*> window = host::widgetsByName(*top);
+        for (auto it = window.begin(); it != window.end(); ++it)
+            if (!byName.contains(it.key())) byName.insert(it.key(), it.value());
+    }
     std::vector<std::pair<QWidget*, int>> found;
-    for (const auto& [name, r] : controls) found.emplace_back(control(name), r);
+    for (const auto& [name, r] : controls) {
+        QWidget* w = nullptr;
+        if (auto it = own_.find(name); it != own_.end()) w = it->second.data();
+        else if ((w = byName.value(q(name)))) found_[name] = w;
+        found.emplace_back(w, r);
+    }
     graphics::shapeMainFormControls(found);
 }
 
