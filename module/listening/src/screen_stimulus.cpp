@@ -394,6 +394,13 @@ ToneValues panelTone(StimulusWindow& w, graphics::AudiogramGraphics& g, PanelLis
     return v;
 }
 
+// The ear's stimulus fields from the panel's tone.
+void recordStimulus(graphics::EarStimulus& p, const ToneValues& v) {
+    p.stimLevel = runtime::toInteger(v.level);
+    p.stimColumn = v.column;
+    p.stimFrequency = runtime::checkedInteger(v.frequency);
+}
+
 } // namespace
 
 void ScreenStimulus::stimBtnON_L() {
@@ -404,9 +411,7 @@ void ScreenStimulus::stimBtnON_L() {
         ToneValues v = panelTone(w(), graphics_, PanelList::cmbAmpL, FrequencyList::cmbFrequencyL, graphics::CrvGrpL,
                                  kLeft);
         v.level = static_cast<float>(runtime::roundHalfEven(v.level));
-        p.stimLevel = runtime::toInteger(v.level);
-        p.stimColumn = v.column;
-        p.stimFrequency = runtime::checkedInteger(v.frequency);
+        recordStimulus(p, v);
         if (!link::isTAXAudiometerConnected()) {
             noConnection(graphics::CrvGrpL, "No connection found with the KORVA Audiometer. ", kTaxQuestion);
             return;
@@ -462,9 +467,7 @@ void ScreenStimulus::stimBtnON_R() {
         graphics_.grids().setModifiedFlag();
         const ToneValues v = panelTone(w(), graphics_, PanelList::cmbAmpR, FrequencyList::cmbFrequencyR,
                                        graphics::CrvGrpR, kRight);
-        p.stimLevel = runtime::toInteger(v.level);
-        p.stimColumn = v.column;
-        p.stimFrequency = runtime::checkedInteger(v.frequency);
+        recordStimulus(p, v);
         presentStimulusR(v.frequency, v.level, graphics::CrvGrpR, v.column, v.x, exactFrequencyIndex(v.frequency),
                          !ear(kRight).taxReverse);
     } catch (...) {
@@ -473,41 +476,25 @@ void ScreenStimulus::stimBtnON_R() {
     }
 }
 
-void ScreenStimulus::stimBtnON_mq7L() {
-    graphics::EarStimulus& p = press(kLeft);
-    try {
-        graphics_.grids().setModifiedFlag();
-        const ToneValues v = panelTone(w(), graphics_, PanelList::cmbAmpMQ7L, FrequencyList::cmbFrequencyMQ7L,
-                                       graphics::CrvGrpLmq7, kLeft);
-        p.stimLevel = runtime::toInteger(v.level);
-        p.stimColumn = v.column;
-        p.stimFrequency = runtime::checkedInteger(v.frequency);
-        p.bStimulusOff = 0;
-        ear(kLeft).stateText = "ON";
-        presentStimulusMQ7(v.frequency, v.level, graphics::CrvGrpLmq7, v.column, v.x, exactFrequencyIndex(v.frequency),
-                           true, kLeft);
-    } catch (...) {
-        stopAfterError(kLeft);
-        host::showErrorMessage("stimBtnON_mq7L_ERR: ", true, 0);
-    }
-}
+void ScreenStimulus::stimBtnON_mq7L() { stimBtnON_mq7(kLeft); }
+void ScreenStimulus::stimBtnON_mq7R() { stimBtnON_mq7(kRight); }
 
-void ScreenStimulus::stimBtnON_mq7R() {
-    graphics::EarStimulus& p = press(kRight);
+void ScreenStimulus::stimBtnON_mq7(int32_t e) {
+    const bool left = e == kLeft;
+    graphics::EarStimulus& p = press(e);
+    const GraphId graph = left ? graphics::CrvGrpLmq7 : graphics::crvGrpRmq7;
     try {
         graphics_.grids().setModifiedFlag();
-        const ToneValues v = panelTone(w(), graphics_, PanelList::cmbAmpMQ7R, FrequencyList::cmbFrequencyMQ7R,
-                                       graphics::crvGrpRmq7, kRight);
-        p.stimLevel = runtime::toInteger(v.level);
-        p.stimColumn = v.column;
-        p.stimFrequency = runtime::checkedInteger(v.frequency);
+        const ToneValues v = panelTone(w(), graphics_, left ? PanelList::cmbAmpMQ7L : PanelList::cmbAmpMQ7R,
+                                       left ? FrequencyList::cmbFrequencyMQ7L : FrequencyList::cmbFrequencyMQ7R,
+                                       graph, e);
+        recordStimulus(p, v);
         p.bStimulusOff = 0;
-        ear(kRight).stateText = "ON";
-        presentStimulusMQ7(v.frequency, v.level, graphics::crvGrpRmq7, v.column, v.x, exactFrequencyIndex(v.frequency),
-                           true, kRight);
+        ear(e).stateText = "ON";
+        presentStimulusMQ7(v.frequency, v.level, graph, v.column, v.x, exactFrequencyIndex(v.frequency), true, e);
     } catch (...) {
-        stopAfterError(kRight);
-        host::showErrorMessage("stimBtnON_mq7R_ERR: ", true, 0);
+        stopAfterError(e);
+        host::showErrorMessage(left ? "stimBtnON_mq7L_ERR: " : "stimBtnON_mq7R_ERR: ", true, 0);
     }
 }
 

@@ -134,6 +134,7 @@ public:
     void btnPressL_Click(int16_t& value);
 
 private:
+    void stimBtnON_mq7(int32_t ear);
     void captureResponse(int32_t ear, int16_t& value);
     struct HoldScope;
     graphics::EarStimulus& press(int32_t ear);
