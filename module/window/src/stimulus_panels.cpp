@@ -461,7 +461,14 @@ void StimulusPanels::placeNamedControls() {
     for (const Slot& s : slots_) {
         QWidget* control = byName.value(QString::fromStdString(s.name));
         if (!control) continue;
-        if (s.frameOfControl) control = control->parentWidget();
+        if (s.frameOfControl) {
+            control = control->parentWidget();
+            // An option frame's ON and OFF side by side: the column between the ears stays short.
+            if (auto* box = control ? qobject_cast<QBoxLayout*>(control->layout()) : nullptr) {
+                box->setDirection(QBoxLayout::LeftToRight);
+                box->setContentsMargins(6, 2, 6, 2);
+            }
+        }
         // Placed already (also inside a box placed here).
         QWidget* frame = s.cell->parentWidget();
         if (!control || control == s.cell || (frame && frame->isAncestorOf(control))) continue;
