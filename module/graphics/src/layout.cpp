@@ -3,6 +3,7 @@
 #include "graphics/geometry.h"
 #include "graphics/graph_widget.h"
 
+#include <QEvent>
 #include <QPainterPath>
 #include <QRegion>
 #include <QWidget>
@@ -55,15 +56,45 @@ void placeGraphPositionLabels(const GraphPositionLabels& l) {
     takeWidth(l.showXY_VORP_R, l.crvGrpRmq7);
 }
 
+namespace {
+
+void applyRoundedOutline(QWidget& control, int corner) {
+    const int tx = twipsPerPixelX(), ty = twipsPerPixelY();
+    const Outline o = roundedOutline(double(control.width()) * tx, double(control.height()) * ty, tx, ty, corner);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 0, o.w, o.h), o.corner / 2.0, o.corner / 2.0);
+    control.setMask(QRegion(path.toFillPolygon().toPolygon()));
+}
+
+// Keeps a control's rounded outline at its size: the controls are shaped while their pages
+// are still being laid out, and a mask of the size then would cut the control off later.
+class RoundedOutlineFollower : public QObject {
+public:
+    RoundedOutlineFollower(QWidget& control, int corner) : QObject(&control), corner_(corner) {}
+    void setCorner(int corner) { corner_ = corner; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) applyRoundedOutline(*static_cast<QWidget*>(watched), corner_);
+        return false;
+    }
+
+private:
+    int corner_;
+};
+
+} // namespace
+
 void shapeMainFormControls(const std::vector<std::pair<QWidget*, int>>& controls) {
     try {
-        const int tx = twipsPerPixelX(), ty = twipsPerPixelY();
         for (const auto& [control, corner] : controls) {
             if (!control) continue;
-            const Outline o = roundedOutline(double(control->width()) * tx, double(control->height()) * ty, tx, ty, corner);
-            QPainterPath path;
-            path.addRoundedRect(QRectF(0, 0, o.w, o.h), o.corner / 2.0, o.corner / 2.0);
-            control->setMask(QRegion(path.toFillPolygon().toPolygon()));
+            applyRoundedOutline(*control, corner);
+            auto* follower = control->findChild<RoundedOutlineFollower*>(QString(), Qt::FindDirectChildrenOnly);
+            if (follower) {
+                follower->setCorner(corner);
+            } else {
+                follower = new RoundedOutlineFollower(*control, corner);
+                control->installEventFilter(follower);
+            }
         }
     } catch (...) {
         // The controls before the failure keep their outline.

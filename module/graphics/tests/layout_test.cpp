@@ -59,6 +59,12 @@ TEST_F(LayoutOnWidgets, RoundedAndEllipticOutlines) {
     EXPECT_FALSE(mask.contains(QPoint(1, 1)));   // a rounded corner
     EXPECT_TRUE(mask.contains(QPoint(16, 1)));
     EXPECT_TRUE(mask.contains(QPoint(120, 120)));
+    // Shaped before its page is laid out: the outline follows the control's later size.
+    graph.resize(graph.width() * 3, graph.height() * 2);
+    EXPECT_EQ(graph.mask().boundingRect(), QRect(0, 0, graph.width(), graph.height()));
+    EXPECT_TRUE(graph.mask().contains(QPoint(graph.width() - 20, graph.height() - 20)));
+    shapeMainFormControls({{&graph, 32}}); // shaped again: one follower, the same outline
+    EXPECT_EQ(graph.mask().boundingRect(), QRect(0, 0, graph.width(), graph.height()));
     setEllipticWindowRegion(knob);
     EXPECT_FALSE(knob.mask().contains(QPoint(2, 2)));
     EXPECT_TRUE(knob.mask().contains(QPoint(20, 20)));
