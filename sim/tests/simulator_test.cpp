@@ -339,9 +339,13 @@ TEST_F(SimulatorWireTest, NakRepeatsAsOftenAsAsked) {
 }
 
 TEST_F(SimulatorWireTest, NoiseComesBeforeThePoll) {
-    auto& sim = start(Mode::Checksum, 100ms);
+    // The instrument starts silent, so the noise is queued before its first poll: the order is
+    // the simulator's own, whatever the machine's load does to either thread.
+    auto& sim = startSimulator({.portIndex = 2, .mode = Mode::Checksum, .pollInterval = 100ms, .pacing = false, .silent = true});
+    RawClient client(deviceDir() / "COM3", 9600);
     sim.injectNoise({0xFF, 0xFF, 0x01});
-    EXPECT_EQ(client().read(9), concat({{0xFF, 0xFF, 0x01}, kPoll6}));
+    sim.setSilent(false);
+    EXPECT_EQ(client.read(9), concat({{0xFF, 0xFF, 0x01}, kPoll6}));
 }
 
 TEST_F(SimulatorWireTest, SilenceStopsPollsAndAnswers) {
