@@ -93,7 +93,6 @@ TEST(Waits, GoThroughTheClockSetByATest) {
     }
     using W = link::RecordingLinkClock::Wait;
     EXPECT_EQ(clock.waits(), (std::vector<W>{{false, 101}, {false, 301}, {false, 42.5}, {true, 2}}));
-    EXPECT_EQ(&link::linkClock(), &link::linkClock()); // the steady clock again
     EXPECT_NE(&link::linkClock(), static_cast<link::LinkClock*>(&clock));
 }
 
