@@ -177,7 +177,12 @@ void ListeningControl::setListeningState(bool startListening) {
 
 // START's instrument steps, on the listening thread; what they show goes to the window's thread.
 bool ListeningControl::start(HandOver& ui) {
-    auto status = [&ui](const std::string& text) { ui.post([text] { link::setAudioStatusLabel(0, text); }); };
+    // A stop asked meanwhile has shown its own text, which stays.
+    auto status = [this, &ui](const std::string& text) {
+        ui.post([this, text] {
+            if (listening_) link::setAudioStatusLabel(0, text);
+        });
+    };
     try {
         if (startHook) startHook();
         const int16_t port = startData_.port;
@@ -270,7 +275,9 @@ void ListeningControl::applyOne(const Effect& e, bool& stop) {
         [&](const auto& x) {
             using T = std::decay_t<decltype(x)>;
             if constexpr (std::is_same_v<T, effect::Status>) {
-                link::setAudioStatusLabel(x.colour, x.text);
+                // The pass under way when listening was stopped ends quietly: the stop's text
+                // is the last one shown.
+                if (listening_) link::setAudioStatusLabel(x.colour, x.text);
             } else if constexpr (std::is_same_v<T, effect::Pointer>) {
                 host::PopPointer();
                 host::PushPointer(2);

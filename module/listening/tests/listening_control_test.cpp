@@ -86,6 +86,22 @@ TEST_P(ListeningStart, TheAudiometersStartTheirLoopOnTheirTab) {
     EXPECT_TRUE(shownTexts().empty());
 }
 
+TEST_P(ListeningStart, AStopBeforeTheStartIsShownKeepsTheStopsText) {
+    const bool vorp = GetParam() == sim::Model::Vorp;
+    instrument(GetParam());
+    makeControl().setListeningState(true);
+    // Stopped before the window's thread has run anything the start and its first pass handed
+    // over: their status texts come after the stop's.
+    control->setListeningState(false);
+    ASSERT_TRUE(untilIdle());
+    expectIdle();
+    EXPECT_GE(count(vorp ? 0x1001 : 0x1006), 1u); // the first pass ran
+    EXPECT_EQ(label.caption,
+              vorp ? "Press 'Listen' button on the toolbar to start monitoring the Korva Audiometer" : kIdleText);
+    EXPECT_EQ(label.colour, 0u);
+    EXPECT_TRUE(shownTexts().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Models, ListeningStart, ::testing::Values(sim::Model::Tax100, sim::Model::Tax102, sim::Model::Vorp),
                          [](const auto& info) { return std::string(sim::modelName(info.param)); });
 
