@@ -1,5 +1,6 @@
 // The list control against Qt's own list widget, measured in the same run: painting after
-// one-row scrolls, and filling the list as the VORP panel does and sorted.
+// one-row scrolls, and filling the list as the VORP panel does and sorted; and a selection
+// change with its repaint in long lists against the same in a list of 10 items.
 #include "controls/morph_listbox.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <string>
 
 using zam::controls::MorphListBox;
+using zam::controls::MorphListModel;
 
 namespace {
 
@@ -140,35 +142,82 @@ void BM_AddItems(benchmark::State& state) {
 }
 BENCHMARK(BM_AddItems)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A selection change in a single-select list of 10 items and in one of 100,000, shown and
-// redrawn as the window keeps them, in turn in each iteration.
-void BM_SelectionChange(benchmark::State& state) {
-    MorphListBox small, large;
-    for (auto [list, n] : {std::pair{&small, 10}, std::pair{&large, 100000}}) {
-        list->resize(200, 400);
-        list->show();
-        for (int i = 0; i < n; ++i) list->model().AddItem(levelText(i));
-        list->repaint();
+// A selection change with its repaint, in single-select lists of 10, 1,000 and 100,000 items
+// that each show 10 rows (the two long ones with their scroll bar, from the middle), in turn
+// in each iteration. The selection is made as a host makes it, by `Selected` (argument 0) or
+// by `ListIndex` (argument 1), and the widget repaints at once; every timed change is checked
+// to have painted once.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
     }
-    double smallTotal = 0, largeTotal = 0;
-    int32_t row = 0;
+};
+
+void BM_SelectionChange(benchmark::State& state) {
+    const bool byListIndex = state.range(0) != 0;
+    const int sizes[3] = {10, 1000, 100000};
+    std::unique_ptr<MorphListBox> lists[3];
+    int32_t tops[3] = {0, 0, 0};
+    PaintCounter counter;
+    for (int k = 0; k < 3; ++k) {
+        auto& list = lists[k];
+        list = std::make_unique<MorphListBox>();
+        MorphListModel& m = list->model();
+        // Ten rows exactly: the rows' top margin and bottom slack, the border and ten pitches.
+        list->resize(200, 10 + 2 * m.B() + 10 * m.rowPitch());
+        m.setSorted(false);
+        m.setRedrawFlag(false);
+        // The rows shown hold the same texts in every list, so that each draws the same.
+        for (int i = 0; i < sizes[k]; ++i) m.AddItem(levelText(i % 10));
+        m.setRedrawFlag(true);
+        list->show();
+        m.DisplayFrom(sizes[k] / 2);
+        tops[k] = m.topItem();
+        list->repaint();
+        if (m.visibleRows() != 10 || m.scrollBarShown() != (sizes[k] > 10)) {
+            state.SkipWithError("the list does not show 10 rows");
+            return;
+        }
+        list->installEventFilter(&counter);
+    }
+    QCoreApplication::processEvents();
+    double total[3] = {0, 0, 0};
+    int step = 0;
+    counter.paints = 0;
     for (auto _ : state) {
-        row = row == 1 ? 2 : 1;
-        auto t0 = Clock::now();
-        small.model().setSelected(row, true);
-        auto t1 = Clock::now();
-        large.model().setSelected(row, true);
-        auto t2 = Clock::now();
-        smallTotal += seconds(t1 - t0);
-        largeTotal += seconds(t2 - t1);
-        state.SetIterationTime(seconds(t2 - t1));
+        double iteration = 0;
+        for (int k = 0; k < 3; ++k) {
+            MorphListModel& m = lists[k]->model();
+            const int32_t row = tops[k] + 1 + step % 2;
+            auto t0 = Clock::now();
+            if (byListIndex) m.setListIndex(row);
+            else m.setSelected(row, true);
+            lists[k]->repaint();
+            auto t1 = Clock::now();
+            total[k] += seconds(t1 - t0);
+            iteration += seconds(t1 - t0);
+        }
+        ++step;
+        state.SetIterationTime(iteration);
     }
     const double n = double(state.iterations());
-    state.counters["us_10_items"] = smallTotal / n * 1e6;
-    state.counters["us_100000_items"] = largeTotal / n * 1e6;
-    state.counters["ratio"] = largeTotal / smallTotal;
+    if (counter.paints != 3 * step) state.SkipWithError("a selection change did not paint once");
+    for (auto& list : lists)
+        if (list->model().ListIndex() != list->model().topItem() + 1 + (step - 1) % 2)
+            state.SkipWithError("the selection did not move");
+    state.counters["us_10_items"] = total[0] / n * 1e6;
+    state.counters["us_1000_items"] = total[1] / n * 1e6;
+    state.counters["us_100000_items"] = total[2] / n * 1e6;
+    state.counters["1000_vs_10"] = total[1] / total[0];
+    state.counters["100000_vs_10"] = total[2] / total[0];
+    const std::string name = byListIndex ? "select by ListIndex" : "select by Selected";
+    results[name] = total[2] / n;
+    ratios[name + " 100000 vs 10"] = total[2] / total[0];
 }
-BENCHMARK(BM_SelectionChange)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_SelectionChange)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 } // namespace
 
@@ -178,8 +227,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nlist control against QListWidget (same run):\n");
-    for (auto& [name, r] : ratios) std::printf("  %-14s %.2f x\n", name.c_str(), r);
+    std::printf("\nlist control against QListWidget, and selection changes against the 10-item list (same run):\n");
+    for (auto& [name, r] : ratios) std::printf("  %-32s %.2f x\n", name.c_str(), r);
     if (results.count("paint 10000")) {
         const double base = results["paint 10000"];
         for (const char* n : {"paint 100", "paint 100000"})
