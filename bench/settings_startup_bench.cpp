@@ -1,7 +1,9 @@
 // The settings part of the module's start-up: a first start in a module folder with its
 // pictures but no settings file (every default section written, every setting read) and a later
-// start (every setting read), each against one parse and one write of the same settings file.
-// Counters give the ratios of one run.
+// start (every setting read). The floor of a later start is one parse of the settings file; the
+// floor of a first start is that parse and one plain write of the same file, made as the
+// settings layer makes its writes (a temporary file beside it, flushed and renamed over it, and
+// the folder flushed). Counters give the ratios of one run.
 #include "host/paths.h"
 #include "host/pictures.h"
 #include "host/settings.h"
@@ -16,6 +18,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace host = zam::host;
 
@@ -43,6 +48,29 @@ std::string readText(const std::string& path) {
     return s.str();
 }
 
+// The whole text written beside the file, flushed, renamed over it, and the folder flushed.
+bool writePlainly(const std::string& path, const std::string& text) {
+    const std::filesystem::path target(path);
+    std::string tmp = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0644) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        if (ok) done += static_cast<size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    if (const int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ok = ::fsync(dir) == 0 && ok;
+        ::close(dir);
+    }
+    return ok;
+}
+
 void BM_SettingsStartUp(benchmark::State& state) {
     zam::ui::ScriptedUi doubles;
     zam::testing::TempDir dir;
@@ -60,8 +88,14 @@ void BM_SettingsStartUp(benchmark::State& state) {
         zam::profile::forget(ini); // as a new process would find it
         later += secondsOf(startUp);
 
-        parse += secondsOf([&] { benchmark::DoNotOptimize(zam::profile::Document::parse(readText(ini))); });
-        write += secondsOf([&] { zam::profile::writeString(ini, "Audiometric", "Show Graph Lines", "True"); });
+        std::string text;
+        parse += secondsOf([&] {
+            text = readText(ini);
+            benchmark::DoNotOptimize(zam::profile::Document::parse(text));
+        });
+        write += secondsOf([&] {
+            if (!writePlainly(ini, text)) state.SkipWithError("the plain write failed");
+        });
         ++n;
     }
     unsetenv("ZAM_HOME");
@@ -71,8 +105,7 @@ void BM_SettingsStartUp(benchmark::State& state) {
     state.counters["parse_us"] = us(parse);
     state.counters["write_us"] = us(write);
     state.counters["later_per_parse"] = later / parse;
-    state.counters["first_per_parse"] = first / parse;
-    state.counters["first_per_write"] = first / write;
+    state.counters["first_per_parse_and_write"] = first / (parse + write);
     state.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(ini));
 }
 BENCHMARK(BM_SettingsStartUp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
