@@ -107,6 +107,15 @@ void captionedBox(ReportPage& page, const PageRect& box, const char* caption,
     }
 }
 
+// A heading in the size in force, made smaller, half a point at a time, only where it would
+// run past `room`: on A4 the square audiogram is wider and leaves the legend's caption column
+// too narrow for "Audiogram Legends: " in the size the tables left.
+void printFittedHeading(ReportPage& page, double x, double y, double room, const std::string& text) {
+    constexpr double kSmallest = 5;
+    while (page.textWidth(text) > room && page.font().size - 0.5 >= kSmallest) page.setFontSize(page.font().size - 0.5);
+    printAt(page, x, y, text, true);
+}
+
 const std::string& maskedSymbol(const host::SymbolPictures& p, int32_t ear, int16_t kind) {
     if (kind == audiogram::curve::AirHTL) return ear == 0 ? p.acMaskedRight : p.acMaskedLeft;
     return ear == 0 ? p.bcMaskedRight : p.bcMaskedLeft;
@@ -137,7 +146,7 @@ void PrnOnePageAudCurves(ReportPage& page) {
         for (int i = 1; i <= 6; ++i) page.line(g.x0, g.rowLine(i), g.xRight, g.rowLine(i));
 
         page.setFontBold(true);
-        printAt(page, g.x0, g.titleY, "Audiogram Legends: ", true);
+        printFittedHeading(page, g.x0, g.titleY, g.col0 - g.x0, "Audiogram Legends: ");
         page.setFontSize(8);
         const char* titles[] = {" RIGHT", "  Mask", " LEFT", "  Mask"};
         for (int j = 0; j < 4; ++j) printAt(page, g.col0 + 50.0 * j, g.titleY, titles[j], true);

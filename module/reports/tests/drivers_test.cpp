@@ -54,6 +54,30 @@ TEST_P(Drivers, GeometryAndBlocksInOrder) {
     EXPECT_NEAR(info.width, p.pdfW, 0.5);
     EXPECT_NEAR(info.height, p.pdfH, 0.5);
     test::keepScreenshot(pdf(1), p.code == 1 ? "report-onepage-letter" : "report-onepage-a4");
+    // The legend's heading row: "Audiogram Legends: " ends before " RIGHT" starts, on the
+    // page's record and on the printed page; Letter keeps the size the tables left.
+    const auto textOp = [&](const std::string& text) -> const PageOperation* {
+        for (const auto& op : reportContext().lastPage)
+            if (op.kind == PageOperation::Kind::Text && op.text == text) return &op;
+        return nullptr;
+    };
+    const PageOperation* heading = textOp("Audiogram Legends: ");
+    const PageOperation* right = textOp(" RIGHT");
+    ASSERT_TRUE(heading && right);
+    EXPECT_EQ(heading->y1, right->y1);
+    EXPECT_LE(heading->x2, right->x1);
+    EXPECT_GE(heading->font.size, 5);
+    if (p.code == 1) {
+        EXPECT_EQ(heading->font.size, 7);
+    }
+    const auto words = test::pdfWords(pdf(1));
+    const auto legends = std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == "Legends:"; });
+    ASSERT_NE(legends, words.end());
+    const auto rightWord = std::find_if(words.begin(), words.end(), [&](const auto& w) {
+        return w.text == "RIGHT" && std::abs(w.yMin - legends->yMin) < 1;
+    });
+    ASSERT_NE(rightWord, words.end());
+    EXPECT_LT(legends->xMax, rightWord->xMin);
 
     blockCallLog().calls.clear();
     ASSERT_TRUE(PrintSpeechAudiograms());
