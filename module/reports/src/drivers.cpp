@@ -145,6 +145,8 @@ bool PrnNumericDataReport() {
     return runDriver("PrnAudio1_Error: ", [] {
         ReportContext& c = reportContext();
         noahdata::SessionWindowData& window = windowData(c);
+        // The page prints no client: its file name is what ties it to one.
+        fillClientTexts(c.texts);
         ReportPage page = openPage("Numeric Data", c);
         keepRecord(page, c);
         portraitPage(page);

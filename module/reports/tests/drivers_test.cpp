@@ -4,6 +4,8 @@
 
 #include "reports/drivers.h"
 
+#include "ui/file_dialog.h"
+
 #include <QDate>
 #include <QLocale>
 
@@ -153,6 +155,33 @@ TEST_F(ClientTexts, FromTheCurrentClient) {
     const std::string text = test::pdfText(pdf());
     EXPECT_NE(text.find("Jörg O'Brien \"Jr\""), std::string::npos) << text;
     EXPECT_NE(text.find("CLIENT"), std::string::npos);
+}
+
+// On the PDF file output each report proposes "<client number> <report>.pdf", the numeric
+// report too, though its page prints no client; without a client, "<report>.pdf", whatever
+// number an earlier report left.
+TEST_F(ClientTexts, EachReportProposesItsFileName) {
+    print::installPrinters({print::makePdfFilePrinter()});
+    auto files = std::make_shared<ui::ScriptedFileDialog>(); // cancels each: nothing is written
+    const auto before = ui::setFileDialog(files);
+    const std::pair<bool (*)(), const char*> reports[] = {{printAUDIOOnePage, "General Audiometric Test"},
+                                                          {PrnAudGraph_1, "Audiograms"},
+                                                          {PrnNumericDataReport, "Numeric Data"},
+                                                          {PrintSpeechAudiograms, "Speech Audiograms"}};
+    for (const bool client : {true, false}) {
+        if (client) withClient("Ann", "Lee");
+        else host::noahSession.noahModuleServer = nullptr;
+        for (const auto& [print, report] : reports) {
+            reportContext().texts.reportClientNumber = "977";
+            files->requests.clear();
+            EXPECT_FALSE(print()) << report;
+            ASSERT_EQ(files->requests.size(), 1u) << report;
+            EXPECT_EQ(std::filesystem::path(files->requests[0].proposedName).filename(),
+                      (client ? "1234 " : "") + std::string(report) + ".pdf");
+        }
+    }
+    ui::setFileDialog(before);
+    EXPECT_TRUE(messages().empty());
 }
 
 } // namespace
