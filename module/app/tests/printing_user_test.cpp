@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 
 using namespace zam;
 namespace fs = std::filesystem;
@@ -48,6 +49,13 @@ using namespace zam::apptest;
 
 
 std::string pdfText(const fs::path& pdf) { return run("pdftotext -layout '" + pdf.string() + "' -"); }
+
+// The text printed after `label` on its line; empty when nothing follows it.
+std::string labelled(const std::string& text, const std::string& label) {
+    std::smatch m;
+    const std::regex after("(^|[ \\t])" + label + "[ \\t]*([^ \\t\\n]*)");
+    return std::regex_search(text, m, after) ? m[2].str() : std::string();
+}
 
 void resetProgramState() {
     host::noahSession = {};
@@ -87,6 +95,7 @@ protected:
     zam::testing::TempDir home, devices;
     int session = 0;
     std::shared_ptr<print::TestPrinter> printer;
+    std::string savedDate, savedTime;
     const std::string vostComBefore = link::vostComPath();
 };
 
@@ -126,6 +135,13 @@ TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
             ASSERT_EQ(printer->written().size(), 1u);
             EXPECT_NE(pdfText(printer->pathOf(1)).find("Speech Audiogram"), std::string::npos);
             trigger(w, "Save");
+            // Printed right after the save, the report carries the date stored with the test.
+            QTest::mouseClick(button, Qt::LeftButton);
+            ASSERT_EQ(printer->written().size(), 2u);
+            savedDate = labelled(pdfText(printer->pathOf(2)), "Date:");
+            savedTime = labelled(pdfText(printer->pathOf(2)), "Time:");
+            EXPECT_EQ(savedDate, runtime::formatDate(runtime::today(), host::generalDateFormat));
+            EXPECT_FALSE(savedTime.empty());
             ui.messages().answers = {ui::mb::No};
             w->close();
             ran = true;
@@ -157,13 +173,14 @@ TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
         EXPECT_EQ(form->StatusBar1Panel1->toolTip(), "the client line");
         QTest::mouseClick(form->CrLbl1[1], Qt::LeftButton);
         QTest::mouseClick(form->SSCommand3, Qt::LeftButton);
-        ASSERT_EQ(printer->written().size(), 2u);
-        const std::string text = pdfText(printer->pathOf(2));
+        ASSERT_EQ(printer->written().size(), 3u);
+        const std::string text = pdfText(printer->pathOf(3));
         EXPECT_NE(text.find("Hearing Evaluation Report"), std::string::npos) << text;
         EXPECT_NE(text.find("*90"), std::string::npos);
-        const std::string today = runtime::formatDate(runtime::today(), host::generalDateFormat);
-        EXPECT_NE(text.find("Evaluation Date: " + today), std::string::npos) << text;
-        EXPECT_EQ(run("pdfinfo '" + printer->pathOf(2) + "' | grep -c 'Page size: *612 x 792'"), "1\n");
+        // The reopened test's date and time, as the report printed after its save had them.
+        EXPECT_EQ(labelled(text, "Date:"), savedDate) << text;
+        EXPECT_EQ(labelled(text, "Time:"), savedTime) << text;
+        EXPECT_EQ(run("pdfinfo '" + printer->pathOf(3) + "' | grep -c 'Page size: *612 x 792'"), "1\n");
 
         // The quick print prints the stored choice in its order, one numbered PDF each.
         const char* section = "Audiometer Print Form Parameters";
@@ -173,10 +190,10 @@ TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
         QWidget* printButton = w->findChild<QToolBar*>("Toolbar1")->widgetForAction(w->findChild<QAction*>("print"));
         ASSERT_NE(printButton, nullptr);
         QTest::mouseClick(printButton, Qt::LeftButton);
-        ASSERT_EQ(printer->written().size(), 5u);
-        EXPECT_NE(pdfText(printer->pathOf(3)).find("Hearing Evaluation Report - Audiograms"), std::string::npos);
-        EXPECT_NE(pdfText(printer->pathOf(4)).find("(Audiometric Curve Data)"), std::string::npos);
-        EXPECT_NE(pdfText(printer->pathOf(5)).find("(Speech Audiograms)"), std::string::npos);
+        ASSERT_EQ(printer->written().size(), 6u);
+        EXPECT_NE(pdfText(printer->pathOf(4)).find("Hearing Evaluation Report - Audiograms"), std::string::npos);
+        EXPECT_NE(pdfText(printer->pathOf(5)).find("(Audiometric Curve Data)"), std::string::npos);
+        EXPECT_NE(pdfText(printer->pathOf(6)).find("(Speech Audiograms)"), std::string::npos);
 
         // The document's Printing opens the report settings window with no caller.
         QTimer::singleShot(0, [] {

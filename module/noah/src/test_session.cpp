@@ -262,9 +262,11 @@ bool TestSession::saveNewAudioSession() {
         const auto session = s.noahModuleServer->currentSession();
         if (!session) runtime::raise(runtime::err::ObjectNotSet, "Cannot find the current session object. ");
         session->actions()->add(action);
-        // Only a stored action makes the test an existing one.
+        // Only a stored action makes the test an existing one; a report printed now carries
+        // the date stored with it, as after the test is opened again.
         s.sessionMode = host::kExistingTest;
         s.currentAudiogramAction = action;
+        openedActionDate = dateOnly(toRunTimeDate(action->date()));
         setOpenedAudioMODULEObjects();
         tell("AUDIO session has been saved to NOAH Database.");
         return true;
@@ -344,6 +346,7 @@ bool TestSession::saveExistingAudioSession() {
         const bool converted = convertKorvaAUDtoNoahAUD(moduleAudioSession, noahAudioSession200, window_.realEar);
         if (converted && WRITEAud200_ToNOAH(noahAudioSession200, action, true, {})) {
             s.sessionMode = host::kExistingTest;
+            openedActionDate = dateOnly(toRunTimeDate(action->date()));
             tell("Current Audio session has been updated.");
             return true;
         }

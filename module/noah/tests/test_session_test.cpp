@@ -32,6 +32,8 @@ TEST_F(SessionTest, SavesFollowTheStateTable) {
     EXPECT_EQ(first.format, 200);
     ASSERT_TRUE(host::noahSession.currentAudiogramAction);
     EXPECT_EQ(host::noahSession.currentAudiogramAction->number(), 1);
+    // Its stored date is the open test's, as when it is opened again: the reports print it.
+    EXPECT_EQ(test.openedActionDate, runtime::DateTime{std::trunc(runtime::today().serial)});
 
     // Today's own action: saved over.
     grids.CrvGrid2.setTextMatrix(kRow1000, audiogram::earcol::AcHtl, "40");

@@ -29,7 +29,8 @@ public:
 
     // The module's session record between the window and the Noah records.
     TModuleAudioSession moduleAudioSession{};
-    // The date (no time of day) of the last action opened with success; the reports read it.
+    // The date (no time of day) of the last action opened or written with success; the
+    // reports read it.
     runtime::DateTime openedActionDate{};
 
     // A new test (sessionMode 1, no action, "save as new" disabled); with showLatest and a
