@@ -155,6 +155,18 @@ TEST_F(ClientTexts, FromTheCurrentClient) {
     const std::string text = test::pdfText(pdf());
     EXPECT_NE(text.find("Jörg O'Brien \"Jr\""), std::string::npos) << text;
     EXPECT_NE(text.find("CLIENT"), std::string::npos);
+    // The client's number right after "No:" on the audiograms and one-page reports' boxes.
+    ASSERT_TRUE(printAUDIOOnePage());
+    for (int n : {1, 2}) {
+        const auto words = test::pdfWords(pdf(n));
+        const auto no = std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == "No:"; });
+        ASSERT_NE(no, words.end()) << n;
+        const auto next = no + 1;
+        ASSERT_NE(next, words.end()) << n;
+        EXPECT_EQ(next->text, "1234") << n;
+        EXPECT_NEAR(next->yMax, no->yMax, 1) << n << ": on the same line";
+        EXPECT_GT(next->xMin, no->xMax) << n;
+    }
 }
 
 // On the PDF file output each report proposes "<client number> <report>.pdf", the numeric

@@ -107,13 +107,30 @@ TEST_F(NumericReportLog, CaptionsColouredAndEmptyGridsFramed) {
             captionColours.push_back(op.color);
     const QColor red(255, 0, 0), blue(0, 0, 255), black(0, 0, 0);
     EXPECT_EQ(captionColours, (std::vector<QColor>{red, blue, black, red, blue, black, red, blue, black}));
-    int frequencies = 0;
     for (const auto& op : ops) {
-        if (op.kind != PageOperation::Kind::Text) continue;
-        if (op.text == "50") EXPECT_EQ(op.color, black);
-        if (op.text == "125" || op.text == "16000") ++frequencies;
+        if (op.kind == PageOperation::Kind::Text && op.text == "50") {
+            EXPECT_EQ(op.color, black);
+        }
     }
-    EXPECT_EQ(frequencies, 4) << "125 and 16000 in both tables";
+    // Each table's frequency column, top to bottom: each frequency once, in its own row
+    // (rows 21 units high from the table's first row).
+    const std::vector<std::string> frequencies{"125",  "250",  "500",  "750",  "1000",  "1500", "2000",
+                                               "3000", "4000", "6000", "8000", "12000", "16000"};
+    struct Column {
+        const char* table;
+        double x, firstRow;
+    };
+    for (const Column& col : {Column{"curve data", 13 + 1.5 * 61, 150}, Column{"sound field", 13 + 89 / 2.0, 500}}) {
+        std::vector<std::pair<double, std::string>> printed;
+        for (const auto& op : ops)
+            if (op.kind == PageOperation::Kind::Text && op.x1 == col.x && op.y1 >= col.firstRow &&
+                op.y1 < col.firstRow + 13 * 21)
+                printed.emplace_back(op.y1, op.text);
+        std::sort(printed.begin(), printed.end());
+        std::vector<std::pair<double, std::string>> expected;
+        for (size_t k = 0; k < frequencies.size(); ++k) expected.emplace_back(col.firstRow + 21.0 * k + 5, frequencies[k]);
+        EXPECT_EQ(printed, expected) << col.table;
+    }
 }
 
 // The evaluation date and time: a new test prints now; an opened test its action's date when
