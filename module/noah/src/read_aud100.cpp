@@ -72,7 +72,6 @@ bool READAud100_fromNOAH(TAudioSession100& session, const std::shared_ptr<noah::
     privateDataFound = false;
     TraceLog log(traceLogPath());
     try {
-        log.removeOld();
         log.line("Initializing READAud100_fromNOAH");
         log.line("Initializing parameter validation");
         const noah::ByteArray pArray = detail::validateAction(act, 100, log);

@@ -137,7 +137,6 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
     bool result = false;
     TraceLog log(traceLogPath());
     try {
-        log.removeOld();
         log.line("Initializing READAud200_fromNOAH");
         log.line("Initializing parameter validation");
         const noah::ByteArray pArray = detail::validateAction(Act, 200, log);

@@ -78,18 +78,10 @@ bool getLatestAudiogramInAUDNoConvert(std::shared_ptr<noah::Action>& action, boo
             list->filter()->clear();
             list->filter()->dataTypes()->add(audiogram100);
             list->filter()->dataTypes()->add(audiogram200);
-            // Newest first by position; the walk keeps the action it finds.
-            std::shared_ptr<noah::Action> found;
-            for (std::int32_t i = list->count(); i >= 1 && !found; --i) {
-                const auto actions = list->item(i)->actions();
-                for (std::int32_t j = actions->count(); j >= 1; --j) {
-                    auto a = actions->item(j);
-                    if (codeOf(a) == 1) {
-                        found = std::move(a);
-                        break;
-                    }
-                }
-            }
+            // The walk newest first by position, sessions from the last of the filtered list
+            // down and in each its actions from the last down, stops at the first action of
+            // code 1: the list's latest action of that code, which the store finds in one query.
+            const std::shared_ptr<noah::Action> found = list->latestAction(1);
             if (found) {
                 const std::int16_t format = found->DataType()->Format();
                 if (format == 200 || format == 100) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zam::noahdata {
@@ -42,8 +43,28 @@ void TraceLog::grow(std::size_t n) {
     capacity_ = capacity;
 }
 
+namespace {
+
+// The log file itself, opened for writing over: a regular file of one name only. A link, a
+// file of several names or one that cannot be written is not written through; it is
+// replaced by a new file of its own.
+int openForRewrite(const std::filesystem::path& path, struct stat& was) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::fstat(fd, &was) == 0 && S_ISREG(was.st_mode) && was.st_nlink == 1) return fd;
+    if (fd >= 0) ::close(fd);
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    was.st_size = 0;
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+} // namespace
+
 void TraceLog::write() const {
-    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written over in place and cut to its new length: the old log's blocks serve the new
+    // one, where removing the file and making it again frees and allocates them each read.
+    struct stat was {};
+    const int fd = openForRewrite(path_, was);
     if (fd < 0) return;
     std::size_t done = 0;
     while (done < size_) {
@@ -52,6 +73,8 @@ void TraceLog::write() const {
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
+    // Nothing of the old log stays behind what was written, also when the write stopped short.
+    if (static_cast<std::size_t>(was.st_size) > done) (void)::ftruncate(fd, static_cast<off_t>(done));
     ::close(fd);
 }
 

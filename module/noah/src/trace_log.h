@@ -19,12 +19,6 @@ public:
     TraceLog(const TraceLog&) = delete;
     TraceLog& operator=(const TraceLog&) = delete;
 
-    // The previous read's log goes first, whether or not this one gets written.
-    void removeOld() const {
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
-
     void line(std::string_view text) {
         char* at = room(text.size() + 2);
         copy(at, text);
@@ -47,6 +41,7 @@ public:
         size_ += static_cast<std::size_t>(at - start);
     }
 
+    // The file then holds this log alone, whatever it held before.
     void write() const;
     const std::filesystem::path& path() const { return path_; }
 

@@ -5,11 +5,15 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
+
 namespace zam::noahdata {
 namespace {
 
 using testing::NoahReaderTest;
 using testing::numberedWords;
+using testing::readLines;
 using testing::toBytes;
 
 noah::ByteArray public200(std::size_t bytes = kPublicBytes200) {
@@ -385,6 +389,45 @@ TEST_P(UnwritableLog, DoesNotFailTheRead) {
 
 INSTANTIATE_TEST_SUITE_P(Formats, UnwritableLog, ::testing::Values(200, 100),
                          [](const auto& info) { return "Format" + std::to_string(info.param); });
+
+// The log is written over in place; whatever else stands at its name is replaced by a log of
+// its own, never written through, and never waited on.
+struct AtTheLogsName {
+    const char* name;
+    std::function<void(const std::filesystem::path& log, const std::filesystem::path& other)> make;
+};
+
+void PrintTo(const AtTheLogsName& c, std::ostream* os) { *os << c.name; }
+
+class LogsName : public BothReaders, public ::testing::WithParamInterface<AtTheLogsName> {};
+
+TEST_P(LogsName, IsReplacedByTheLogAlone) {
+    const auto log = dir / "KorvaNoah.Log", other = dir / "other.txt";
+    std::ofstream(other) << "kept";
+    GetParam().make(log, other);
+    ASSERT_TRUE(read(200, 2 * wordsOf(200)).ok);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
+    EXPECT_EQ(std::filesystem::hard_link_count(log), 1u);
+    const auto lines = this->log();
+    ASSERT_EQ(lines.size(), 3640u);
+    EXPECT_EQ(lines.back(), "READAud200_fromNOAH: normal end of job");
+    EXPECT_EQ(readLines(other), std::vector<std::string>{"kept<no CR LF>"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, LogsName,
+    ::testing::Values(
+        AtTheLogsName{"ALinkToAnotherFile",
+                      [](const auto& log, const auto& other) { std::filesystem::create_symlink(other, log); }},
+        AtTheLogsName{"ASecondNameOfAnotherFile",
+                      [](const auto& log, const auto& other) { std::filesystem::create_hard_link(other, log); }},
+        AtTheLogsName{"AReadOnlyLog",
+                      [](const auto& log, const auto&) {
+                          std::ofstream(log) << std::string(100000, 'x');
+                          ::chmod(log.c_str(), 0444);
+                      }},
+        AtTheLogsName{"APipe", [](const auto& log, const auto&) { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace zam::noahdata

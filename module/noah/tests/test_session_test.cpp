@@ -295,6 +295,92 @@ TEST_F(SessionTest, TheLatestAudiogramIsFoundByWhatTheWalkKept) {
     EXPECT_TRUE(isAud100);
 }
 
+// ---- Which action is the latest: the last audiogram action (code 1) of the last session that
+// holds one of format 100 or 200, by position, whatever the dates, the creators and the other
+// clients' tests; a latest one of another format finds nothing.
+
+struct Kept {
+    std::optional<std::int16_t> code;  // none: no data type
+    std::int16_t format = 0;
+    std::int32_t creator = SessionTest::kModule;
+    int daysAgo = 0;
+};
+Kept aud(std::int16_t format, int daysAgo = 0, std::int32_t creator = SessionTest::kModule) {
+    return {1, format, creator, daysAgo};
+}
+Kept typed(std::int16_t code, std::int16_t format = 1) { return {code, format}; }
+const Kept kUntyped{};
+
+struct LatestCase {
+    const char* name;
+    std::vector<std::vector<Kept>> sessions;  // the client's, in order; numbered from 1
+    std::optional<std::string> found;         // "<session>.<action>" of the action found
+    bool isAud100 = false;
+};
+
+void PrintTo(const LatestCase& c, std::ostream* os) { *os << c.name; }
+
+class LatestAudiogram : public SessionTest, public ::testing::WithParamInterface<LatestCase> {
+protected:
+    static noah::ActionRecord record(const Kept& k, std::string description) {
+        noah::ActionRecord r;
+        r.code = k.code;
+        r.format = k.format;
+        r.creator = k.creator;
+        r.date = r.secondDate = todayAsActionDate() - std::chrono::days(k.daysAgo);
+        r.publicData = noah::ByteArray{1, 2};
+        r.description = std::move(description);
+        return r;
+    }
+};
+
+TEST_P(LatestAudiogram, IsWhatTheWalkFindsFirst) {
+    const LatestCase& c = GetParam();
+    auto& store = server->store();
+    if (c.sessions.empty()) store.removeSession(kClient, sessionNumber);
+    for (std::size_t i = 0; i < c.sessions.size(); ++i) {
+        const std::int32_t s = i == 0 ? sessionNumber : store.createSession(kClient, {});
+        for (std::size_t j = 0; j < c.sessions[i].size(); ++j)
+            store.storeAction(kClient, s, record(c.sessions[i][j], std::to_string(i + 1) + "." + std::to_string(j + 1)));
+    }
+    // Another client's tests, newer than all of these and stored after them.
+    store.createClient({kClient + 1, "Bo", "Ek", {}});
+    for (std::int16_t format : {100, 200})
+        store.storeAction(kClient + 1, store.createSession(kClient + 1, {}), record(aud(format, -1), "another client"));
+
+    std::shared_ptr<noah::Action> found;
+    bool isAud100 = c.found ? !c.isAud100 : true;
+    const int depth = host::PointerDepth();
+    ASSERT_EQ(getLatestAudiogramInAUDNoConvert(found, isAud100), c.found.has_value());
+    EXPECT_EQ(host::PointerDepth(), depth);
+    EXPECT_EQ(server->currentClient()->sessions()->count(), static_cast<std::int32_t>(c.sessions.size()));
+    EXPECT_TRUE(ui.messages().shown.empty());
+    if (!c.found) {
+        EXPECT_FALSE(found);
+        EXPECT_TRUE(isAud100);
+        return;
+    }
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->description(), *c.found);
+    EXPECT_EQ(isAud100, c.isAud100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, LatestAudiogram,
+    ::testing::Values(
+        LatestCase{"TheHigherPositionWinsOverANewerDate", {{aud(200)}, {aud(200, 0), aud(200, 30)}}, "2.2"},
+        LatestCase{"EqualDatesGoByPosition", {{aud(200, 3), aud(100, 3)}}, "1.2", true},
+        LatestCase{"ALastSessionWithoutAudiogramsPassesOn", {{aud(200), aud(200)}, {typed(5)}}, "1.2"},
+        LatestCase{"OtherCodesAndUntypedActionsAfterItAreSkipped",
+                   {{aud(100), typed(2, 200), typed(5), kUntyped}}, "1.1", true},
+        LatestCase{"AnotherModulesAudiogramCounts", {{aud(200)}, {aud(100, 0, 3001)}}, "2.1", true},
+        LatestCase{"AnotherFormatLastInItsSessionFindsNothing", {{aud(200)}, {aud(200), aud(300)}}, std::nullopt},
+        LatestCase{"ASessionWithAnotherFormatOnlyIsNotListed", {{aud(200)}, {aud(300)}}, "1.1"},
+        LatestCase{"EmptySessionsAfterTheLatest", {{aud(100)}, {}, {}}, "1.1", true},
+        LatestCase{"NoAudiogram", {{typed(5)}, {}}, std::nullopt},
+        LatestCase{"NoSession", {}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace zam::noahdata::testing
 

@@ -4,8 +4,9 @@
 #include "rows.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 namespace zam::noah {
@@ -24,7 +25,30 @@ struct Core {
     std::unordered_map<std::int64_t, std::vector<std::weak_ptr<Action>>> liveActions;
     // The session-list filter of each client: (code, format) pairs.
     std::unordered_map<std::int64_t, std::vector<std::pair<std::int16_t, std::int16_t>>> filters;
-    std::uint64_t filterGeneration = 0;  // counts the filters' changes
+    // The last session list read: whose, at which state of the store, by which data types.
+    struct Walk {
+        std::int64_t client = 0;
+        std::pair<std::int64_t, std::int64_t> storeStamp{-1, -1};
+        std::vector<std::uint32_t> dataTypes;
+        std::vector<Sessions::Listed> rows;
+    };
+    std::optional<Walk> walk;
+
+    // A (code, format) pair as one number, each half as its 16 bits.
+    static std::uint32_t typeKey(std::int64_t code, std::int64_t format) {
+        return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(code)) << 16) |
+               static_cast<std::uint16_t>(format);
+    }
+    // The data types a client's list is filtered by, each once, in key order: the same set
+    // added again, in whatever order, is the same filter.
+    std::vector<std::uint32_t> filterKeys(std::int64_t client) const {
+        std::vector<std::uint32_t> keys;
+        if (auto f = filters.find(client); f != filters.end())
+            for (const auto& [code, format] : f->second) keys.push_back(typeKey(code, format));
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
+    }
 
     void track(std::int64_t row, const std::shared_ptr<Action>& action) {
         auto& list = liveActions[row];
@@ -365,13 +389,9 @@ std::int32_t SessionInfo::property(std::string_view name) const {
 void DataTypeList::add(const std::shared_ptr<noah::DataType>& dataType) {
     if (!dataType) throw Error("No data type to add");
     core_->filters[clientRow_].emplace_back(dataType->code(), dataType->Format());
-    ++core_->filterGeneration;
 }
 
-void Filter::clear() {
-    core_->filters.erase(clientRow_);
-    ++core_->filterGeneration;
-}
+void Filter::clear() { core_->filters.erase(clientRow_); }
 
 std::shared_ptr<DataTypeList> Filter::dataTypes() const {
     auto list = std::make_shared<DataTypeList>();
@@ -381,37 +401,94 @@ std::shared_ptr<DataTypeList> Filter::dataTypes() const {
 }
 
 const std::vector<Sessions::Listed>& Sessions::rows() const {
-    auto& db = core_->store.database();
-    const auto stamp = db.changeStamp();
-    if (walk_ && walk_->storeStamp == stamp && walk_->filterGeneration == core_->filterGeneration) return walk_->rows;
-    Walk walk{stamp, core_->filterGeneration, {}};
-    auto f = core_->filters.find(clientRow_);
-    if (f == core_->filters.end() || f->second.empty()) {
-        auto st = db.prepare("SELECT id, number FROM sessions WHERE client_id = ? ORDER BY number");
-        st.bind(1, clientRow_);
-        while (st.step()) walk.rows.push_back({st.integer(0), static_cast<std::int32_t>(st.integer(1))});
-    } else {
-        const auto key = [](std::int64_t code, std::int64_t format) {
-            return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(code)) << 16) |
-                   static_cast<std::uint16_t>(format);
-        };
-        std::unordered_set<std::uint32_t> wanted;
-        for (const auto& [code, format] : f->second) wanted.insert(key(code, format));
-        // Each session with the data types of its actions, in position order.
-        auto st = db.prepare(
-            "SELECT s.id, s.number, a.code, a.format FROM sessions s"
-            " JOIN actions a ON a.session_id = s.id AND a.code IS NOT NULL"
-            " WHERE s.client_id = ? ORDER BY s.number");
-        st.bind(1, clientRow_);
-        while (st.step()) {
-            const std::int64_t row = st.integer(0);
-            if (!walk.rows.empty() && walk.rows.back().row == row) continue;
-            if (wanted.count(key(st.integer(2), st.integer(3))))
-                walk.rows.push_back({row, static_cast<std::int32_t>(st.integer(1))});
+    auto& core = *core_;
+    auto& db = core.store.database();
+    std::vector<std::uint32_t> wanted = core.filterKeys(clientRow_);
+    core.store.read([&] {
+        const auto stamp = db.changeStamp();
+        if (core.walk && core.walk->client == clientRow_ && core.walk->storeStamp == stamp &&
+            core.walk->dataTypes == wanted)
+            return;
+        core.walk.reset();
+        detail::Core::Walk walk{clientRow_, stamp, std::move(wanted), {}};
+        if (walk.dataTypes.empty()) {
+            auto st = db.prepare("SELECT id, number FROM sessions WHERE client_id = ? ORDER BY number");
+            st.bind(1, clientRow_);
+            while (st.step()) walk.rows.push_back({st.integer(0), static_cast<std::int32_t>(st.integer(1))});
+        } else {
+            // Each session with the data types of its actions, in position order.
+            auto st = db.prepare(
+                "SELECT s.id, s.number, a.code, a.format FROM sessions s"
+                " JOIN actions a ON a.session_id = s.id AND a.code IS NOT NULL"
+                " WHERE s.client_id = ? ORDER BY s.number");
+            st.bind(1, clientRow_);
+            while (st.step()) {
+                const std::int64_t row = st.integer(0);
+                if (!walk.rows.empty() && walk.rows.back().row == row) continue;
+                if (std::binary_search(walk.dataTypes.begin(), walk.dataTypes.end(),
+                                       detail::Core::typeKey(st.integer(2), st.integer(3))))
+                    walk.rows.push_back({row, static_cast<std::int32_t>(st.integer(1))});
+            }
         }
+        core.walk = std::move(walk);
+    });
+    return core.walk->rows;
+}
+
+namespace {
+
+// The action columns of actionFromRow as columns of `a`, then the row's id and session.
+std::string qualifiedActionColumns() {
+    std::string out;
+    std::string_view rest = detail::kActionColumnList;
+    while (!rest.empty()) {
+        const auto comma = rest.find(',');
+        std::string_view name = rest.substr(0, comma);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        out += "a.";
+        out += name;
+        out += ", ";
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
-    walk_ = std::move(walk);
-    return walk_->rows;
+    return out + "a.id, a.session_id";
+}
+
+// The newest session first by position, stopping at the first that holds an action of the
+// code (and, filtered, one of the filter's data types, given as a JSON array of type keys):
+// the sessions' (client, number) index read backwards, each session's actions probed
+// through the data-type index; then that session's last action of the code.
+const std::string& latestActionQuery(bool filtered) {
+    static const std::string columns = qualifiedActionColumns();
+    static const std::string holdsCode =
+        "EXISTS (SELECT 1 FROM actions c WHERE c.session_id = s.id AND c.code = ?2)";
+    static const std::string holdsType =
+        " AND EXISTS (SELECT 1 FROM actions t WHERE t.session_id = s.id AND t.code IS NOT NULL"
+        " AND (((t.code & 65535) << 16) | (t.format & 65535)) IN (SELECT value FROM json_each(?3)))";
+    auto text = [&](bool withTypes) {
+        return "SELECT " + columns + " FROM actions a WHERE a.code = ?2 AND a.session_id ="
+               " (SELECT s.id FROM sessions s WHERE s.client_id = ?1 AND " + holdsCode +
+               (withTypes ? holdsType : std::string()) +
+               " ORDER BY s.number DESC LIMIT 1)"
+               " ORDER BY a.number DESC LIMIT 1";
+    };
+    static const std::string plain = text(false), withTypes = text(true);
+    return filtered ? withTypes : plain;
+}
+
+} // namespace
+
+std::shared_ptr<Action> Sessions::latestAction(std::int16_t code) const {
+    const std::vector<std::uint32_t> wanted = core_->filterKeys(clientRow_);
+    auto st = core_->store.database().prepare(latestActionQuery(!wanted.empty()));
+    st.bind(1, clientRow_).bind(2, code);
+    if (!wanted.empty()) {
+        std::string keys = "[";
+        for (std::uint32_t k : wanted) keys += std::to_string(k) + ",";
+        keys.back() = ']';
+        st.bind(3, std::string_view(keys));
+    }
+    if (!st.step()) return nullptr;
+    return core_->actionFrom(st, core_);
 }
 
 std::int32_t Sessions::count() const { return static_cast<std::int32_t>(rows().size()); }

@@ -153,6 +153,7 @@ void Store::createSchema() {
 
 void Store::transaction(const std::function<void()>& fn) {
     if (depth_ > 0) {
+        if (reading_) throw Error("The Noah store cannot be written while it is being read");
         fn();
         return;
     }
@@ -165,6 +166,36 @@ void Store::transaction(const std::function<void()>& fn) {
     } catch (...) {
         depth_ = 0;
         db_->exec("ROLLBACK");
+        throw;
+    }
+}
+
+void Store::read(const std::function<void()>& fn) {
+    if (depth_ > 0) {
+        fn();
+        return;
+    }
+    db_->prepare("BEGIN").run();
+    ++depth_;
+    reading_ = true;
+    try {
+        fn();
+    } catch (...) {
+        depth_ = 0;
+        reading_ = false;
+        db_->exec("ROLLBACK");
+        throw;
+    }
+    depth_ = 0;
+    reading_ = false;
+    try {
+        db_->prepare("COMMIT").run();
+    } catch (...) {
+        // A read that cannot end normally still gives the file back.
+        try {
+            db_->exec("ROLLBACK");
+        } catch (...) {
+        }
         throw;
     }
 }

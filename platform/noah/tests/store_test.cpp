@@ -203,9 +203,76 @@ TEST_F(NoahStore, AFilteredListInHandFollowsEveryWriteToTheStore) {
     EXPECT_EQ(sessions->item(1)->number(), plain);
     EXPECT_THROW(sessions->item(3), noah::Error);
 
+    // The filter set again to what it holds, in another order, is the same filter; the list
+    // still follows the store.
+    sessions->filter()->clear();
+    sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(1, 100));
+    sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(1, 200));
+    ASSERT_EQ(sessions->count(), 2);
+    sessions->filter()->clear();
+    sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(1, 200));
+    sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(1, 100));
+    {
+        noah::Store tool(config().databasePath, noah::Store::Open::ExistingOnly);
+        tool.storeAction(kClient, tool.createSession(kClient, {}), audiogram(100, 10));
+    }
+    EXPECT_EQ(server->currentClient()->sessions()->count(), 3);
+
     // And the filter's own change.
     sessions->filter()->clear();
-    EXPECT_EQ(sessions->count(), 2);
+    EXPECT_EQ(sessions->count(), 3);
+}
+
+// The latest action of a code is what the walk from the last session down and from each
+// session's last action down finds first, for every filter, also one the code is not in;
+// another client's newer actions are never it.
+TEST_F(NoahStore, TheLatestActionIsWhatTheWalkFindsFirst) {
+    auto typed = [](std::optional<std::int16_t> code, std::int16_t format) {
+        ActionRecord r = audiogram(format, 4);
+        r.code = code;
+        return r;
+    };
+    newSessionWith({typed(1, 200), typed(2, 1), typed(1, 100)});
+    newSessionWith({typed(2, 1), typed(-3, -4)});
+    newSessionWith({typed(1, 300), typed(std::nullopt, 0)});
+    newSessionWith({});
+    store().createClient({kClient + 1, "Bo", "Ek", {}});
+    for (std::int16_t code : {1, 2, -3}) {
+        const auto s = store().createSession(kClient + 1, {});
+        store().storeAction(kClient + 1, s, typed(code, 200));
+    }
+
+    using Types = std::vector<std::pair<std::int16_t, std::int16_t>>;
+    auto where = [](const std::shared_ptr<noah::Action>& a) {
+        return a ? std::to_string(a->session()->number()) + "." + std::to_string(a->number()) : std::string("none");
+    };
+    const auto sessions = server->currentClient()->sessions();
+    for (const Types& types : {Types{}, Types{{1, 200}}, Types{{1, 100}, {1, 200}}, Types{{2, 1}}, Types{{1, 300}},
+                               Types{{-3, -4}}, Types{{7, 7}}}) {
+        sessions->filter()->clear();
+        for (const auto& [code, format] : types)
+            sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(code, format));
+        for (std::int16_t code : {1, 2, -3, 0, 5}) {
+            std::shared_ptr<noah::Action> walked;
+            for (std::int32_t i = sessions->count(); i >= 1 && !walked; --i) {
+                const auto actions = sessions->item(i)->actions();
+                for (std::int32_t j = actions->count(); j >= 1 && !walked; --j) {
+                    const auto a = actions->item(j);
+                    if (a->DataType() && a->DataType()->code() == code) walked = a;
+                }
+            }
+            SCOPED_TRACE(::testing::Message() << types.size() << " types, first " << (types.empty() ? 0 : types[0].first)
+                                              << ", code " << code);
+            EXPECT_EQ(where(sessions->latestAction(code)), where(walked));
+        }
+    }
+    sessions->filter()->clear();
+
+    // Each client's list is its own, walked in turn.
+    EXPECT_EQ(sessions->count(), 4);
+    store().select({kClient + 1, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(server->currentClient()->sessions()->count(), 3);
+    EXPECT_EQ(sessions->count(), 4);
 }
 
 TEST_F(NoahStore, ActionRemovedIsRaisedAndTheRemovedNumberReadsZero) {

@@ -192,24 +192,24 @@ public:
     std::int32_t count() const;
     std::shared_ptr<Session> item(std::int32_t n) const;
     std::shared_ptr<noah::Filter> filter() const;
+    // What the walk from the last position down finds first: the last action of data type
+    // `code` (by position) in the last session of the list that holds one; none when no
+    // session of the list does. One indexed query, however many sessions the client has.
+    std::shared_ptr<Action> latestAction(std::int16_t code) const;
 
 private:
     friend class Client;
+    friend struct detail::Core;
     struct Listed {
         std::int64_t row = 0;
         std::int32_t number = 0;
     };
-    // The sessions in position order. A walk (count, then item by item) reads the
-    // store once: the list is kept while neither the store nor the filter changed.
+    // The sessions in position order. A walk (count, then item by item) reads the store
+    // once: the list is kept while neither the store nor the filter's data types changed,
+    // also across the client's session lists (a filter set again to what it held keeps it).
     const std::vector<Listed>& rows() const;
     std::shared_ptr<detail::Core> core_;
     std::int64_t clientRow_ = 0;
-    struct Walk {
-        std::pair<std::int64_t, std::int64_t> storeStamp{-1, -1};
-        std::uint64_t filterGeneration = 0;
-        std::vector<Listed> rows;
-    };
-    mutable std::optional<Walk> walk_;
 };
 
 class Client {

@@ -112,6 +112,9 @@ public:
 
     // Runs fn inside one transaction: all of it is stored, or nothing.
     void transaction(const std::function<void()>& fn);
+    // Runs fn's statements, which only read, inside one read transaction: they see one state
+    // of the file and take its lock once. Inside a transaction, fn runs in it.
+    void read(const std::function<void()>& fn);
     detail::Database& database() { return *db_; }
 
     // Row ids, for the object model.
@@ -124,6 +127,7 @@ private:
     void addTypeIndex();
     std::unique_ptr<detail::Database> db_;
     int depth_ = 0;
+    bool reading_ = false;  // the open transaction is read()'s
     bool created_ = false;
 };
 
