@@ -104,7 +104,6 @@ struct Rig {
         w = std::make_unique<zam::window::frmvelaud>(seams.seams());
         w->Form_Load();
         w->Timer1.stop();
-        w->commands().screenOverride = QSize(2560, 1440);
         w->show();
         w->selectTab(0);
         w->updateCurrentEarLabels(0);

@@ -69,7 +69,6 @@ struct Module {
         w = std::make_unique<zam::window::frmvelaud>(seams.seams());
         w->Form_Load();
         w->Timer1.stop();
-        w->commands().screenOverride = QSize(2560, 1440);
         w->grids().CrvGrid2.setTextMatrix(2, 1, "20");
         w->grids().CrvGrid2.setTextMatrix(4, 1, "35");
         w->grids().CrvGrid1.setTextMatrix(4, 1, "30");

@@ -404,14 +404,18 @@ void MainCommands::buildScrollPanels() {
     }
     tabs->setCurrentIndex(current);
     shownTab_ = tabs->currentIndex();
-    // A frame outside any parent layout lays out its content again when its page shows.
+    // A frame outside any parent layout lays out its content again when its page shows, and
+    // the page's bars follow what its controls need now.
     connect(tabs, &QTabWidget::currentChanged, this, [this](int tab) {
         if (tab < 0 || tab >= kViewCount || !TabFrame1[size_t(tab)]) return;
         if (QLayout* l = TabFrame1[size_t(tab)]->layout()) {
             l->invalidate();
             l->activate();
         }
+        guarded("arrangeWindowLayout", [&] { arrangeWindowLayout(); });
     });
+    if (w_.audioStatusLbl) w_.audioStatusLbl->installEventFilter(this);
+    tabs->installEventFilter(this);
 }
 
 void MainCommands::placeTitleLabels() {
@@ -434,39 +438,51 @@ LayoutDesign MainCommands::design() const {
         if (FlatScrollBarH[size_t(i)])
             d.hBarHeight[size_t(i)] = int32_t(twips(FlatScrollBarH[size_t(i)]->sizeHint().height()));
     }
-    if (w_.StatusBar1) d.statusBarHeight = int32_t(twips(w_.StatusBar1->sizeHint().height()));
     return d;
 }
 
 WindowMeasures MainCommands::measures() const {
     WindowMeasures m;
-    // The window's own rows above and below the tab control (menu, toolbar, title frame, status
-    // line) are not the design's: the measures are the room the tab control really has, given
-    // as the design's window of that room (tab control at its design top, status bar below).
-    const QPoint tabAt = w_.SSTab1->mapTo(&w_, QPoint(0, 0));
+    m.outerWidth = int32_t(twips(w_.width()));
+    m.innerWidth = w_.isMinimized() ? 0 : int32_t(twips(w_.width()));
+    m.innerHeight = w_.isMinimized() ? 0 : int32_t(twips(w_.height()));
+    // The tab control keeps its design size: what of its pages the window shows ends at the
+    // status line (or the status bar) and at the window's right edge.
     int bottom = w_.height();
-    if (w_.audioStatusLbl && w_.audioStatusLbl->isVisible()) bottom = w_.audioStatusLbl->mapTo(&w_, QPoint(0, 0)).y();
-    else if (w_.StatusBar1 && w_.StatusBar1->isVisible()) bottom = w_.StatusBar1->mapTo(&w_, QPoint(0, 0)).y();
-    const LayoutDesign d = design();
-    const int32_t roomHeight = int32_t(twips(std::max(0, bottom - tabAt.y())));
-    const int32_t roomWidth = int32_t(twips(std::max(0, w_.width() - tabAt.x())));
-    m.outerHeight = roomHeight + d.tab.top + 60;
-    m.outerWidth = roomWidth + d.tab.left;
-    m.innerWidth = w_.isMinimized() ? 0 : roomWidth + d.tab.left;
-    m.innerHeight = w_.isMinimized() ? 0 : roomHeight + d.tab.top + d.statusBarHeight;
-    QSize screen = screenOverride ? *screenOverride : (w_.screen() ? w_.screen()->size() : QSize(1920, 1080));
-    m.screenWidth = int32_t(twips(screen.width()));
-    m.screenHeight = int32_t(twips(screen.height()));
+    if (w_.audioStatusLbl && w_.audioStatusLbl->isVisibleTo(&w_)) bottom = w_.audioStatusLbl->mapTo(&w_, QPoint(0, 0)).y();
+    else if (w_.StatusBar1 && w_.StatusBar1->isVisibleTo(&w_)) bottom = w_.StatusBar1->mapTo(&w_, QPoint(0, 0)).y();
+    for (int i = 0; i < kViewCount && i < w_.SSTab1->count(); ++i) {
+        const QWidget* panel = scrollPanel[size_t(i)];
+        const QWidget* page = w_.SSTab1->widget(i);
+        const QWidget* frame = TabFrame1[size_t(i)];
+        if (!panel || !page || !frame) continue;
+        const QPoint corner = panel->mapTo(&w_, QPoint(0, 0));
+        const QPoint pageEnd = page->mapTo(&w_, QPoint(page->width(), page->height()));
+        ViewRoom& room = m.views[size_t(i)];
+        room.width = int32_t(twips(std::max(0, std::min(pageEnd.x(), w_.width()) - corner.x())));
+        room.height = int32_t(twips(std::max(0, std::min(pageEnd.y(), bottom) - corner.y())));
+        // The controls as placed, not the frame's design size: a view whose controls end
+        // above the status line needs no bar.
+        const QRect controls = frame->childrenRect();
+        if (controls.isEmpty()) continue;
+        room.contentWidth = int32_t(twips(frame->x() + controls.x() + controls.width()));
+        room.contentHeight = int32_t(twips(frame->y() + controls.y() + controls.height()));
+    }
     return m;
 }
 
 void MainCommands::arrangeWindowLayout() {
     if (!scrollPanel[0]) return;
     placeTitleLabels();
-    const int shown = w_.SSTab1->currentIndex();
-    if (shown >= 0 && shown < kViewCount)
-        if (QLayout* l = TabFrame1[size_t(shown)]->layout()) l->activate();
-    const LayoutResult r = window::arrangeWindowLayout(design(), measures());
+    // Every view at rest and laid out before its controls are measured (a bar put back to its
+    // minimum moves its content back to the start).
+    for (int i = 0; i < kViewCount; ++i) {
+        if (QLayout* l = TabFrame1[size_t(i)]->layout()) l->activate();
+        for (QScrollBar* b : {FlatScrollBarH[size_t(i)], FlatScrollBarV[size_t(i)]}) b->setValue(b->minimum());
+    }
+    const WindowMeasures m = measures();
+    rooms_ = m.views;
+    const LayoutResult r = window::arrangeWindowLayout(design(), m);
     if (SSFrame11) SSFrame11->setMinimumWidth(0);
     if (r.minimized) return;
     for (int i = 0; i < kViewCount; ++i) {
@@ -475,30 +491,28 @@ void MainCommands::arrangeWindowLayout() {
         panel->resize(px(v.panel.width), px(v.panel.height));
         QScrollBar* h = FlatScrollBarH[size_t(i)];
         QScrollBar* vb = FlatScrollBarV[size_t(i)];
-        if (!r.scrolling) continue;
-        const int top = panel->y();
-        h->show();
-        h->setValue(h->minimum());
-        h->setGeometry(panel->x(), top + panel->height(), panel->width(), px(v.hBar.height));
-        vb->show();
-        vb->setValue(vb->minimum());
-        vb->setGeometry(panel->x() + panel->width(), top, px(v.vBar.width), panel->height());
-    }
-    if (!r.scrolling) {
-        for (QScrollBar* b : FlatScrollBarV) b->hide();
-        for (QScrollBar* b : FlatScrollBarH) b->hide();
+        h->setGeometry(panel->x(), panel->y() + panel->height(), panel->width(), px(v.hBar.height));
+        vb->setGeometry(panel->x() + panel->width(), panel->y(), px(v.vBar.width), panel->height());
+        h->setVisible(v.hBarShown);
+        vb->setVisible(v.vBarShown);
     }
 }
 
+// The content as last measured, one pixel more: a control at its far edge comes whole into sight
+// at the bar's last value, whatever the pixels' rounding.
 void MainCommands::FlatScrollBarH_Change(int32_t index) {
     QWidget* frame = TabFrame1[size_t(index)];
-    const int32_t left = contentLeftFor(int32_t(twips(scrollPanel[size_t(index)]->width())), FlatScrollBarH[size_t(index)]->value());
+    const int32_t content = rooms_[size_t(index)].contentWidth + int32_t(twips(1));
+    const int32_t left =
+        contentLeftFor(int32_t(twips(scrollPanel[size_t(index)]->width())), FlatScrollBarH[size_t(index)]->value(), content);
     frame->move(px(left), frame->y());
 }
 
 void MainCommands::FlatScrollBarV_Change(int32_t index) {
     QWidget* frame = TabFrame1[size_t(index)];
-    const int32_t top = contentTopFor(int32_t(twips(scrollPanel[size_t(index)]->height())), FlatScrollBarV[size_t(index)]->value());
+    const int32_t content = rooms_[size_t(index)].contentHeight + int32_t(twips(1));
+    const int32_t top =
+        contentTopFor(int32_t(twips(scrollPanel[size_t(index)]->height())), FlatScrollBarV[size_t(index)]->value(), content);
     frame->move(frame->x(), px(top));
 }
 
@@ -552,6 +566,12 @@ bool MainCommands::eventFilter(QObject* watched, QEvent* event) {
             if (auto* t = qobject_cast<QTextEdit*>(watched)) t->selectAll();
         });
     }
+    // The window's rows settle after its resize (a first show, the toolbar or the title frame
+    // coming or going): the room of the views follows the status line and the tab control.
+    if ((watched == w_.audioStatusLbl && (event->type() == QEvent::Move || event->type() == QEvent::Show ||
+                                          event->type() == QEvent::Hide)) ||
+        (watched == w_.SSTab1 && event->type() == QEvent::Move))
+        guarded("arrangeWindowLayout", [&] { arrangeWindowLayout(); });
     // The tab bar by the pointer kept: the tab control may be going already.
     if (watched == tabBar_ && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);

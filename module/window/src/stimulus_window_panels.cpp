@@ -124,22 +124,39 @@ void connectPanelControls(frmvelaud& w, listening::PanelControls& c) {
         if (PanelRuler* r = p.FrqLabel[size_t(i)])
             r->onMove = [&c, i, r, twips](double x) { c.FrqLabel_MouseMove(i, 0, 0, twips(r, x), 0); };
     }
-    // The lists' Click: a change of the selection, by the professional or by code.
-    const std::pair<QComboBox*, void (listening::PanelControls::*)()> lists[] = {
-        {w.cmbAmpR, &listening::PanelControls::cmbAmpR_Click},
-        {w.cmbAmpL, &listening::PanelControls::cmbAmpL_Click},
-        {w.graphsPanel().cmbAmpMQ7R, &listening::PanelControls::cmbAmpMQ7R_Click},
-        {w.graphsPanel().cmbAmpMQ7L, &listening::PanelControls::cmbAmpMQ7L_Click},
-        {w.commands().cmbFrequencyR, &listening::PanelControls::cmbFrequencyR_Click},
-        {w.commands().cmbFrequencyL, &listening::PanelControls::cmbFrequencyL_Click},
-        {w.commands().cmbFrequencyMQ7R, &listening::PanelControls::cmbFrequencyMQ7R_Click},
-        {w.commands().cmbFrequencyMQ7L, &listening::PanelControls::cmbFrequencyMQ7L_Click}};
+    // The lists' Click: a change of the selection, by the professional or by code. The ruler's
+    // marker follows every change, also one that code makes with the events held (the lists'
+    // filling at the start and after the options window): the ruler always shows the box's value.
+    using listening::RulerKind;
+    struct List {
+        QComboBox* combo;
+        void (listening::PanelControls::*click)();
+        RulerKind ruler;
+        int16_t index;
+    };
+    const List lists[] = {
+        {w.cmbAmpR, &listening::PanelControls::cmbAmpR_Click, RulerKind::Level, 0},
+        {w.cmbAmpL, &listening::PanelControls::cmbAmpL_Click, RulerKind::Level, 1},
+        {w.graphsPanel().cmbAmpMQ7R, &listening::PanelControls::cmbAmpMQ7R_Click, RulerKind::Level, 2},
+        {w.graphsPanel().cmbAmpMQ7L, &listening::PanelControls::cmbAmpMQ7L_Click, RulerKind::Level, 3},
+        {w.commands().cmbFrequencyR, &listening::PanelControls::cmbFrequencyR_Click, RulerKind::Frequency, 0},
+        {w.commands().cmbFrequencyL, &listening::PanelControls::cmbFrequencyL_Click, RulerKind::Frequency, 1},
+        {w.commands().cmbFrequencyMQ7R, &listening::PanelControls::cmbFrequencyMQ7R_Click, RulerKind::Frequency, 2},
+        {w.commands().cmbFrequencyMQ7L, &listening::PanelControls::cmbFrequencyMQ7L_Click, RulerKind::Frequency, 3}};
     // One set of connections: a second call replaces the first.
     delete w.findChild<QObject*>("panelControlsConnections", Qt::FindDirectChildrenOnly);
     auto* context = new QObject(&w);
     context->setObjectName("panelControlsConnections");
-    for (auto [combo, click] : lists)
-        if (combo) QObject::connect(combo, &QComboBox::currentIndexChanged, context, [&c, click] { (c.*click)(); });
+    for (const List& l : lists) {
+        if (!l.combo) continue;
+        QObject::connect(l.combo, &QComboBox::currentIndexChanged, context, [&c, l] {
+            try {
+                c.moveRulerMarker(l.ruler, l.index);
+            } catch (...) {
+            }
+            (c.*l.click)();
+        });
+    }
     p.onKey = [&c](int32_t code, bool down, bool repeat) {
         int32_t keyCode = code;
         if (down) c.Form_KeyDown(keyCode, 0, repeat);

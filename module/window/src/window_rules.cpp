@@ -37,15 +37,10 @@ LayoutDesign::LayoutDesign() {
         vBarWidth[i] = 210;
         hBarHeight[i] = 210;
     }
-    statusBarHeight = 330;
 }
 
 LayoutResult arrangeWindowLayout(const LayoutDesign& d, const WindowMeasures& w) {
     LayoutResult r;
-    const float tabH = float(d.tab.height), tabW = float(d.tab.width);
-    const int32_t tabHeight102 = whole(tabH + tabH / 50.0f);
-    const int32_t availableHeight = whole(float(w.outerHeight) - float(d.tab.top) - 60.0f);
-    const int32_t tabWidth102 = whole(tabW + tabW / 50.0f);
     const int32_t windowWidth = whole(float(w.outerWidth));
     r.frameWidth = whole(double(windowWidth) - double(windowWidth) / 1000.0);
     for (int i = 0; i < kViewCount; ++i) r.views[i].panel = d.panel[i];
@@ -54,32 +49,35 @@ LayoutResult arrangeWindowLayout(const LayoutDesign& d, const WindowMeasures& w)
         return r;
     }
     for (int i = 0; i < kViewCount; ++i) {
-        r.views[i].panel.height = d.tab.height - d.panel[i].top - 50;
-        r.views[i].panel.width = d.tab.width - 60 - 50;
-    }
-    r.scrolling = w.screenHeight < tabHeight102 || w.screenWidth < tabWidth102 || d.tab.height > availableHeight ||
-                  d.tab.width > windowWidth;
-    if (!r.scrolling) return r;
-    for (int i = 0; i < kViewCount; ++i) {
-        auto& v = r.views[i];
-        int32_t width = w.innerWidth - (d.tab.left + 30 + d.vBarWidth[i] + d.tab.left + 10);
-        int32_t height =
-            w.innerHeight - (d.tab.top + d.panel[i].top + d.hBarHeight[i] + 10 + d.statusBarHeight);
-        height = std::min(height, d.tab.height - d.panel[i].top - 50);
-        width = std::min(width, d.tab.width - 60 - 50);
-        // A window smaller than the fixed margins leaves no viewport rather than a negative one.
-        v.panel.width = std::max(width, 0);
-        v.panel.height = std::max(height, 0);
-        v.barsShown = true;
+        const ViewRoom& room = w.views[i];
+        ViewLayout& v = r.views[i];
+        // The viewport never grows beyond the tab less its margins.
+        const int32_t width = std::max(std::min(room.width, d.tab.width - 60 - 50), 0);
+        const int32_t height = std::max(std::min(room.height, d.tab.height - d.panel[i].top - 50), 0);
+        // A bar shown narrows the room of the other axis: two rounds settle both.
+        bool h = false, vb = false;
+        for (int round = 0; round < 2; ++round) {
+            vb = room.contentHeight > height - (h ? d.hBarHeight[i] : 0);
+            h = room.contentWidth > width - (vb ? d.vBarWidth[i] : 0);
+        }
+        v.panel.width = std::max(width - (vb ? d.vBarWidth[i] : 0), 0);
+        v.panel.height = std::max(height - (h ? d.hBarHeight[i] : 0), 0);
+        v.hBarShown = h;
+        v.vBarShown = vb;
         v.hBar = {v.panel.left, v.panel.top + v.panel.height, v.panel.width, d.hBarHeight[i]};
         v.vBar = {v.panel.left + v.panel.width, v.panel.top, d.vBarWidth[i], v.panel.height};
     }
     return r;
 }
 
-int16_t scrollStep(int32_t extent) { return runtime::toInteger(double(extent) / 2.0 / 10.0); }
-int32_t contentLeftFor(int32_t width, int32_t value) { return 60 - value * scrollStep(width); }
-int32_t contentTopFor(int32_t height, int32_t value) { return 30 - value * scrollStep(height); }
+int16_t scrollStep(int32_t extent, int32_t content) {
+    const int16_t step = runtime::toInteger(double(extent) / 2.0 / 10.0);
+    const int32_t beyond = content - extent;
+    const int32_t reach = beyond > 0 ? (beyond + 9) / 10 : 0;
+    return std::max<int16_t>(step, static_cast<int16_t>(std::min<int32_t>(reach, INT16_MAX)));
+}
+int32_t contentLeftFor(int32_t width, int32_t value, int32_t content) { return 60 - value * scrollStep(width, content); }
+int32_t contentTopFor(int32_t height, int32_t value, int32_t content) { return 30 - value * scrollStep(height, content); }
 
 std::vector<TabOrderEntry> dataEntryOrder(const DataEntryCounts& c) {
     std::vector<TabOrderEntry> out;

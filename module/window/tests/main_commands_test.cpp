@@ -241,40 +241,87 @@ TEST_F(WindowCommandsTest, ScrollingMovesTheContentFrame) {
     EXPECT_EQ(c.TabFrame1[0]->x(), c.px(-8290));
 }
 
-TEST_F(WindowCommandsTest, AResizeIntoAndOutOfScrollMode) {
+// What a view's bars and viewport look like: the bars shown, the viewport's size, and what
+// is wrong with them (a bar where the content fits or none where it does not, a bar or
+// viewport outside the room the window shows of the page).
+struct ViewState {
+    bool h = false, v = false;
+    QSize viewport;
+    std::string faults;
+    bool operator==(const ViewState&) const = default;
+};
+ViewState viewState(frmvelaud& w, int view) {
+    auto& c = w.commands();
+    ViewState s;
+    QWidget* panel = c.scrollPanel[size_t(view)];
+    QWidget* frame = c.TabFrame1[size_t(view)];
+    s.h = c.FlatScrollBarH[size_t(view)]->isVisibleTo(w.SSTab1->widget(view));
+    s.v = c.FlatScrollBarV[size_t(view)]->isVisibleTo(w.SSTab1->widget(view));
+    s.viewport = panel->size();
+    const QRect content = frame->childrenRect().translated(frame->pos());
+    auto fault = [&](bool bad, const char* what) {
+        if (bad) s.faults += std::string(what) + "; ";
+    };
+    fault(s.h != (content.right() >= panel->width()), "horizontal bar does not follow the content's width");
+    fault(s.v != (content.bottom() >= panel->height()), "vertical bar does not follow the content's height");
+    // The room: the page as far as the window shows it, above the status line.
+    QWidget* page = w.SSTab1->widget(view);
+    const QPoint pageAt = page->mapTo(&w, QPoint(0, 0));
+    const int right = std::min(pageAt.x() + page->width(), w.width());
+    const int bottom = std::min(pageAt.y() + page->height(), w.audioStatusLbl->mapTo(&w, QPoint(0, 0)).y());
+    for (QWidget* x : {panel, static_cast<QWidget*>(c.FlatScrollBarH[size_t(view)]),
+                       static_cast<QWidget*>(c.FlatScrollBarV[size_t(view)])}) {
+        if (!x->isVisibleTo(page) || x->width() == 0 || x->height() == 0) continue;
+        const QRect at(x->mapTo(&w, QPoint(0, 0)), x->size());
+        fault(at.right() >= right || at.bottom() >= bottom, "viewport or bar outside the room");
+    }
+    return s;
+}
+
+TEST_F(WindowCommandsTest, ScrollBarsComeAndGoWithTheRoomEachViewHas) {
     auto w = load();
-    auto& c = w->commands();
-    c.screenOverride = QSize(3000, 2000);
     w->show();
+    QApplication::processEvents();
+    auto& c = w->commands();
+    auto states = [&] {
+        std::vector<ViewState> out;
+        for (int i = 0; i < 7; ++i) {
+            w->selectTab(int16_t(i));
+            QApplication::processEvents();
+            out.push_back(viewState(*w, i));
+            EXPECT_EQ(out.back().faults, "") << "view " << i << " at " << w->width() << "x" << w->height();
+        }
+        w->selectTab(0);
+        return out;
+    };
+    const std::vector<ViewState> atStart = states();
+    for (int i = 0; i < 7; ++i) EXPECT_FALSE(atStart[size_t(i)].h) << i; // the views fit the start-up width
     w->resize(1600, 1000);
     QApplication::processEvents();
-    for (int i = 0; i < 7; ++i) {
-        EXPECT_FALSE(c.FlatScrollBarH[i]->isVisibleTo(w.get())) << i;
-        EXPECT_EQ(c.scrollPanel[i]->width(), c.px(16945)) << i;
-    }
-    // Panned content stays where it is when the bars go.
+    for (const ViewState& s : states()) EXPECT_FALSE(s.h || s.v);
     w->resize(700, 500);
     QApplication::processEvents();
-    EXPECT_TRUE(c.FlatScrollBarH[0]->isVisibleTo(w.get()));
-    EXPECT_TRUE(c.FlatScrollBarV[0]->isVisibleTo(w.get()));
-    const auto r = window::arrangeWindowLayout(c.design(), c.measures());
-    ASSERT_TRUE(r.scrolling);
-    EXPECT_EQ(c.scrollPanel[0]->width(), c.px(r.views[0].panel.width));
-    EXPECT_EQ(c.FlatScrollBarH[0]->y(), c.scrollPanel[0]->y() + c.scrollPanel[0]->height());
-    EXPECT_EQ(c.FlatScrollBarV[0]->x(), c.scrollPanel[0]->x() + c.scrollPanel[0]->width());
+    const std::vector<ViewState> small = states();
+    EXPECT_TRUE(small[0].h && small[0].v);
     fakes::ModuleFolder::screenshot(*w, "frmvelaud-scroll-mode");
+    // A pan goes back to the start when the room changes: no content stays panned without a bar.
+    const QPoint rest = c.TabFrame1[0]->pos();
     c.FlatScrollBarH[0]->setValue(5);
-    const QPoint panned = c.TabFrame1[0]->pos();
-    w->resize(1600, 1000);
+    c.FlatScrollBarV[0]->setValue(5);
+    EXPECT_NE(c.TabFrame1[0]->pos(), rest);
+    w->resize(1180, 720);
     QApplication::processEvents();
-    EXPECT_FALSE(c.FlatScrollBarH[0]->isVisibleTo(w.get()));
-    EXPECT_EQ(c.TabFrame1[0]->pos(), panned);
+    EXPECT_EQ(c.TabFrame1[0]->pos(), QPoint(c.px(60), c.px(30)));
+    // Back at the start-up size, every view is as it was at the start.
+    EXPECT_EQ(states(), atStart);
+    fakes::ModuleFolder::screenshot(*w, "frmvelaud-restored");
     // A window smaller than the margins: no negative viewport, no failure.
     w->resize(60, 40);
     QApplication::processEvents();
-    const auto tiny = window::arrangeWindowLayout(c.design(), c.measures());
-    EXPECT_EQ(c.scrollPanel[0]->width(), c.px(tiny.views[0].panel.width));
-    EXPECT_EQ(c.scrollPanel[0]->height(), c.px(tiny.views[0].panel.height));
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_GE(c.scrollPanel[size_t(i)]->width(), 0);
+        EXPECT_GE(c.scrollPanel[size_t(i)]->height(), 0);
+    }
     EXPECT_TRUE(messages().empty());
 }
 
@@ -495,7 +542,6 @@ TEST_F(WindowCommandsTest, AMissingToolbarPictureLeavesItsButtonWithItsCaption) 
 
 TEST_F(WindowCommandsTest, EveryCaptionFitsItsControlAtTheDesignSize) {
     auto w = load();
-    w->commands().screenOverride = QSize(2560, 1440);
     w->show();
     QApplication::processEvents();
     std::vector<std::string> cut;
@@ -533,7 +579,6 @@ TEST_F(WindowCommandsTest, EachViewShowsWholeOnALargeScreen) {
     server->store().createClient({1234, "Ann", "Lee", std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now()) - std::chrono::days(900)});
     server->store().select({1234, std::nullopt, std::nullopt, std::nullopt});
     auto w = load();
-    w->commands().screenOverride = QSize(2560, 1440);
     w->grids().CrvGrid2.setTextMatrix(2, 1, "20");
     w->grids().CrvGrid2.setTextMatrix(4, 1, "35");
     w->grids().CrvGrid2.setTextMatrix(6, 1, "45");

@@ -23,71 +23,74 @@ TEST(WindowRules, SetupWindowCentredAThirdDown) {
     EXPECT_EQ(p.y, 2667);
 }
 
-WindowMeasures big() { return {17700, 11500, 17580, 10800, 28800, 16200}; }
+// Every view given the same room and content.
+WindowMeasures window(ViewRoom room) {
+    WindowMeasures w{17700, 17580, 10800, {}};
+    w.views.fill(room);
+    return w;
+}
 
 TEST(Layout, MinimizedChangesOnlyTheTopFrame) {
-    WindowMeasures w = big();
+    WindowMeasures w = window({12000, 6000, 20000, 20000});
     w.innerHeight = 0;
     const LayoutDesign d;
     const LayoutResult r = arrangeWindowLayout(d, w);
     EXPECT_TRUE(r.minimized);
     EXPECT_EQ(r.frameWidth, 17682); // 17700 - 17.7, halves to even
-    for (int i = 0; i < kViewCount; ++i) EXPECT_EQ(r.views[i].panel, d.panel[i]);
-}
-
-TEST(Layout, LargeWindowAndScreenHaveNoBars) {
-    const LayoutResult r = arrangeWindowLayout({}, big());
-    EXPECT_FALSE(r.scrolling);
     for (int i = 0; i < kViewCount; ++i) {
-        EXPECT_FALSE(r.views[i].barsShown);
-        EXPECT_EQ(r.views[i].panel.width, 16945);
-        EXPECT_EQ(r.views[i].panel.height, 9415);
+        EXPECT_EQ(r.views[i].panel, d.panel[i]);
+        EXPECT_FALSE(r.views[i].hBarShown || r.views[i].vBarShown);
     }
 }
 
-TEST(Layout, ScrollModeWidthsAndCaps) {
+// A bar shows exactly when the content does not fit what the viewport has once the other bar
+// has taken its room; the viewport and its bars stay inside the room, and never grow beyond
+// the tab less its margins (16945 by 9415).
+TEST(Layout, EachBarShowsExactlyWhenTheContentIsLargerThanTheViewport) {
     struct Case {
-        int32_t innerWidth;
-        int32_t panelWidth;
+        const char* name;
+        ViewRoom room;
+        bool h, v;
+        int32_t width, height;
     };
-    for (const Case k : {Case{12000, 11630}, Case{17315, 16945}, Case{20000, 16945}}) {
-        WindowMeasures w = big();
-        w.outerHeight = 6000; // too low: scrolling
-        w.innerHeight = 5300;
-        w.innerWidth = k.innerWidth;
-        const LayoutResult r = arrangeWindowLayout({}, w);
-        ASSERT_TRUE(r.scrolling);
-        const ViewLayout& v = r.views[0];
-        EXPECT_EQ(v.panel.width, k.panelWidth) << k.innerWidth;
-        EXPECT_TRUE(v.barsShown);
-        EXPECT_EQ(v.hBar, (Rect{60, 420 + v.panel.height, v.panel.width, 210}));
-        EXPECT_EQ(v.vBar, (Rect{60 + v.panel.width, 420, 210, v.panel.height}));
-        // 5300 - (780 + 420 + 210 + 10 + 330)
-        EXPECT_EQ(v.panel.height, 3550);
+    const Case cases[] = {
+        {"room to spare", {20000, 12000, 16500, 8800}, false, false, 16945, 9415},
+        {"content the room's size", {12000, 6000, 12000, 6000}, false, false, 12000, 6000},
+        {"too tall only", {12000, 6000, 11000, 6001}, false, true, 11790, 6000},
+        {"too wide only", {12000, 6000, 12001, 5000}, true, false, 12000, 5790},
+        {"too tall, and then too wide beside the bar", {12000, 6000, 11900, 7000}, true, true, 11790, 5790},
+        {"too wide, and then too tall above the bar", {12000, 6000, 13000, 5900}, true, true, 11790, 5790},
+        {"tall content in a wide room: capped at the tab", {20000, 12000, 16000, 9500}, false, true, 16735, 9415},
+        {"no content", {12000, 6000, 0, 0}, false, false, 12000, 6000},
+        {"a room smaller than the bars", {150, 100, 16500, 8800}, true, true, 0, 0},
+    };
+    const LayoutDesign d;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const LayoutResult r = arrangeWindowLayout(d, window(k.room));
+        for (int i = 0; i < kViewCount; ++i) {
+            const ViewLayout& v = r.views[i];
+            EXPECT_EQ(v.hBarShown, k.h);
+            EXPECT_EQ(v.vBarShown, k.v);
+            EXPECT_EQ(v.panel.width, k.width);
+            EXPECT_EQ(v.panel.height, k.height);
+            EXPECT_EQ(v.hBar, (Rect{60, 420 + v.panel.height, v.panel.width, 210}));
+            EXPECT_EQ(v.vBar, (Rect{60 + v.panel.width, 420, 210, v.panel.height}));
+            if (k.room.width >= 210 && k.room.height >= 210) {
+                EXPECT_LE(v.panel.width + (v.vBarShown ? 210 : 0), k.room.width);
+                EXPECT_LE(v.panel.height + (v.hBarShown ? 210 : 0), k.room.height);
+            }
+        }
     }
 }
 
-TEST(Layout, ASmallScreenTurnsScrollingOnButTheTabCapsTheViewport) {
-    WindowMeasures w = big();
-    w.screenWidth = 17055; // below 102 % of the tab
-    w.outerHeight = 12200;
-    w.innerHeight = 11500;
+TEST(Layout, EachViewHasItsOwnBars) {
+    WindowMeasures w = window({17000, 8000, 16000, 7000});
+    w.views[6].contentHeight = 8500; // the VORP panel is the tallest
     const LayoutResult r = arrangeWindowLayout({}, w);
-    EXPECT_TRUE(r.scrolling);
-    EXPECT_EQ(r.views[3].panel.width, 16945);
-    EXPECT_EQ(r.views[3].panel.height, 9415);
-    EXPECT_EQ(r.views[6].panel.height, 9885 - 420 - 50);
-}
-
-TEST(Layout, ATinyWindowGetsEmptyViewportsNotNegativeOnes) {
-    const LayoutResult r = arrangeWindowLayout({}, {300, 300, 200, 150, 28800, 16200});
-    ASSERT_TRUE(r.scrolling);
-    for (const auto& v : r.views) {
-        EXPECT_EQ(v.panel.width, 0);
-        EXPECT_EQ(v.panel.height, 0);
-        EXPECT_GE(v.hBar.width, 0);
-        EXPECT_GE(v.vBar.height, 0);
-    }
+    for (int i = 0; i < 6; ++i) EXPECT_FALSE(r.views[i].vBarShown) << i;
+    EXPECT_TRUE(r.views[6].vBarShown);
+    EXPECT_FALSE(r.views[6].hBarShown);
 }
 
 TEST(Layout, ScrollSteps) {
@@ -96,6 +99,11 @@ TEST(Layout, ScrollSteps) {
     EXPECT_EQ(contentLeftFor(16700, 10), -8290);
     EXPECT_EQ(contentLeftFor(16700, 0), 60);
     EXPECT_EQ(contentTopFor(8880, 1), 30 - 444);
+    // Content up to 1.5 viewports is reached with the twentieth; beyond, the last value shows its end.
+    EXPECT_EQ(scrollStep(8000, 12000), 400);
+    EXPECT_EQ(scrollStep(4000, 8005), 401);
+    EXPECT_EQ(contentTopFor(4000, 10, 8005), 30 - 4010);
+    EXPECT_EQ(scrollStep(4000, 0), 200);
 }
 
 TEST(TabOrder, NumbersRunAsDesignedWithFiveLeftFree) {

@@ -63,8 +63,6 @@ public:
     QComboBox* cmbFrequencyMQ7R = nullptr;
     // The data-entry order as set: control name "(index)" to tab-index number.
     std::map<std::string, int32_t> tabIndex;
-    // The screen the layout measures; none: the window's screen.
-    std::optional<QSize> screenOverride;
     // Every redraw that a view switch asked for, in order ("drawAudiometerGraphs 0", ...).
     std::function<void(const std::string&)> onRedraw;
     // The listen button's animation while listening: 300 ms, stopped after the load; the frame
@@ -184,6 +182,8 @@ private:
     PrinterQuery& printers_;
     SessionCommands session_;
     int32_t shownTab_ = 0;
+    // Each view's room and content at the last layout (the scroll steps reach the content's end).
+    std::array<ViewRoom, kViewCount> rooms_{};
     QObject* tabBar_ = nullptr;
     std::vector<std::pair<int32_t, QPointer<QWidget>>> dataEntryControls_; // by number
 };

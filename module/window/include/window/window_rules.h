@@ -37,37 +37,49 @@ struct LayoutDesign {
     std::array<Rect, kViewCount> panel{};               // scrollPanel(i)
     std::array<int32_t, kViewCount> vBarWidth{};        // FlatScrollBarV(i)
     std::array<int32_t, kViewCount> hBarHeight{};       // FlatScrollBarH(i)
-    int32_t statusBarHeight = 0;
     LayoutDesign();
+};
+// The room of one view's viewport and what its content needs, both measured from the
+// viewport's top left corner: the room reaches to the nearer of its page's edges and the
+// window's (the status line below, the window's right edge), the content to the right and the
+// bottom of its controls at rest.
+struct ViewRoom {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t contentWidth = 0;
+    int32_t contentHeight = 0;
 };
 struct WindowMeasures {
     int32_t outerWidth = 0;
-    int32_t outerHeight = 0;
-    int32_t innerWidth = 0;
-    int32_t innerHeight = 0;
-    int32_t screenWidth = 0;
-    int32_t screenHeight = 0;
+    int32_t innerWidth = 0;  // 0 when minimized
+    int32_t innerHeight = 0; // 0 when minimized
+    std::array<ViewRoom, kViewCount> views{};
 };
 struct ViewLayout {
-    Rect panel;       // the viewport
-    bool barsShown = false;
-    Rect hBar;        // below the viewport (when shown)
-    Rect vBar;        // right of the viewport (when shown)
+    Rect panel;             // the viewport
+    bool hBarShown = false; // the content is wider than the viewport
+    bool vBarShown = false; // the content is taller than the viewport
+    Rect hBar;              // below the viewport (when shown)
+    Rect vBar;              // right of the viewport (when shown)
 };
 struct LayoutResult {
     int32_t frameWidth = 0;  // SSFrame11
     bool minimized = false;  // only frameWidth applies
-    bool scrolling = false;  // bars shown, their values reset to the minimum
     std::array<ViewLayout, kViewCount> views{};
 };
-// arrangeWindowLayout's arithmetic. No size comes out negative.
+// arrangeWindowLayout's arithmetic: each viewport fills its room, at most the tab's size less
+// its margins; a view's bar shows when its content does not fit the viewport the other bar
+// leaves, and the bar takes its room from the viewport, so bars and viewport stay in the room.
+// No size comes out negative.
 LayoutResult arrangeWindowLayout(const LayoutDesign& design, const WindowMeasures& window);
 
 // The content frame's place for a scroll value: left = 60 - value * step, top = 30 - value *
-// step, the step being a twentieth of the viewport's extent (halves to even, 16 bits).
-int16_t scrollStep(int32_t viewportExtent);
-int32_t contentLeftFor(int32_t viewportWidth, int32_t value);
-int32_t contentTopFor(int32_t viewportHeight, int32_t value);
+// step, the step being a twentieth of the viewport's extent (halves to even, 16 bits), or,
+// when the content is so much larger that this would not reach its end, a tenth of what the
+// content has beyond the viewport (rounded up): the bar's last value shows the content's end.
+int16_t scrollStep(int32_t viewportExtent, int32_t contentExtent = 0);
+int32_t contentLeftFor(int32_t viewportWidth, int32_t value, int32_t contentWidth = 0);
+int32_t contentTopFor(int32_t viewportHeight, int32_t value, int32_t contentHeight = 0);
 
 // The data-entry order: each control (array name, index) with its tab-index number.
 struct TabOrderEntry {
