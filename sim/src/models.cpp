@@ -259,7 +259,13 @@ void Analyzer::install(Simulator& sim, const std::shared_ptr<Analyzer>& analyzer
     handle(sim, 135, analyzer, [](Analyzer& a, const Command& c) {
         return c.data.empty() ? answer(c.code, {word(a.settingWord())}) : refused();
     });
-    handle(sim, 9, analyzer, [](Analyzer& a, const Command& c) {
+    // Curve data: the MQ3 and MQ4 take 25 words (an audiogram curve or a target), the other
+    // analyzers an 89-word target, and the MQ7 also a 25-word audiogram curve.
+    const Model m = analyzer->model();
+    const bool takes25 = m == Model::Mq3 || m == Model::Mq4 || m == Model::Mq7;
+    const bool takes89 = m != Model::Mq3 && m != Model::Mq4;
+    handle(sim, 9, analyzer, [takes25, takes89](Analyzer& a, const Command& c) {
+        if (!(c.data.size() == 25 && takes25) && !(c.data.size() == 89 && takes89)) return refused();
         std::lock_guard lock(a.m_);
         a.targets_.push_back(c.data);
         return answer(c.code);

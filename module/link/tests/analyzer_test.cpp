@@ -171,6 +171,35 @@ TEST_F(AnalyzerLink, FinderOnTheAnalyzerPort) {
     EXPECT_EQ(link::identification.analyzerType, -1);
 }
 
+TEST_F(AnalyzerLink, CurveDataOfALengthItsAnalyzerDoesNotTakeIsRefused) {
+    // 25 words: an audiogram curve (MQ3, MQ4, MQ7) or an MQ3's or MQ4's target; 89: a target.
+    struct Case {
+        sim::Model model;
+        std::vector<size_t> taken;
+    };
+    const Case cases[] = {
+        {sim::Model::Mq3, {25}}, {sim::Model::Mq4, {25}}, {sim::Model::Mq7, {25, 89}},
+        {sim::Model::Mq1, {89}}, {sim::Model::Mq2, {89}}, {sim::Model::Mq8, {89}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(sim::modelName(c.model));
+        auto a = analyzerOnCom3(c.model);
+        ASSERT_EQ(link::openAnalyzerPort(2, false), 0);
+        std::vector<size_t> answered;
+        for (size_t n : {24, 25, 26, 88, 89}) {
+            const std::vector<int16_t> words(n, 100);
+            link::ExchangeLock hold;
+            if (link::sendCommand(9, static_cast<int16_t>(n), words, 2) == 0 && link::readReply(2) == 0)
+                answered.push_back(n);
+        }
+        EXPECT_EQ(answered, c.taken);
+        std::vector<size_t> kept;
+        for (const auto& t : a->targets()) kept.push_back(t.size());
+        EXPECT_EQ(kept, c.taken);
+        link::callClosePort(2);
+    }
+}
+
 TEST_F(AnalyzerLink, FinderOnTheAudiometerPort) {
     auto& s = instrument(2);
     model(s, sim::Model::Tax102);

@@ -160,6 +160,7 @@ TEST_P(AnalyzerSendAll, SendsEachCurveWithValuesInOrderAndRestoresTheEar) {
     EXPECT_EQ(lastText(), row.report);
     EXPECT_EQ(shownTexts().size(), 1u); // no question: every key frequency is there
     const auto records = recordsOf(a);
+    for (const auto& r : records) EXPECT_EQ(r.size(), 25u);
     if (row.report.starts_with("Audiometric")) {
         ASSERT_EQ(records.size(), row.boneCode ? 3u : 2u);
         EXPECT_EQ(records[0][0], 1);
@@ -268,6 +269,7 @@ TEST_F(AnalyzerSend, SingleCurvesByEarAndAnalyzer) {
             EXPECT_TRUE(records.empty()) << row.text;
         } else {
             ASSERT_EQ(records.size(), 1u) << row.text;
+            EXPECT_EQ(records[0].size(), 25u);
             EXPECT_EQ(records[0][0], row.code);
             EXPECT_EQ(records[0][2], ls::earCurveWord(row.ear, row.curve));
             EXPECT_EQ(earOf(a), row.ear == 1 ? 1 : 2); // left as set

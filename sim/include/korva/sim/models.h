@@ -126,7 +126,8 @@ private:
 // leaves s for the main screen 1, 59 [n, 0] selects n; 38 resets to the main
 // screen), levelling (17) and the poll parameters.
 // Every analyzer also answers 0, 4, 12, 16, 52, 54, 62 and 77 without data, 143 with one word,
-// 134 [n] (its setting word, which 135 reads), and 9 with any number of words, whose words it keeps (the target data). The ear: 76
+// 134 [n] (its setting word, which 135 reads), and 9 with curve data, whose words it keeps: 25
+// words on the MQ3 and MQ4, 89 (a target) on the others, 25 or 89 on the MQ7. The ear: 76
 // reads it, 75 sets it; on the MQ3, MQ4 and MQ7 76 reads 2 right / 1 left, 75 [1] or [0] sets
 // right or left and 75 [e, 0] sets e itself; on the MQ1, MQ2 and MQ8 both use 1 right / 0 left.
 class Analyzer : public Instrument {
