@@ -1,14 +1,16 @@
 // The listening thread's hand-over through a standard-library queue that this test's thread
 // drains as the window's thread would: passes and batches strictly alternate, the settings of
-// an answer reach the next pass, and a thread object that goes away mid-pass leaves nothing
-// behind that runs.
+// an answer reach the next pass, and a thread object that goes away while it waits for its
+// answer or while a pass is blocked leaves nothing behind that runs.
 #include "listening/listening_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 namespace zam::listening {
@@ -127,6 +129,50 @@ TEST(ListeningThread, GoneWhileWaitingForItsAnswerItsPostedCallsDoNothing) {
     ui.drainUntil([&] { return ui.pending() == 0; }, 1s);
     EXPECT_EQ(applied.load(), 1);
     EXPECT_EQ(passes.load(), 2);
+    EXPECT_EQ(finished.load(), 0);
+}
+
+TEST(ListeningThread, GoneWhileAPassIsBlockedItWaitsForThePassAndRunsNothingMore) {
+    QueueHandOver ui;
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    std::atomic<int> passes{0}, applied{0}, finished{0};
+    std::atomic<bool> destroying{false};
+    bool blocked = false;
+    // Lets the blocked pass go once the thread object is going away: the destructor marks the
+    // end while the pass returns, with nothing ordering the two but the thread's own lock (the
+    // outcome checked below is the same whichever comes first).
+    std::thread releaser([&] {
+        while (!destroying.load()) std::this_thread::yield();
+        std::lock_guard lock(m);
+        release = true;
+        cv.notify_all();
+    });
+    {
+        ListeningThread thread(
+            ui, {}, [](HandOver&) { return true; },
+            [&](const ListeningSettings&) {
+                ++passes;
+                std::unique_lock lock(m);
+                entered = true;
+                cv.notify_all();
+                cv.wait(lock, [&] { return release; }); // an exchange that has not answered yet
+                return Effects{effect::Flash{}};
+            },
+            [&](const Effects&) { return ++applied, std::optional<ListeningSettings>{ListeningSettings{}}; },
+            [&] { ++finished; });
+        {
+            std::unique_lock lock(m);
+            blocked = cv.wait_for(lock, 30s, [&] { return entered; });
+        }
+        destroying = true;
+    } // the destructor waits for the pass
+    releaser.join();
+    ASSERT_TRUE(blocked);
+    ui.drainUntil([&] { return ui.pending() == 0; }, 1s);
+    EXPECT_EQ(passes.load(), 1);
+    EXPECT_EQ(applied.load(), 0);
     EXPECT_EQ(finished.load(), 0);
 }
 
