@@ -3,7 +3,7 @@
 // 10,000 sessions, each holding a full test, against the plain fetch of the same action's two
 // arrays from the same file: one prepared statement by the action's numbers on a connection
 // of its own. Both sides are timed in every iteration; the counters give the ratio and the
-// search's share. The last benchmark opens in a store of one session and in one of 10,000
+// shares of the search and of the read (with its trace log). The last benchmark opens in a store of one session and in one of 10,000
 // in every iteration, for the large store's open against the small one's in the same run.
 #include "noahdata/test_session.h"
 #include "noah_full_session.h"
@@ -58,8 +58,8 @@ private:
 };
 
 // A store of `sessions` sessions of the full test, the latest the last.
-struct LargeStore {
-    explicit LargeStore(std::int32_t sessions) {
+struct StoreOf {
+    explicit StoreOf(std::int32_t sessions) {
         auto& store = f.server->store();
         store.transaction([&] {
             for (std::int32_t i = 1; i < sessions; ++i) {
@@ -111,7 +111,7 @@ struct LargeStore {
 };
 
 void BM_LatestAudiogramVersusPlainFetch(benchmark::State& state) {
-    LargeStore s(static_cast<std::int32_t>(state.range(0)));
+    StoreOf s(static_cast<std::int32_t>(state.range(0)));
     for (auto _ : state) {
         s.run(state);
         state.SetIterationTime(s.lastOpen);
@@ -126,8 +126,8 @@ void BM_LatestAudiogramVersusPlainFetch(benchmark::State& state) {
 
 // The large store and the one-session store, each opened in every iteration.
 void BM_LatestAudiogramLargeVersusOneSession(benchmark::State& state) {
-    LargeStore large(static_cast<std::int32_t>(state.range(0)));
-    LargeStore one(1);
+    StoreOf large(static_cast<std::int32_t>(state.range(0)));
+    StoreOf one(1);  // made last: the trace log is written in its folder for both
     for (auto _ : state) {
         large.run(state);
         one.run(state);

@@ -8,6 +8,9 @@
 #include "runtime/error.h"
 #include "ui/message_box.h"
 
+#include <bit>
+#include <cstring>
+
 namespace zam::noahdata {
 
 TAudioSession200 noahAudioSession200;
@@ -45,7 +48,12 @@ std::vector<std::int16_t> publicWords(const noah::ByteArray& pArray, std::size_t
     // The array must reach the last byte of the layout; what lies beyond is ignored.
     if (pArray.size() < words * 2) runtime::raise(runtime::err::SubscriptOutOfRange);
     std::vector<std::int16_t> data(words);
-    for (std::size_t w = 0; w < words; ++w) bytes::byteToInt(data[w], pArray[2 * w], pArray[2 * w + 1]);
+    if constexpr (std::endian::native == std::endian::little) {
+        // The words are stored as this machine holds them (byteToInt's join): one copy.
+        std::memcpy(data.data(), pArray.data(), words * 2);
+    } else {
+        for (std::size_t w = 0; w < words; ++w) bytes::byteToInt(data[w], pArray[2 * w], pArray[2 * w + 1]);
+    }
     log.line("end: loop step 2 on i");
     return data;
 }

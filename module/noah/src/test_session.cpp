@@ -72,23 +72,27 @@ bool getLatestAudiogramInAUDNoConvert(std::shared_ptr<noah::Action>& action, boo
         auto audiogram100 = std::make_shared<noah::DataType>(1, 100);
         auto audiogram200 = std::make_shared<noah::DataType>(1, 200);
         const auto& server = host::noahSession.noahModuleServer;
-        const auto client = server ? server->currentClient() : nullptr;
-        if (client) {
-            list = client->sessions();
-            list->filter()->clear();
-            list->filter()->dataTypes()->add(audiogram100);
-            list->filter()->dataTypes()->add(audiogram200);
-            // The walk newest first by position, sessions from the last of the filtered list
-            // down and in each its actions from the last down, stops at the first action of
-            // code 1: the list's latest action of that code, which the store finds in one query.
-            const std::shared_ptr<noah::Action> found = list->latestAction(1);
-            if (found) {
-                const std::int16_t format = found->DataType()->Format();
-                if (format == 200 || format == 100) {
-                    isAud100 = format == 100;
-                    action = found;
-                    result = true;
-                }
+        std::shared_ptr<noah::Action> found;
+        if (server)
+            server->readTogether([&] {
+                const auto client = server->currentClient();
+                if (!client) return;
+                list = client->sessions();
+                list->filter()->clear();
+                list->filter()->dataTypes()->add(audiogram100);
+                list->filter()->dataTypes()->add(audiogram200);
+                // The walk newest first by position, sessions from the last of the filtered
+                // list down and in each its actions from the last down, stops at the first
+                // action of code 1: the list's latest action of that code, which the store
+                // finds in one query.
+                found = list->latestAction(1);
+            });
+        if (found) {
+            const std::int16_t format = found->DataType()->Format();
+            if (format == 200 || format == 100) {
+                isAud100 = format == 100;
+                action = found;
+                result = true;
             }
         }
         host::PopPointer();
@@ -280,8 +284,9 @@ bool TestSession::setOpenedAudioMODULEObjects() {
         list->filter()->dataTypes()->add(audiogram200);
         bool found = false;
         const auto current = host::noahSession.currentAudiogramAction;
-        const auto serverSession = server->currentSession();
-        if (current && serverSession) {
+        server->readTogether([&] {
+            const auto serverSession = server->currentSession();
+            if (!current || !serverSession) return;
             for (std::int32_t i = list->count(); i >= 1; --i) {
                 const auto session = list->item(i);
                 if (session->number() != serverSession->number()) continue;
@@ -292,7 +297,7 @@ bool TestSession::setOpenedAudioMODULEObjects() {
                 }
                 break;
             }
-        }
+        });
         clearFilter(list);
         return found;
     } catch (...) {

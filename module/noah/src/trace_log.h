@@ -19,26 +19,20 @@ public:
     TraceLog(const TraceLog&) = delete;
     TraceLog& operator=(const TraceLog&) = delete;
 
-    void line(std::string_view text) {
+    // Inlined where they are called: the texts are mostly literals, whose copies then take
+    // their lengths from the code.
+    [[gnu::always_inline]] void line(std::string_view text) {
         char* at = room(text.size() + 2);
-        copy(at, text);
-        at[text.size()] = '\r';
-        at[text.size() + 1] = '\n';
-        size_ += text.size() + 2;
+        at = copy(at, text);
+        end(at);
     }
 
     // A value follows its text with one blank when it is zero or positive.
-    void line(std::string_view text, std::int32_t value) { line(text, value, {}); }
+    [[gnu::always_inline]] void line(std::string_view text, std::int32_t value) {
+        end(number(copy(room(text.size() + kValue + 2), text), value));
+    }
     void line(std::string_view text, std::int32_t value, std::string_view tail) {
-        constexpr std::size_t kValue = 12; // a blank, a sign and ten digits at most
-        char* const start = room(text.size() + kValue + tail.size() + 2);
-        char* at = copy(start, text);
-        if (value >= 0) *at++ = ' ';
-        at = std::to_chars(at, at + kValue, value).ptr;
-        at = copy(at, tail);
-        *at++ = '\r';
-        *at++ = '\n';
-        size_ += static_cast<std::size_t>(at - start);
+        end(copy(number(copy(room(text.size() + kValue + tail.size() + 2), text), value), tail));
     }
 
     // The file then holds this log alone, whatever it held before.
@@ -55,6 +49,17 @@ private:
     static char* copy(char* at, std::string_view s) {
         if (!s.empty()) std::memcpy(at, s.data(), s.size()); // an empty view may carry no address
         return at + s.size();
+    }
+    static constexpr std::size_t kValue = 12; // a blank, a sign and ten digits at most
+    static char* number(char* at, std::int32_t value) {
+        if (value >= 0) *at++ = ' ';
+        return std::to_chars(at, at + kValue, value).ptr;
+    }
+    // The line's CR LF after `at`.
+    void end(char* at) {
+        *at++ = '\r';
+        *at++ = '\n';
+        size_ = static_cast<std::size_t>(at - buffer_.get());
     }
 
     std::filesystem::path path_;

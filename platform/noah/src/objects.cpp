@@ -523,6 +523,8 @@ ModuleServer::ModuleServer(const Config& config) : core_(std::make_shared<detail
 
 ModuleServer::~ModuleServer() { core_->events = nullptr; }
 
+void ModuleServer::readTogether(const std::function<void()>& reads) { core_->store.read(reads); }
+
 FailureHooks& ModuleServer::hooks() { return core_->hooks; }
 const Config& ModuleServer::config() const { return core_->config; }
 Store& ModuleServer::store() { return core_->store; }

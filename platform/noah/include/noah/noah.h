@@ -272,6 +272,11 @@ public:
     // creator and belongs to no session until it is added to one.
     std::shared_ptr<Action> newAction();
 
+    // The reads that `reads` makes of the platform's objects, as one: the store's statements
+    // run in one read transaction, seeing one state of the store and taking its lock once.
+    // Nothing may be written inside.
+    void readTogether(const std::function<void()>& reads);
+
     ModuleServerEvents events;
     FailureHooks& hooks();
     const Config& config() const;
