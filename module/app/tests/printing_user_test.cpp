@@ -13,6 +13,8 @@
 #include "host/settings.h"
 #include "host/settings_file.h"
 #include "link/vostcom_binding.h"
+#include "noah/noah.h"
+#include "noah/store.h"
 #include "print/printers.h"
 #include "reports/print_windows.h"
 #include "runtime/datetime.h"
@@ -35,6 +37,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <utility>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -92,6 +95,20 @@ protected:
         EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
         return out;
     }
+    // The date and time of day stored with an action, as the reports print them ("hh:mm",
+    // the default time format): read from the store, not from the clock.
+    std::pair<std::string, std::string> storedDateAndTime(int action) {
+        noah::Store store(home / "noah.sqlite", noah::Store::Open::ExistingOnly);
+        const noah::ActionRecord r = store.readAction(1001, session, action);
+        const std::int64_t date = r.date.time_since_epoch().count(), time = r.time.time_since_epoch().count();
+        // The stored form: the date at midnight, the time of day in the time.
+        EXPECT_EQ(date % 86400, 0) << date;
+        const std::int64_t secondOfDay = (time % 86400 + 86400) % 86400;
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", static_cast<int>(secondOfDay / 3600),
+                      static_cast<int>(secondOfDay / 60 % 60));
+        return {runtime::formatDate(runtime::DateTime{date / 86400.0 + 25569.0}, host::generalDateFormat), text};
+    }
     zam::testing::TempDir home, devices;
     int session = 0;
     std::shared_ptr<print::TestPrinter> printer;
@@ -140,8 +157,10 @@ TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
             ASSERT_EQ(printer->written().size(), 2u);
             savedDate = labelled(pdfText(printer->pathOf(2)), "Date:");
             savedTime = labelled(pdfText(printer->pathOf(2)), "Time:");
-            EXPECT_EQ(savedDate, runtime::formatDate(runtime::today(), host::generalDateFormat));
-            EXPECT_FALSE(savedTime.empty());
+            ASSERT_NE(host::noahSession.currentAudiogramAction, nullptr);
+            const auto [date, time] = storedDateAndTime(host::noahSession.currentAudiogramAction->number());
+            EXPECT_EQ(savedDate, date);
+            EXPECT_EQ(savedTime, time);
             ui.messages().answers = {ui::mb::No};
             w->close();
             ran = true;
@@ -177,7 +196,11 @@ TEST_F(PrintingUser, PrintsTheReportsOfTheOpenedTest) {
         const std::string text = pdfText(printer->pathOf(3));
         EXPECT_NE(text.find("Hearing Evaluation Report"), std::string::npos) << text;
         EXPECT_NE(text.find("*90"), std::string::npos);
-        // The reopened test's date and time, as the report printed after its save had them.
+        // The reopened test's date and time: those stored with it, as the report printed after
+        // its save had them.
+        const auto [date, time] = storedDateAndTime(fields[1].toInt());
+        EXPECT_EQ(labelled(text, "Date:"), date) << text;
+        EXPECT_EQ(labelled(text, "Time:"), time) << text;
         EXPECT_EQ(labelled(text, "Date:"), savedDate) << text;
         EXPECT_EQ(labelled(text, "Time:"), savedTime) << text;
         EXPECT_EQ(run("pdfinfo '" + printer->pathOf(3) + "' | grep -c 'Page size: *612 x 792'"), "1\n");

@@ -130,7 +130,7 @@ void fillEvaluationTexts(ReportTexts& t, const ReportContext& c) {
         t.reportEvaluationTime = runtime::formatDate(runtime::now(), host::generalTimeFormat);
         return;
     }
-    const runtime::DateTime when = noahdata::toRunTimeDate(action->date());
+    const runtime::DateTime when = noahdata::actionDateAndTime(*action);
     const bool opened = c.openedActionDate && c.openedActionDate->serial != 0;
     if (!isDate(when) || !opened) {
         t.reportEvaluationDate.clear();

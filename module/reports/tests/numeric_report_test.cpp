@@ -133,14 +133,16 @@ TEST_F(NumericReportLog, CaptionsColouredAndEmptyGridsFramed) {
     }
 }
 
-// The evaluation date and time: a new test prints now; an opened test its action's date when
-// the opened date is set; an invalid action date prints nothing.
+// The evaluation date and time: a new test prints now; an opened test its action's date and
+// time of day when the opened date is set (the time of day from the action's time when the date
+// is at midnight, as the module stores it); an invalid action date prints nothing.
 TEST_F(NumericReportLog, EvaluationDateAndTime) {
     withClient("Ann", "Lee");
     struct Case {
         const char* what;
         bool action;
         noah::Date actionDate;
+        noah::Date actionTime;
         runtime::DateTime opened;
         const char* dateFormat;
         std::string date, time; // "now": today's
@@ -148,12 +150,20 @@ TEST_F(NumericReportLog, EvaluationDateAndTime) {
     using namespace std::chrono;
     const noah::Date stored = sys_days(year{2024} / 3 / 7) + hours(14) + minutes(5);
     const noah::Date invalid = sys_days(year{12000} / 1 / 1);
+    const noah::Date midnight = sys_days(year{2024} / 3 / 7);
+    // As the module writes it: the time of day on day 0 (30 December 1899).
+    const noah::Date timeOfDay = sys_days(year{1899} / 12 / 30) + hours(9) + minutes(41) + seconds(59);
+    const auto opened = runtime::makeDate(2024, 3, 7);
     const Case cases[] = {
-        {"new test", false, {}, {}, "yyyy/mm/dd", "now", "now"},
-        {"opened date 0", true, stored, {}, "yyyy/mm/dd", "", ""},
-        {"opened", true, stored, runtime::makeDate(2024, 3, 7), "yyyy/mm/dd", "2024/03/07", "14:05"},
-        {"other format", true, stored, runtime::makeDate(2024, 3, 7), "dd.mm.yyyy", "07.03.2024", "14:05"},
-        {"invalid action date", true, invalid, runtime::makeDate(2024, 3, 7), "yyyy/mm/dd", "", ""},
+        {"new test", false, {}, {}, {}, "yyyy/mm/dd", "now", "now"},
+        {"opened date 0", true, stored, {}, {}, "yyyy/mm/dd", "", ""},
+        {"opened", true, stored, {}, opened, "yyyy/mm/dd", "2024/03/07", "14:05"},
+        {"other format", true, stored, {}, opened, "dd.mm.yyyy", "07.03.2024", "14:05"},
+        {"time apart", true, midnight, timeOfDay, opened, "yyyy/mm/dd", "2024/03/07", "09:41"},
+        {"date's own time kept", true, stored, timeOfDay, opened, "yyyy/mm/dd", "2024/03/07", "14:05"},
+        {"time with a date", true, midnight, stored - hours(2), opened, "yyyy/mm/dd", "2024/03/07", "12:05"},
+        {"midnight, no time", true, midnight, {}, opened, "yyyy/mm/dd", "2024/03/07", "00:00"},
+        {"invalid action date", true, invalid, {}, opened, "yyyy/mm/dd", "", ""},
     };
     for (const Case& c : cases) {
         host::generalDateFormat = c.dateFormat;
@@ -162,6 +172,7 @@ TEST_F(NumericReportLog, EvaluationDateAndTime) {
         if (c.action) {
             auto a = server->newAction();
             a->setDate(c.actionDate);
+            a->setTime(c.actionTime);
             host::noahSession.currentAudiogramAction = a;
         }
         ReportTexts t;
