@@ -1,9 +1,13 @@
 // The one-page and audiograms reports printed to a PDF file with a full audiogram (both ears,
 // six curves at every frequency with masked, no-response and coinciding points, notes and
-// every table filled), each against a bare QPainter on a QPrinter writing a PDF of the same
-// primitives (the lines, boxes, texts and pictures the report recorded, each picture decoded
-// once, drawn without the AND). "Ratio" measures both in one run and reports report / bare;
-// the PDFs' sizes are counters.
+// every table filled), each against its floor: a bare QPainter on a QPrinter writing a PDF of
+// the same page, the lines, boxes, texts and copied pictures the report recorded, with the
+// AND-combined symbols already composed into the pictures the report writes for them (the
+// composing is the report's own cost). "Ratio" measures both in one run and reports report /
+// floor for the time and for the PDF's bytes; "GraphRatio" the same against a floor whose
+// symbols are composed into one picture per graph (symbols within half an inch of each other:
+// each graph and each legend one picture, the audiograms report's two graphs side by side
+// one), which costs the PDF writer every white pixel between the symbols.
 #include "audiogram/current_ear.h"
 #include "audiogram/data_grids.h"
 #include "audiogram/pure_tone_average.h"
@@ -74,7 +78,10 @@ struct Scene {
         std::vector<rp::PageOperation> ops;
         QPageLayout layout;
         std::unique_ptr<rp::ReportPage> mapping;
-        int64_t reportBytes = 0, bareBytes = 0;
+        std::vector<rp::AndLayer> layers; // the symbols, composed once before any timing
+        std::vector<rp::AndLayer> graphLayers; // the same, one picture per graph
+        int64_t reportBytes = 0, bareBytes = 0, graphBareBytes = 0;
+        int andPictures = 0;
     };
     Recorded onePage, audiograms;
 
@@ -138,7 +145,13 @@ struct Scene {
         r.mapping->setScaleLeft(0);
         r.mapping->setScaleTop(0);
         r.layout = r.mapping->pageLayout();
-        drawBare(r);
+        r.mapping->adoptRecord(r.ops);
+        r.layers = r.mapping->andLayers();
+        r.graphLayers = r.mapping->andLayers(36);
+        for (const auto& op : r.ops) r.andPictures += op.kind == rp::PageOperation::Kind::PictureAnd;
+        drawBare(r, r.graphLayers);
+        r.graphBareBytes = static_cast<int64_t>(fs::file_size(dir / "bare.pdf"));
+        drawBare(r, r.layers);
         r.bareBytes = static_cast<int64_t>(fs::file_size(dir / "bare.pdf"));
     }
 
@@ -148,8 +161,9 @@ struct Scene {
         return ok;
     }
 
-    // The recorded primitives on a plain PDF printer.
-    void drawBare(const Recorded& r) {
+    // The recorded primitives on a plain PDF printer, the composed symbols where the report
+    // draws them.
+    void drawBare(const Recorded& r, const std::vector<rp::AndLayer>& layers) {
         QPrinter out(QPrinter::HighResolution);
         out.setOutputFormat(QPrinter::PdfFormat);
         out.setOutputFileName(QString::fromStdString((dir / "bare.pdf").string()));
@@ -157,11 +171,14 @@ struct Scene {
         QPainter p(&out);
         const double k = out.logicalDpiX() / 72.0;
         auto at = [&](double x, double y) { return r.mapping->toPoints(x, y) * k; };
-        for (const auto& op : r.ops) {
+        size_t layer = 0;
+        for (size_t i = 0; i < r.ops.size(); ++i) {
+            const auto& op = r.ops[i];
             const QPointF a = at(op.x1, op.y1), b = at(op.x2, op.y2);
             QPen pen(op.color);
             pen.setWidthF(op.penWidth * out.logicalDpiX() / 300.0);
             pen.setStyle(op.style == rp::LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
+            pen.setCapStyle(Qt::FlatCap);
             switch (op.kind) {
             case rp::PageOperation::Kind::Line:
                 p.setPen(pen);
@@ -186,8 +203,15 @@ struct Scene {
                 break;
             }
             case rp::PageOperation::Kind::Picture:
-            case rp::PageOperation::Kind::PictureAnd:
                 p.drawImage(QRectF(a, b).normalized(), *op.picture);
+                break;
+            case rp::PageOperation::Kind::PictureAnd:
+                for (; layer < layers.size() && layers[layer].drawnAfter == i; ++layer) {
+                    const auto& l = layers[layer];
+                    p.setRenderHint(QPainter::LosslessImageRendering);
+                    p.drawImage(QRectF(l.place.topLeft() * k, l.place.size() * k), l.image);
+                    p.setRenderHint(QPainter::LosslessImageRendering, false);
+                }
                 break;
             }
         }
@@ -209,7 +233,13 @@ Scene& scene() {
 void sizes(benchmark::State& state, const Scene::Recorded& r) {
     state.counters["report_pdf_bytes"] = double(r.reportBytes);
     state.counters["bare_pdf_bytes"] = double(r.bareBytes);
+    state.counters["report_bytes_over_bare"] = double(r.reportBytes) / double(r.bareBytes);
     state.counters["operations"] = double(r.ops.size());
+    state.counters["and_pictures"] = double(r.andPictures);
+    state.counters["pdf_and_images"] = double(r.layers.size());
+    state.counters["graph_bare_pdf_bytes"] = double(r.graphBareBytes);
+    state.counters["report_bytes_over_graph_bare"] = double(r.reportBytes) / double(r.graphBareBytes);
+    state.counters["graph_images"] = double(r.graphLayers.size());
 }
 
 void BM_OnePageReport(benchmark::State& state) {
@@ -221,7 +251,7 @@ BENCHMARK(BM_OnePageReport)->Unit(benchmark::kMillisecond);
 
 void BM_OnePageBare(benchmark::State& state) {
     Scene& s = scene();
-    for (auto _ : state) s.drawBare(s.onePage);
+    for (auto _ : state) s.drawBare(s.onePage, s.onePage.layers);
 }
 BENCHMARK(BM_OnePageBare)->Unit(benchmark::kMillisecond);
 
@@ -234,11 +264,12 @@ BENCHMARK(BM_AudiogramsReport)->Unit(benchmark::kMillisecond);
 
 void BM_AudiogramsBare(benchmark::State& state) {
     Scene& s = scene();
-    for (auto _ : state) s.drawBare(s.audiograms);
+    for (auto _ : state) s.drawBare(s.audiograms, s.audiograms.layers);
 }
 BENCHMARK(BM_AudiogramsBare)->Unit(benchmark::kMillisecond);
 
-void ratio(benchmark::State& state, const std::function<bool()>& driver, Scene::Recorded& r) {
+void ratio(benchmark::State& state, const std::function<bool()>& driver, Scene::Recorded& r,
+           const std::vector<rp::AndLayer>& floorLayers) {
     Scene& s = scene();
     using clock = std::chrono::steady_clock;
     clock::duration full{}, bare{};
@@ -246,18 +277,35 @@ void ratio(benchmark::State& state, const std::function<bool()>& driver, Scene::
         const auto t0 = clock::now();
         benchmark::DoNotOptimize(s.print(driver));
         const auto t1 = clock::now();
-        s.drawBare(r);
+        s.drawBare(r, floorLayers);
         const auto t2 = clock::now();
         full += t1 - t0;
         bare += t2 - t1;
     }
+    state.counters["report_ms"] = std::chrono::duration<double, std::milli>(full).count() / double(state.iterations());
+    state.counters["bare_ms"] = std::chrono::duration<double, std::milli>(bare).count() / double(state.iterations());
     state.counters["report_over_bare"] = double(full.count()) / double(bare.count());
+    sizes(state, r);
 }
 
-void BM_OnePageRatio(benchmark::State& state) { ratio(state, rp::printAUDIOOnePage, scene().onePage); }
+void BM_OnePageRatio(benchmark::State& state) {
+    ratio(state, rp::printAUDIOOnePage, scene().onePage, scene().onePage.layers);
+}
 BENCHMARK(BM_OnePageRatio)->Unit(benchmark::kMillisecond);
 
-void BM_AudiogramsRatio(benchmark::State& state) { ratio(state, rp::PrnAudGraph_1, scene().audiograms); }
+void BM_AudiogramsRatio(benchmark::State& state) {
+    ratio(state, rp::PrnAudGraph_1, scene().audiograms, scene().audiograms.layers);
+}
 BENCHMARK(BM_AudiogramsRatio)->Unit(benchmark::kMillisecond);
+
+void BM_OnePageGraphRatio(benchmark::State& state) {
+    ratio(state, rp::printAUDIOOnePage, scene().onePage, scene().onePage.graphLayers);
+}
+BENCHMARK(BM_OnePageGraphRatio)->Unit(benchmark::kMillisecond);
+
+void BM_AudiogramsGraphRatio(benchmark::State& state) {
+    ratio(state, rp::PrnAudGraph_1, scene().audiograms, scene().audiograms.graphLayers);
+}
+BENCHMARK(BM_AudiogramsGraphRatio)->Unit(benchmark::kMillisecond);
 
 } // namespace

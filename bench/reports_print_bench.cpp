@@ -1,7 +1,8 @@
 // Printing a report from the driver call to the closed PDF, against a bare QPainter on a
-// QPrinter writing the same primitives (lines, boxes, texts, the logo picture) to a PDF.
-// Counters give the times and their ratio in one run; a 20-megapixel logo shows what its
-// decoding and embedding at the rectangle's resolution cost.
+// QPrinter writing the same primitives (lines, boxes, texts, the logo picture read from its
+// file at the size the report prints it) to a PDF. Counters give the times and their ratio in
+// one run; a 20-megapixel logo shows what its decoding and embedding at the rectangle's
+// resolution cost against the whole picture's.
 #include "audiogram/data_grids.h"
 #include "host/noah_refs.h"
 #include "host/pictures.h"
@@ -17,6 +18,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
 
@@ -52,7 +54,7 @@ struct World {
     zam::audiogram::RealEarValues realEar;
     zam::audiogram::CurrentEar ear;
     zam::noahdata::SessionWindowData window{grids, speech, averages, notes, taxPanel, recdBoxes, realEar, ear};
-    QImage logoImage;
+    std::string logoFile;
 
     World(QSize logoSize) {
         host::SetGlobalVariables();
@@ -69,7 +71,7 @@ struct World {
         p.end();
         const std::string file = (dir.path() / "logo.jpg").string();
         logo.save(QString::fromStdString(file), "JPG", 90);
-        logoImage = QImage(QString::fromStdString(file));
+        logoFile = file;
         auto& h = host::reportHeaderSettings;
         h = {};
         h.showLogo = 1;
@@ -92,8 +94,10 @@ struct World {
     }
 };
 
-// The record of the report, drawn by hand: each primitive straight onto the printer.
-void bareRun(const std::vector<reports::PageOperation>& ops, const QImage& logo, const std::string& file) {
+// The record of the report, drawn by hand: each primitive straight onto the printer, the logo
+// (the records' only picture) decoded from its file at the size the report gives it, or whole.
+void bareRun(const std::vector<reports::PageOperation>& ops, const std::string& logoFile, const std::string& file,
+             bool wholeLogo = false) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::Letter));
@@ -119,8 +123,14 @@ void bareRun(const std::vector<reports::PageOperation>& ops, const QImage& logo,
             p.drawText(QPointF(a.x(), a.y() + QFontMetricsF(f, &printer).ascent()), QString::fromStdString(op.text));
             break;
         }
-        case reports::PageOperation::Kind::Picture:
-        case reports::PageOperation::Kind::PictureAnd: p.drawImage(QRectF(a, b), logo); break;
+        case reports::PageOperation::Kind::Picture: {
+            QImageReader reader(QString::fromStdString(logoFile));
+            if (!wholeLogo && reader.size() != op.picture->size()) reader.setScaledSize(op.picture->size());
+            p.drawImage(QRectF(a, b), reader.read());
+            break;
+        }
+        case reports::PageOperation::Kind::PictureAnd:
+            break; // none: this world prints no symbols (report_content_bench times them)
         }
     }
     p.end();
@@ -131,17 +141,27 @@ void BM_Report(benchmark::State& state) {
     World world(QSize(1200, 400));
     double ours = 0, bare = 0;
     int64_t n = 0;
+    uintmax_t reportBytes = 0, bareBytes = 0;
     const std::string bareFile = (world.dir.path() / "bare.pdf").string();
     for (auto _ : state) {
         ours += secondsOf([] { benchmark::DoNotOptimize(Driver()); });
         const auto ops = reports::reportContext().lastPage;
-        bare += secondsOf([&] { bareRun(ops, world.logoImage, bareFile); });
+        bare += secondsOf([&] { bareRun(ops, world.logoFile, bareFile); });
+        reportBytes = std::filesystem::file_size(world.printer->written().back());
+        bareBytes = std::filesystem::file_size(bareFile);
         for (const auto& f : world.printer->written()) std::filesystem::remove(f);
         ++n;
     }
     state.counters["report_ms"] = ours / double(n) * 1e3;
     state.counters["bare_ms"] = bare / double(n) * 1e3;
     state.counters["report_per_bare"] = ours / bare;
+    state.counters["report_pdf_bytes"] = double(reportBytes);
+    state.counters["bare_pdf_bytes"] = double(bareBytes);
+    state.counters["report_bytes_per_bare"] = double(reportBytes) / double(bareBytes);
+    int andPictures = 0;
+    for (const auto& op : reports::reportContext().lastPage)
+        andPictures += op.kind == reports::PageOperation::Kind::PictureAnd;
+    state.counters["and_pictures"] = andPictures;
 }
 BENCHMARK(BM_Report<reports::printAUDIOOnePage>)->Name("OnePageReport")->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Report<reports::PrnNumericDataReport>)->Name("NumericDataReport")->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -161,7 +181,7 @@ void BM_LargeLogo(benchmark::State& state) {
     state.counters["report_ms"] = ours / double(n) * 1e3;
     state.counters["pdf_kib"] = double(bytes) / 1024;
     const std::string bareFile = (world.dir.path() / "bare.pdf").string();
-    const double bare = secondsOf([&] { bareRun(reports::reportContext().lastPage, world.logoImage, bareFile); });
+    const double bare = secondsOf([&] { bareRun(reports::reportContext().lastPage, world.logoFile, bareFile, true); });
     state.counters["bare_full_picture_ms"] = bare * 1e3;
     state.counters["bare_full_picture_pdf_kib"] = double(std::filesystem::file_size(bareFile)) / 1024;
 }

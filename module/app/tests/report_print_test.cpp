@@ -216,5 +216,5 @@ TEST_F(ReportsAsANewUser, PrintsTheSavedTestWithEveryBlock) {
     const std::string speech = pdfText(pdf[3]);
     for (const char* block : {"Speech Audiogram Data", "Binaural", "Score %", "RECD"})
         EXPECT_NE(speech.find(block), std::string::npos) << block;
-    EXPECT_GT(pdfImages(pdf[3]), 20); // the speech symbols
+    EXPECT_GT(pdfImages(pdf[3]), 10); // the speech symbols, those that meet in one picture
 }

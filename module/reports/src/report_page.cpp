@@ -8,7 +8,9 @@
 #include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -16,6 +18,11 @@ namespace zam::reports {
 namespace {
 
 constexpr double kAndDpi = 300; // the pen unit: the AND is done at this resolution
+// AND-combined pictures that overlap or come this close (points, a third of a millimetre) form
+// one area, composed into one picture. Pictures further apart stay apart: the PDF output
+// compresses every pixel of a picture's rectangle, and the white between a graph's symbols
+// would cost more than the few extra pictures do.
+constexpr double kAreaReach = 1;
 constexpr const char* kFamily = "DejaVu Sans";
 
 std::shared_ptr<print::Printer> orRecordingPrinter(std::shared_ptr<print::Printer> p) {
@@ -232,7 +239,7 @@ void ReportPage::print(const std::string& text, bool lineEnd) {
     }
 }
 
-void ReportPage::drawRecord(QPainter& painter, double dpi) const {
+void ReportPage::beginDrawing() const {
     // The paper and the scale stay as they are while the record is drawn: the printer's
     // layout is asked once, not for every point of every operation.
     drawingScale_ = QSizeF(pointsPerUnitX(), pointsPerUnitY());
@@ -245,106 +252,214 @@ void ReportPage::drawRecord(QPainter& painter, double dpi) const {
         opBounds_.push_back(QRectF(toPoints(op.x1, op.y1), toPoints(op.x2, op.y2))
                                 .normalized()
                                 .adjusted(-margin, -margin, margin, margin));
-    andImages_.assign(ops_.size(), QImage());
-    drawOperations(painter, dpi, ops_.size(), nullptr);
-    andImages_.clear();
+}
+
+void ReportPage::endDrawing() const {
     opBounds_.clear();
     drawingScale_.reset();
 }
 
-void ReportPage::drawOperations(QPainter& p, double dpi, size_t count, const QRectF* clip) const {
+void ReportPage::drawRecord(QPainter& painter, double dpi) const {
+    beginDrawing();
+    const std::vector<AndLayer> layers = composeAndLayers(kAreaReach);
     const double k = dpi / 72.0;
-    auto at = [&](double x, double y) { return toPoints(x, y) * k; };
-    // The clip in points, against the operations' bounds when they are known.
-    const QRectF clipPoints = clip ? QRectF(clip->topLeft() / k, clip->size() / k) : QRectF();
-    for (size_t i = 0; i < count; ++i) {
-        if (clip && i < opBounds_.size() && !opBounds_[i].intersects(clipPoints)) continue;
-        const PageOperation& op = ops_[i];
-        const QPointF a = at(op.x1, op.y1);
-        const QPointF b = at(op.x2, op.y2);
-        const QRectF r = QRectF(a, b).normalized();
-        // Only what reaches the clip (pens are at most a few pixels wide) is drawn.
-        const double margin = dpi / 25;
-        if (clip && !r.adjusted(-margin, -margin, margin, margin).intersects(*clip)) continue;
-        QPen pen(op.color);
-        pen.setWidthF(op.penWidth * dpi / 300.0);
-        pen.setStyle(op.style == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
-        pen.setCapStyle(Qt::FlatCap);
-        pen.setJoinStyle(Qt::MiterJoin);
-        switch (op.kind) {
-        case PageOperation::Kind::Line:
-            p.setPen(pen);
-            p.drawLine(a, b);
-            break;
-        case PageOperation::Kind::Box:
-            p.setPen(pen);
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(r);
-            break;
-        case PageOperation::Kind::FilledBox:
-            p.fillRect(r, op.color);
-            break;
-        case PageOperation::Kind::Text: {
-            QFont f(kFamily);
-            f.setPointSizeF(op.font.size);
-            f.setBold(op.font.bold);
-            f.setItalic(op.font.italic);
-            p.setFont(f);
-            p.setPen(op.color);
-            const QFontMetricsF fm(f, p.device());
-            p.drawText(QPointF(a.x(), a.y() + fm.ascent()), QString::fromStdString(op.text));
-            break;
+    size_t next = 0;
+    for (size_t i = 0; i < ops_.size(); ++i) {
+        if (ops_[i].kind != PageOperation::Kind::PictureAnd) {
+            drawOperation(painter, dpi, ops_[i]);
+            continue;
         }
-        case PageOperation::Kind::Picture:
-            p.drawImage(r, *op.picture);
-            break;
-        case PageOperation::Kind::PictureAnd:
-            // An earlier combined picture under a later one is drawn as it came out, not
-            // combined again: each picture's AND is done once per drawing of the record.
-            if (i < andImages_.size() && !andImages_[i].isNull()) {
-                const double kd = dpi / 72.0;
-                const QRectF target = QRectF(toPoints(op.x1, op.y1), toPoints(op.x2, op.y2)).normalized();
-                p.drawImage(QRectF(target.topLeft() * kd, target.size() * kd), andImages_[i]);
-            } else {
-                drawAnd(p, dpi, i);
-            }
-            break;
+        // An area's pictures reach the printer together, where its last one stands in the
+        // record: what the record draws later lies over them, what it drew earlier under.
+        for (; next < layers.size() && layers[next].drawnAfter == i; ++next) {
+            const AndLayer& layer = layers[next];
+            painter.save();
+            // Symbols stay sharp: no lossy compression of their edges.
+            painter.setRenderHint(QPainter::LosslessImageRendering);
+            painter.drawImage(QRectF(layer.place.topLeft() * k, layer.place.size() * k), layer.image);
+            painter.restore();
         }
+    }
+    endDrawing();
+}
+
+std::vector<AndLayer> ReportPage::andLayers(std::optional<double> reach) const {
+    beginDrawing();
+    std::vector<AndLayer> layers = composeAndLayers(reach.value_or(kAreaReach));
+    endDrawing();
+    return layers;
+}
+
+void ReportPage::drawOperation(QPainter& p, double dpi, const PageOperation& op) const {
+    const double k = dpi / 72.0;
+    const QPointF a = toPoints(op.x1, op.y1) * k;
+    const QPointF b = toPoints(op.x2, op.y2) * k;
+    const QRectF r = QRectF(a, b).normalized();
+    QPen pen(op.color);
+    pen.setWidthF(op.penWidth * dpi / 300.0);
+    pen.setStyle(op.style == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    switch (op.kind) {
+    case PageOperation::Kind::Line:
+        p.setPen(pen);
+        p.drawLine(a, b);
+        break;
+    case PageOperation::Kind::Box:
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r);
+        break;
+    case PageOperation::Kind::FilledBox:
+        p.fillRect(r, op.color);
+        break;
+    case PageOperation::Kind::Text: {
+        QFont f(kFamily);
+        f.setPointSizeF(op.font.size);
+        f.setBold(op.font.bold);
+        f.setItalic(op.font.italic);
+        p.setFont(f);
+        p.setPen(op.color);
+        const QFontMetricsF fm(f, p.device());
+        p.drawText(QPointF(a.x(), a.y() + fm.ascent()), QString::fromStdString(op.text));
+        break;
+    }
+    case PageOperation::Kind::Picture:
+        p.drawImage(r, *op.picture);
+        break;
+    case PageOperation::Kind::PictureAnd:
+        break; // composed by area (composeAndLayers)
     }
 }
 
-// The PDF output has no raster operations: the page under the picture is drawn into an image
-// at the pen resolution, the picture ANDed into it, and the image drawn with its white masked.
-void ReportPage::drawAnd(QPainter& p, double dpi, size_t index) const {
-    const PageOperation& op = ops_[index];
+// The PDF output has no raster operations. Each area of AND-combined pictures is drawn as the
+// page would be at the pen resolution: the record up to the area's last picture in its order,
+// every picture ANDed where it stands, so pictures over pictures combine as they would on a
+// raster printer. What no picture covers, and white, is left transparent: there the page's own
+// lines and texts show.
+std::vector<AndLayer> ReportPage::composeAndLayers(double reachPoints) const {
     const double k = kAndDpi / 72.0;
-    const QRectF target = QRectF(toPoints(op.x1, op.y1), toPoints(op.x2, op.y2)).normalized();
-    const QRectF inAnd(target.topLeft() * k, target.size() * k);
-    const int w = std::max(1, static_cast<int>(std::lround(inAnd.width())));
-    const int h = std::max(1, static_cast<int>(std::lround(inAnd.height())));
-    QImage under(w, h, QImage::Format_RGB32);
-    under.setDotsPerMeterX(static_cast<int>(std::lround(kAndDpi / 0.0254)));
-    under.setDotsPerMeterY(static_cast<int>(std::lround(kAndDpi / 0.0254)));
-    under.fill(Qt::white);
-    {
-        QPainter ip(&under);
-        ip.translate(-inAnd.left(), -inAnd.top());
-        drawOperations(ip, kAndDpi, index, &inAnd);
-        ip.resetTransform();
-        const QImage picture = op.picture->scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        graphics::paintPictureAnd(ip, picture, {0, 0});
+    // The pixels are those of the paper, counted from its corner: on a printer or a rendering
+    // at the pen resolution each lands on one device pixel, none is resampled.
+    const QPointF paperOrigin = printer_->pageLayout().paintRect(QPageLayout::Point).topLeft();
+    auto placeOf = [&](const PageOperation& op) {
+        return QRectF(toPoints(op.x1, op.y1), toPoints(op.x2, op.y2)).normalized();
+    };
+    // Areas: pictures within reach of each other, joined until no two areas reach each other.
+    struct Area {
+        QRectF reach;
+        std::vector<size_t> members;
+    };
+    std::vector<Area> areas;
+    for (size_t i = 0; i < ops_.size(); ++i) {
+        if (ops_[i].kind != PageOperation::Kind::PictureAnd) continue;
+        const double r = reachPoints / 2;
+        Area a{placeOf(ops_[i]).adjusted(-r, -r, r, r), {i}};
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t j = 0; j < areas.size(); ++j) {
+                if (!areas[j].reach.intersects(a.reach)) continue;
+                a.reach |= areas[j].reach;
+                a.members.insert(a.members.end(), areas[j].members.begin(), areas[j].members.end());
+                areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                break;
+            }
+        }
+        areas.push_back(std::move(a));
     }
-    // White becomes fully transparent, everything else opaque: a 1-bit mask on the PDF.
-    QImage masked = under.convertToFormat(QImage::Format_ARGB32);
+
+    std::vector<AndLayer> layers;
+    layers.reserve(areas.size());
     const QRgb white = QColor(Qt::white).rgb();
-    for (int y = 0; y < h; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(masked.scanLine(y));
-        for (int x = 0; x < w; ++x)
-            if ((row[x] | 0xFF000000u) == white) row[x] = 0;
+    for (Area& area : areas) {
+        std::sort(area.members.begin(), area.members.end());
+        // Each picture's pixels at the pen resolution, from the printable area's corner.
+        std::vector<QRect> pixels;
+        std::vector<QRectF> places;
+        QRect bounds;
+        for (size_t m : area.members) {
+            const QRectF place = placeOf(ops_[m]);
+            const QRect px(static_cast<int>(std::lround((paperOrigin.x() + place.left()) * k)),
+                           static_cast<int>(std::lround((paperOrigin.y() + place.top()) * k)),
+                           std::max(1, static_cast<int>(std::lround(place.width() * k))),
+                           std::max(1, static_cast<int>(std::lround(place.height() * k))));
+            pixels.push_back(px);
+            places.push_back(place);
+            bounds |= px;
+        }
+        const QRectF boundsPoints(QPointF(bounds.topLeft()) / k - paperOrigin, QSizeF(bounds.size()) / k);
+
+        QImage canvas(bounds.size(), QImage::Format_RGB32);
+        canvas.setDotsPerMeterX(static_cast<int>(std::lround(kAndDpi / 0.0254)));
+        canvas.setDotsPerMeterY(static_cast<int>(std::lround(kAndDpi / 0.0254)));
+        canvas.fill(white);
+        {
+            QPainter ip(&canvas);
+            // The record is in points from the printable area's corner, the pictures' pixels
+            // from the paper's.
+            const QTransform fromRecord =
+                QTransform::fromTranslate(paperOrigin.x() * k - bounds.left(), paperOrigin.y() * k - bounds.top());
+            const QTransform fromPaper = QTransform::fromTranslate(-bounds.left(), -bounds.top());
+            size_t member = 0;
+            for (size_t i = 0; i <= area.members.back(); ++i) {
+                const PageOperation& op = ops_[i];
+                if (op.kind == PageOperation::Kind::PictureAnd) {
+                    // Another area's picture lies out of this one's reach.
+                    if (area.members[member] != i) continue;
+                    const QRect& px = pixels[member++];
+                    const QImage picture =
+                        op.picture->size() == px.size()
+                            ? *op.picture
+                            : op.picture->scaled(px.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                    ip.setTransform(fromPaper);
+                    graphics::paintPictureAnd(ip, picture, {px.left(), px.top()});
+                    continue;
+                }
+                // Only what reaches one of the pictures counts.
+                const QRectF& b = opBounds_[i];
+                if (!b.intersects(boundsPoints)) continue;
+                bool under = false;
+                for (size_t m = 0; m < places.size() && !under; ++m) under = b.intersects(places[m]);
+                if (!under) continue;
+                ip.setTransform(fromRecord);
+                drawOperation(ip, kAndDpi, op);
+            }
+        }
+        // The pictures' pixels that are not white, opaque; all else transparent (and white,
+        // which compresses to almost nothing). The layer keeps only the rectangle that holds
+        // opaque pixels; pictures that left the page white give none.
+        QImage image(bounds.size(), QImage::Format_ARGB32);
+        image.fill(QColor(255, 255, 255, 0));
+        int left = bounds.width(), top = bounds.height(), right = -1, bottom = -1;
+        for (QRect px : pixels) {
+            px.translate(-bounds.topLeft());
+            for (int y = px.top(); y <= px.bottom(); ++y) {
+                const auto* from = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+                auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+                bool any = false;
+                for (int x = px.left(); x <= px.right(); ++x) {
+                    if (from[x] == white) continue;
+                    to[x] = from[x];
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    any = true;
+                }
+                if (any) top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+        }
+        if (right < 0) continue;
+        const QRect opaque(left, top, right - left + 1, bottom - top + 1);
+        AndLayer layer;
+        layer.drawnAfter = area.members.back();
+        layer.place = QRectF(QPointF(bounds.topLeft() + opaque.topLeft()) / k - paperOrigin, QSizeF(opaque.size()) / k);
+        layer.image = opaque.size() == bounds.size() ? std::move(image) : image.copy(opaque);
+        layer.pictures = area.members.size();
+        layers.push_back(std::move(layer));
     }
-    const double kd = dpi / 72.0;
-    p.drawImage(QRectF(target.topLeft() * kd, target.size() * kd), masked);
-    if (index < andImages_.size()) andImages_[index] = std::move(masked);
+    std::sort(layers.begin(), layers.end(),
+              [](const AndLayer& a, const AndLayer& b) { return a.drawnAfter < b.drawnAfter; });
+    return layers;
 }
 
 bool ReportPage::endDoc() {

@@ -2,11 +2,14 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <regex>
@@ -63,6 +66,67 @@ QImage pdfImage(const std::string& path, int dpi) {
     run("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", QString::fromStdString(path),
                      QString::fromStdString(base)});
     return QImage(QString::fromStdString(base + ".png"));
+}
+
+std::vector<QSize> pdfPictures(const std::string& path) {
+    std::vector<QSize> out;
+    std::istringstream lines(run("pdfimages", {"-list", QString::fromStdString(path)}));
+    std::string line;
+    const std::regex row("^\\s*\\d+\\s+\\d+\\s+(\\w+)\\s+(\\d+)\\s+(\\d+)");
+    std::smatch m;
+    while (std::getline(lines, line))
+        if (std::regex_search(line, m, row) && m[1] != "mask" && m[1] != "smask")
+            out.emplace_back(std::stoi(m[2]), std::stoi(m[3]));
+    return out;
+}
+
+QImage rasterPage(const ReportPage& page, const std::vector<PageOperation>& record) {
+    constexpr double dpi = 300, k = dpi / 72;
+    const QSizeF paper = page.pageLayout().fullRect(QPageLayout::Point).size() * k;
+    const QPointF origin = printableOrigin(page);
+    QImage out(static_cast<int>(std::lround(paper.width())), static_cast<int>(std::lround(paper.height())),
+               QImage::Format_RGB32);
+    out.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    out.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+    out.fill(Qt::white);
+    QPainter p(&out);
+    for (const PageOperation& op : record) {
+        const QPointF a = (origin + page.toPoints(op.x1, op.y1)) * k, b = (origin + page.toPoints(op.x2, op.y2)) * k;
+        const QRectF r = QRectF(a, b).normalized();
+        QPen pen(op.color);
+        pen.setWidthF(op.penWidth);
+        pen.setStyle(op.style == LineStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        switch (op.kind) {
+        case PageOperation::Kind::Line: p.drawLine(a, b); break;
+        case PageOperation::Kind::Box: p.drawRect(r); break;
+        case PageOperation::Kind::FilledBox: p.fillRect(r, op.color); break;
+        case PageOperation::Kind::Text: {
+            QFont f("DejaVu Sans");
+            f.setPointSizeF(op.font.size);
+            f.setBold(op.font.bold);
+            f.setItalic(op.font.italic);
+            p.setFont(f);
+            p.setPen(op.color);
+            p.drawText(QPointF(a.x(), a.y() + QFontMetricsF(f, &out).ascent()), QString::fromStdString(op.text));
+            break;
+        }
+        case PageOperation::Kind::Picture: p.drawImage(r, *op.picture); break;
+        case PageOperation::Kind::PictureAnd: {
+            const QRect px(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top())),
+                           std::max(1, static_cast<int>(std::lround(r.width()))),
+                           std::max(1, static_cast<int>(std::lround(r.height()))));
+            p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            p.drawImage(px.topLeft(), op.picture->scaled(px.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            break;
+        }
+        }
+    }
+    return out;
 }
 
 void keepScreenshot(const std::string& pdf, const std::string& name) {

@@ -29,6 +29,12 @@ std::vector<PdfWord> pdfWords(const std::string& path);
 std::string pdfText(const std::string& path);
 // The page rendered at `dpi`.
 QImage pdfImage(const std::string& path, int dpi);
+// The pictures the PDF file holds (pdfimages), their masks left out: their pixel sizes.
+std::vector<QSize> pdfPictures(const std::string& path);
+// The record as a raster printer prints it at 300 pixels per inch: every operation in its
+// order on white, each AND-combined picture ANDed with the pixels under it. The whole sheet,
+// on `page`'s paper and scale.
+QImage rasterPage(const ReportPage& page, const std::vector<PageOperation>& record);
 // Keeps a page's rendering as <build>/screenshots/<name>.png when ZAM_SCREENSHOTS is set.
 void keepScreenshot(const std::string& pdf, const std::string& name);
 

@@ -232,6 +232,82 @@ TEST(ReportPagePixels, AndOverADottedLineKeepsItsDots) {
     EXPECT_GT(light, 40);
 }
 
+// Pixels of a printed page that differ from the raster printer's inside a rectangle (both
+// sheets at 300 pixels per inch), away from edges: a pixel whose neighbours on the raster
+// printer differ from it may fall to either side of the edge.
+int mismatches(const QImage& printed, const QImage& raster, const QRect& in) {
+    int n = 0;
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x) {
+            const QRgb b = raster.pixel(x, y);
+            bool edge = false;
+            for (int dy = -1; dy <= 1 && !edge; ++dy)
+                for (int dx = -1; dx <= 1 && !edge; ++dx) edge = raster.pixel(x + dx, y + dy) != b;
+            if (edge) continue;
+            const QRgb a = printed.pixel(x, y);
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24) ++n;
+        }
+    return n;
+}
+
+// Pictures over pictures: where AND-combined pictures overlap, their pixels combine by AND with
+// each other and with the page beneath, in the record's order, as a raster printer at the pen
+// resolution prints them. The overlapping pictures reach the PDF as one picture, a picture
+// apart as its own, and one that leaves the page white as none.
+TEST(ReportPagePixels, OverlappingPicturesPrintAsOnARasterPrinter) {
+    PrinterFixture f;
+    ReportPage page(f.printer);
+    page.setForeColor(QColor(0, 0, 255));
+    page.filledBox(100, 100, 300, 300);
+    page.setForeColor(QColor(0x60, 0x60, 0x60));
+    page.filledBox(300, 220, 400, 320);
+    QImage yellow = solid(QColor(255, 255, 0));
+    for (int y = 0; y < yellow.height(); ++y)
+        for (int x = 0; x < yellow.width() / 4; ++x) yellow.setPixel(x, y, qRgb(255, 255, 255));
+    page.paintPicture(yellow, 150, 150, 100, 100, true);
+    page.setForeColor(QColor(255, 0, 0));
+    page.filledBox(200, 200, 260, 260); // over the first picture, under the second
+    page.setForeColor(QColor(Qt::black));
+    page.setDrawWidth(4);
+    page.line(230, 240, 360, 240);
+    page.paintPicture(solid(QColor(0xC0, 0xC0, 0xC0)), 220, 220, 150, 100, true);
+    page.line(600, 650, 700, 650);
+    page.paintPicture(solid(QColor(0, 255, 255)), 600, 600, 100, 100, true);
+    page.paintPicture(solid(QColor(Qt::white)), 800, 100, 100, 100, true);
+    ASSERT_TRUE(page.endDoc());
+
+    const std::string pdf = f.printer->pathOf(1);
+    const QImage printed = test::pdfImage(pdf, 300);
+    const QImage raster = test::rasterPage(page, page.operations());
+    ASSERT_EQ(printed.size(), raster.size());
+    for (const auto& op : page.operations()) {
+        if (op.kind != PageOperation::Kind::PictureAnd) continue;
+        const QRect r = QRectF((test::printableOrigin(page) + page.toPoints(op.x1, op.y1)) * (300.0 / 72),
+                               (test::printableOrigin(page) + page.toPoints(op.x2, op.y2)) * (300.0 / 72))
+                            .toAlignedRect();
+        EXPECT_EQ(mismatches(printed, raster, r), 0) << op.x1 << ", " << op.y1;
+    }
+    auto expectAt = [&](double x, double y, QColor want, const char* what) {
+        const QPointF at = (test::printableOrigin(page) + page.toPoints(x, y)) * (300.0 / 72);
+        const QColor got = printed.pixelColor(static_cast<int>(at.x()), static_cast<int>(at.y()));
+        EXPECT_LT(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
+                      std::abs(got.blue() - want.blue()),
+                  30)
+            << what << ": " << got.name().toStdString();
+    };
+    expectAt(160, 200, QColor(0, 0, 255), "the first picture's white over blue");
+    expectAt(200, 170, QColor(0, 0, 0), "yellow over blue");
+    expectAt(230, 230, QColor(0xC0, 0, 0), "grey over the red box drawn over yellow");
+    expectAt(280, 270, QColor(0, 0, 0xC0), "grey over blue");
+    expectAt(330, 300, QColor(0x40, 0x40, 0x40), "grey C0 over grey 60");
+    expectAt(260, 310, QColor(0xC0, 0xC0, 0xC0), "grey over white");
+    expectAt(330, 240, QColor(0, 0, 0), "grey over the line");
+    expectAt(650, 650, QColor(0, 0, 0), "cyan over the line");
+    expectAt(650, 620, QColor(0, 255, 255), "cyan over white");
+    expectAt(850, 150, QColor(Qt::white), "white over white");
+    EXPECT_EQ(test::pdfPictures(pdf).size(), 2u);
+}
+
 // A printer that cannot start or finish the document gives 482 and leaves no file; a page
 // marked failed prints nothing; a refused operation raises its error.
 TEST(ReportPageFailures, PrinterErrorsRefusalsAndDiscardedJobs) {

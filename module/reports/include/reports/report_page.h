@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPageLayout>
+#include <QRectF>
 
 #include <cstdint>
 #include <memory>
@@ -60,6 +61,16 @@ struct PageState {
     QColor foreColor = Qt::black;
     int16_t drawWidth = 1;
     LineStyle drawStyle = LineStyle::Solid;
+};
+
+// AND-combined pictures that overlap or touch (symbols of a graph that meet), composed with the
+// page under them at the pen resolution into one picture that the printer receives once:
+// transparent outside the pictures and wherever the result is white.
+struct AndLayer {
+    size_t drawnAfter = 0; // the index of the area's last AND-combined operation
+    QRectF place;          // on the printable area, in points: the pixels that are not white
+    QImage image;          // ARGB32 at 300 pixels per inch
+    size_t pictures = 0;   // how many AND-combined pictures it holds
 };
 
 class ReportPage {
@@ -134,6 +145,9 @@ public:
     bool failed() const { return failed_; }
 
     const std::vector<PageOperation>& operations() const { return ops_; }
+    // A record made on another page (the drivers keep theirs), to be composed or drawn on this
+    // page's paper and scale.
+    void adoptRecord(std::vector<PageOperation> record) { ops_ = std::move(record); }
     // The record goes to `keep` when the page goes (the drivers keep the last page's log).
     void keepRecordIn(std::vector<PageOperation>* keep) { keep_ = keep; }
 
@@ -151,20 +165,24 @@ public:
     // Draws a record onto a painter whose device has `dpi` pixels per inch and whose origin is
     // the printable area's top-left corner (used by the page itself and by tests).
     void drawRecord(QPainter& painter, double dpi) const;
+    // The record's AND-combined pictures composed by area, in the order drawRecord draws them;
+    // no two overlap. An area holds the pictures that overlap or touch (as printed), or, with
+    // `reach`, those that come within `reach` points of each other.
+    std::vector<AndLayer> andLayers(std::optional<double> reach = std::nullopt) const;
 
 private:
     void step();
     QFont qfont() const;
     void record(PageOperation op);
-    void drawOperations(QPainter& painter, double dpi, size_t count, const QRectF* clip) const;
-    void drawAnd(QPainter& painter, double dpi, size_t index) const;
+    void drawOperation(QPainter& painter, double dpi, const PageOperation& op) const;
+    std::vector<AndLayer> composeAndLayers(double reach) const;
+    void beginDrawing() const;
+    void endDrawing() const;
 
     std::shared_ptr<print::Printer> printer_;
     std::string documentName_;
     PageState state_;
     std::vector<PageOperation> ops_;
-    // The combined pictures already drawn while the record is being drawn, by operation.
-    mutable std::vector<QImage> andImages_;
     QSizeF paintSize() const;
     mutable std::optional<QSizeF> paintSize_; // the printable area in points, once asked
     mutable std::optional<QSizeF> drawingScale_; // points per unit while the record is drawn
