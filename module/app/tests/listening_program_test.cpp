@@ -1,5 +1,6 @@
-// Listening in the module program, as a user meets it: a simulated audiometer in the test's
-// process on the settings' audiometer port, the toolbar's "listen" pressed with the pointer.
+// Listening and the VORP panel's tones in the module program, as a user meets them: a simulated
+// audiometer in the test's process on the settings' audiometer port, the toolbar's "listen" and
+// the panel's buttons pressed with the pointer.
 #include "app/document.h"
 #include "app/run.h"
 #include "program_session.h"
@@ -138,5 +139,84 @@ INSTANTIATE_TEST_SUITE_P(
                       StopRow{"VORP", sim::Model::Vorp, 0x1001, 6,
                               "Press 'Listen' button on the toolbar to start monitoring the Korva Audiometer"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The ear grids' threshold cells that hold a value, named as "right BC 1000" (ear, curve, frequency).
+std::vector<std::string> storedThresholds(window::frmvelaud& w) {
+    std::vector<std::string> out;
+    auto& grids = w.grids();
+    for (int16_t ear : {audiogram::kRightEar, audiogram::kLeftEar}) {
+        const audiogram::FlexGridModel& g = grids.earGrid(ear);
+        for (int col : {audiogram::earcol::AcHtl, audiogram::earcol::BcHtl})
+            for (int row = g.FixedRows(); row < g.Rows(); ++row)
+                if (!g.TextMatrix(row, col).empty())
+                    out.push_back(std::string(ear == audiogram::kRightEar ? "right " : "left ") +
+                                  (col == audiogram::earcol::AcHtl ? "AC " : "BC ") + g.TextMatrix(row, 0));
+    }
+    return out;
+}
+
+TEST_F(ListeningProgram, EachVorpEarStoresIntoTheCurveOfItsOwnOutput) {
+    audiometer(sim::Model::Vorp);
+    auto vorp = std::static_pointer_cast<sim::VorpAudiometer>(instrument_);
+    auto reg = [&](size_t i) { return vorp->registers().get(i); };
+    ui::ScriptedUi ui;
+    const int ended = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
+        auto* check = w->findChild<QToolButton*>("check");
+        ASSERT_NE(check, nullptr);
+        QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
+        ASSERT_TRUE(waitFor([&] { return w->SSTab1->currentIndex() == 6; }));
+        auto* adapter = dynamic_cast<app::ListeningAdapter*>(&w->seams().listening);
+        ASSERT_NE(adapter, nullptr);
+        listening::VORPPanelWidgets* widgets = adapter->vorpWidgets();
+        ASSERT_NE(widgets, nullptr);
+
+        // The right output Bone and the left Phone, chosen in each output's frame of choices.
+        for (const char* side : {"R", "L"}) {
+            QWidget* button = widgets->control(std::string("outputButtonImg") + side);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(waitFor([&] { return button->isVisible(); }));
+            const QPoint opener(button->width() - 4, button->height() / 2);
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, opener);
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, opener);
+            QWidget* choice = widgets->control(std::string("outputButtonSelectImg") + side + (side[0] == 'R' ? "_1" : "_0"));
+            ASSERT_NE(choice, nullptr);
+            ASSERT_TRUE(waitFor([&] { return choice->isVisible(); }));
+            QTest::mousePress(choice, Qt::LeftButton, Qt::NoModifier, choice->rect().center());
+            QTest::mouseRelease(choice, Qt::LeftButton, Qt::NoModifier, choice->rect().center());
+        }
+        ASSERT_TRUE(waitFor([&] { return reg(11) == 2 && reg(5) == 1; })) << reg(11) << " " << reg(5);
+
+        // A tone on each ear from its stimulus button, held until the VORP presents it.
+        host::audiometerSettings.stimulusWhileMouseOver = false;
+        window::StimulusPanels& p = w->stimulusPanels();
+        struct Tone {
+            QWidget* button;
+            uint16_t onBit;
+        };
+        for (const Tone& t : {Tone{p.stimBtnVORPR, 0x0100}, Tone{p.stimBtnVORPL, 0x0001}}) {
+            ASSERT_TRUE(waitFor([&] { return t.button->isVisible(); }));
+            bool presented = false;
+            QTimer::singleShot(0, [&] {
+                presented = waitFor([&] { return (reg(0) & t.onBit) != 0; });
+                QTest::mouseRelease(t.button, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+            });
+            QTest::mousePress(t.button, Qt::LeftButton, Qt::NoModifier, QPoint(16, 16));
+            EXPECT_TRUE(presented);
+            ASSERT_TRUE(waitFor([&] { return (reg(0) & t.onBit) == 0; }));
+        }
+        // Each point in its own ear's curve of its output: the right bone, the left air.
+        const auto stored = storedThresholds(*w);
+        ASSERT_EQ(stored.size(), 2u) << ::testing::PrintToString(stored);
+        EXPECT_TRUE(stored[0].starts_with("right BC ")) << stored[0];
+        EXPECT_TRUE(stored[1].starts_with("left AC ")) << stored[1];
+
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+    });
+    EXPECT_EQ(ended, 0);
+}
 
 } // namespace
