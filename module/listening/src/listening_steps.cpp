@@ -262,7 +262,10 @@ std::array<bool, 2> taxOnPassChannels(std::span<const int16_t> words) {
     if (words.size() < 15) return {false, false};
     const InputClass left = inputClass(words[5]), right = inputClass(words[11]);
     if (left == InputClass::Other && right == InputClass::Other) return {false, false};
-    return {bit(words[1], 0x0100) && right != InputClass::Other, bit(words[1], 0x0001) && left != InputClass::Other};
+    const bool leftOn = bit(words[1], 0x0001) && left != InputClass::Other;
+    // A left on-pass with a negative frequency ends the loop before either flag is asked for.
+    if (leftOn && words[kTaxWords[kLeft].frequency] < 0) return {false, false};
+    return {bit(words[1], 0x0100) && right != InputClass::Other, leftOn};
 }
 
 TaxPassResult taxPass(TaxLoopState state, const TaxPassInput& in) {

@@ -275,6 +275,24 @@ TEST_F(ListeningTest, SilenceAfterTheStateReplyEndsListeningAfterTheLinksBound) 
     expectIdle();
 }
 
+TEST_F(ListeningTest, ANegativeLeftFrequencyEndsListeningBeforeTheErrorFlags) {
+    auto tax = instrument<sim::TaxAudiometer>(sim::Model::Tax100);
+    // Both tones on, the left one at a frequency word the instrument reports negative.
+    tax->registers().setWords(std::vector<uint16_t>{0, 0, 0x8000, 4000, 0, 1, 0, 0, 2000, 5000, 0, 1, 0, 0});
+    sim::Script::play(simulator(), tax, sim::Script::parse("set 0 0x0101\n"));
+    makeControl().setListeningState(true);
+    ASSERT_TRUE(untilIdle());
+    ASSERT_EQ(shownTexts().size(), 1u);
+    EXPECT_NE(shownTexts().at(0).find(". Please check your KORVA connection."), std::string::npos);
+    EXPECT_TRUE(filledCells().empty());
+    // The pass that read the tones on asked for nothing more.
+    const auto c = codes();
+    const auto last = std::find(c.rbegin(), c.rend(), uint16_t{0x1006});
+    ASSERT_NE(last, c.rend());
+    EXPECT_EQ(std::vector<uint16_t>(c.rbegin(), last), std::vector<uint16_t>{});
+    expectIdle();
+}
+
 // --- VORP ----------------------------------------------------------------------------------
 
 TEST_F(ListeningTest, ScriptedVorpTest) {

@@ -160,7 +160,8 @@ struct TaxPassInput {
     int32_t responseWindowMs = 1000;
 };
 
-// Which channels take the on-pass of this reply, and so need their error flag read first.
+// Which channels take the on-pass of this reply and reach its error flag, and so need the flag
+// read first: none when the left's on-pass ends the loop.
 std::array<bool, 2> taxOnPassChannels(std::span<const int16_t> words);
 
 struct TaxPassResult {
