@@ -294,7 +294,9 @@ void BM_Listening(benchmark::State& state, sim::Model model) {
         const auto t0 = Clock::now();
         bank.set(3, static_cast<uint16_t>(level * 100));
         if (!window.drain([&] { return cell() == text; }, t0 + std::chrono::seconds(30))) {
-            state.SkipWithError("the level never reached the grid");
+            std::string why = control.loopRunning() ? "the level never reached the grid" : "listening ended";
+            for (const auto& shown : ui.messages().shown) why += ": " + shown.text;
+            state.SkipWithError(why.c_str());
             break;
         }
         changes.push_back({t0, Clock::now()});
