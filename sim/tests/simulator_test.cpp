@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// How long a wait for what must come may take on a loaded machine: the waits end when it comes.
+constexpr auto kRoom = 20s;
+
 speed_t speedCode(int baud) {
     switch (baud) {
     case 300: return B300;
@@ -67,7 +70,7 @@ public:
     void send(const Bytes& bytes) { ASSERT_EQ(::write(fd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
 
     // Up to n bytes; fewer when `timeout` passes first or the line hangs up.
-    Bytes read(size_t n, std::chrono::milliseconds timeout = 3000ms) {
+    Bytes read(size_t n, std::chrono::milliseconds timeout = kRoom) {
         Bytes out;
         auto deadline = Clock::now() + timeout;
         while (out.size() < n) {
@@ -93,11 +96,14 @@ public:
     }
 
     // Reads until a whole poll of the mode has come, as the driver hunts for it.
-    bool waitPoll(Mode mode) {
-        const Bytes want = pollOf(mode);
+    bool waitPoll(Mode mode) { return waitFor(pollOf(mode)); }
+
+    // Reads until the bytes read end with `want`, whatever came before (polls, for an answer
+    // that a poll of the simulator's clock may precede).
+    bool waitFor(const Bytes& want) {
         const size_t len = want.size();
         Bytes seen;
-        auto deadline = Clock::now() + 3s;
+        auto deadline = Clock::now() + kRoom;
         while (Clock::now() < deadline) {
             Bytes b = read(1, 100ms);
             seen.insert(seen.end(), b.begin(), b.end());
@@ -113,19 +119,16 @@ private:
     bool hungUp_ = false;
 };
 
-// Whether `done` holds within a generous time.
-bool eventually(const std::function<bool()>& done) {
-    for (auto end = Clock::now() + 20s; Clock::now() < end; std::this_thread::sleep_for(2ms))
-        if (done()) return true;
-    return done();
-}
-
 class SimulatorWireTest : public zam::testing::SimulatorTest {
 protected:
-    // A simulator on COM3 and a client on it, right after a poll.
-    korva::sim::Simulator& start(Mode mode, std::chrono::milliseconds interval = 500ms, bool takeOver = false) {
-        auto& sim = startSimulator({.portIndex = 2, .mode = mode, .pollInterval = interval, .pacing = false, .takeOver = takeOver});
+    // A simulator on COM3 and a client on it, after its first poll, on a quiet line: the next
+    // poll comes only once the test sets an interval, so that what the test sends before meets
+    // no poll of the simulator's clock however late the test's thread runs.
+    korva::sim::Simulator& start(Mode mode, bool takeOver = false) {
+        // Silent until the client listens: the first poll is not flushed away unseen.
+        auto& sim = startSimulator({.portIndex = 2, .mode = mode, .pollInterval = 1h, .pacing = false, .silent = true, .takeOver = takeOver});
         client_ = std::make_unique<RawClient>(deviceDir() / "COM3", 9600);
+        sim.setSilent(false);
         EXPECT_TRUE(client_->waitPoll(mode));
         return sim;
     }
@@ -139,7 +142,7 @@ class SimulatorModeTest : public SimulatorWireTest, public ::testing::WithParamI
 
 TEST_P(SimulatorModeTest, PollsKeepTheirInterval) {
     const auto interval = 100ms;
-    start(GetParam(), interval);
+    start(GetParam()).setPollInterval(interval);
     const Bytes poll = pollOf(GetParam());
     // The clock starts before the first timed poll arrives: nothing waits unread when it is
     // taken. A reader woken late then only lengthens what it measures.
@@ -158,7 +161,7 @@ TEST_P(SimulatorModeTest, IntervalCountsFromAPollThatLeftLate) {
     // computer, which has the poll only when its last byte is in, still gets the whole interval.
     const auto interval = 100ms;
     auto& sim = startSimulator({.mode = GetParam(), .pollInterval = 1h, .pacing = true});
-    ASSERT_TRUE(sim.waitForPolls(1, 2s));
+    ASSERT_TRUE(sim.waitForPolls(1, kRoom));
     RawClient client(sim.devicePath(), 9600);
     const Bytes poll = pollOf(GetParam());
     const auto released = Clock::now() + 4 * interval;
@@ -172,7 +175,7 @@ TEST_P(SimulatorModeTest, IntervalCountsFromAPollThatLeftLate) {
 
 TEST_P(SimulatorModeTest, NewPollIntervalCountsFromTheLastPoll) {
     auto& sim = startSimulator({.mode = GetParam(), .pollInterval = 1h, .pacing = false});
-    ASSERT_TRUE(sim.waitForPolls(1, 2s));
+    ASSERT_TRUE(sim.waitForPolls(1, kRoom));
     RawClient client(sim.devicePath(), 9600);
     sim.setPollInterval(50ms);
     EXPECT_TRUE(client.waitPoll(GetParam())) << "the hour set before is not waited out";
@@ -192,13 +195,13 @@ TEST_P(SimulatorModeTest, AnswersEchoIdentifyAndUnknownCodes) {
     client().send(frame(mode, 0x1234));
     EXPECT_EQ(client().read(6), frame(mode, vipp::kIllegalCode));
 
-    auto logged = sim.waitForCommand(33, 1s);
+    auto logged = sim.waitForCommand(33, kRoom);
     ASSERT_TRUE(logged);
     EXPECT_EQ(logged->data, (std::vector<uint16_t>{1, 2, 3}));
     EXPECT_EQ(logged->mode, mode);
     EXPECT_GT(logged->lastPollAt, Clock::time_point{});
     EXPECT_GE(logged->receivedAt, logged->lastPollAt);
-    EXPECT_TRUE(sim.waitForCommands(3, 1s));
+    EXPECT_TRUE(sim.waitForCommands(3, kRoom));
 }
 
 TEST_P(SimulatorModeTest, FrameWithTheOtherCheckWordIsIgnored) {
@@ -206,6 +209,7 @@ TEST_P(SimulatorModeTest, FrameWithTheOtherCheckWordIsIgnored) {
     auto& sim = start(mode);
     Mode other = mode == Mode::Crc ? Mode::Checksum : Mode::Crc;
     client().send(frame(other, 33, {5}));
+    sim.setPollInterval(100ms);
     // Nothing answers it: what comes next is the following poll.
     EXPECT_TRUE(client().waitPoll(mode));
     EXPECT_EQ(sim.badFrames(), 1u);
@@ -229,11 +233,13 @@ class SimulatorSyncTest : public SimulatorWireTest, public ::testing::WithParamI
 
 TEST_P(SimulatorSyncTest, SyncInChecksumModeGetsNoResponse) {
     const SyncCase& c = GetParam();
-    auto& sim = start(Mode::Checksum, 300ms);
+    auto& sim = start(Mode::Checksum);
     sim.setAckPollAfterSync(c.ackPoll);
     client().send(frame(Mode::Checksum, 0x7FFF));
-    ASSERT_TRUE(sim.waitForCommand(0x7FFF, 1s));
+    ASSERT_TRUE(sim.waitForCommand(0x7FFF, kRoom));
     sim.setMode(c.modeAfterSync);
+    // The next poll only now, after the switch.
+    sim.setPollInterval(300ms);
     Bytes expected;
     if (c.ackPoll && c.modeAfterSync == Mode::Checksum) expected.assign(vipp::kAckPoll.begin(), vipp::kAckPoll.end());
     const Bytes poll = pollOf(c.modeAfterSync);
@@ -256,8 +262,9 @@ TEST_F(SimulatorWireTest, SyncInCrcModeIsAnswered) {
 TEST_F(SimulatorWireTest, IdlePacketIsNeverAnsweredInCrcMode) {
     auto& sim = start(Mode::Crc);
     client().send(Bytes(vipp::kSyncFrame.begin(), vipp::kSyncFrame.end()));
+    sim.setPollInterval(100ms);
     EXPECT_TRUE(client().waitPoll(Mode::Crc));
-    auto logged = sim.waitForCommand(0x7FFF, 1s);
+    auto logged = sim.waitForCommand(0x7FFF, kRoom);
     ASSERT_TRUE(logged);
     EXPECT_EQ(logged->mode, Mode::Checksum);
 }
@@ -303,17 +310,20 @@ void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 class SimulatorFaultTest : public SimulatorWireTest, public ::testing::WithParamInterface<FaultCase> {};
 
 TEST_P(SimulatorFaultTest, FaultShapesTheResponse) {
-    auto& sim = start(Mode::Checksum, 1000ms);
+    auto& sim = start(Mode::Checksum);
     sim.setQuietTime(1500ms);
     sim.addFault(GetParam().fault);
     client().send(kEcho);
+    // The command is on the line before the poll clock runs again: it is heard first.
+    sim.setPollInterval(1000ms);
     // The faulted answer, then the next poll and nothing between: a byte too many or too few
     // shows as a poll out of place.
     const Bytes expected = concat({GetParam().expected, kPoll6});
-    EXPECT_EQ(client().read(expected.size(), 10s), expected);
-    // The fault is spent: the next command is answered plainly.
+    EXPECT_EQ(client().read(expected.size()), expected);
+    // The fault is spent: the next command is answered plainly (after a poll of the clock, when
+    // this thread comes late).
     client().send(kEcho);
-    EXPECT_EQ(client().read(kEcho.size()), kEcho);
+    EXPECT_TRUE(client().waitFor(kEcho));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -339,27 +349,17 @@ TEST_F(SimulatorWireTest, NakRepeatsAsOftenAsAsked) {
 }
 
 TEST_F(SimulatorWireTest, NoiseComesBeforeThePoll) {
-    // The instrument starts silent, so the noise is queued before its first poll: the order is
-    // the simulator's own, whatever the machine's load does to either thread.
-    auto& sim = startSimulator({.portIndex = 2, .mode = Mode::Checksum, .pollInterval = 100ms, .pacing = false, .silent = true});
-    RawClient client(deviceDir() / "COM3", 9600);
+    auto& sim = start(Mode::Checksum);
+    // Queued before the poll clock runs again: the next poll carries it, whatever the load.
     sim.injectNoise({0xFF, 0xFF, 0x01});
-    sim.setSilent(false);
-    EXPECT_EQ(client.read(9), concat({{0xFF, 0xFF, 0x01}, kPoll6}));
+    sim.setPollInterval(100ms);
+    EXPECT_EQ(client().read(9), concat({{0xFF, 0xFF, 0x01}, kPoll6}));
 }
 
 TEST_F(SimulatorWireTest, SilenceStopsPollsAndAnswers) {
-    auto& sim = start(Mode::Checksum, 50ms);
-    // A quiet line first: with polls an hour apart, a command's answer is the last thing the
-    // instrument's thread sends, and any poll it had decided on comes before it.
-    sim.setPollInterval(1h);
+    auto& sim = start(Mode::Checksum);
     client().send(kEcho);
-    Bytes seen;
-    ASSERT_TRUE(eventually([&] {
-        const Bytes b = client().read(1, 100ms);
-        seen.insert(seen.end(), b.begin(), b.end());
-        return seen.size() >= kEcho.size() && Bytes(seen.end() - static_cast<std::ptrdiff_t>(kEcho.size()), seen.end()) == kEcho;
-    }));
+    ASSERT_EQ(client().read(kEcho.size()), kEcho);
     // Silent, polls are due again, and a command waits: nothing comes.
     sim.setSilent(true);
     sim.setPollInterval(50ms);
@@ -380,7 +380,7 @@ TEST_P(SimulatorHangUpTest, DeviceGoesAway) {
     } else {
         sim.hangUp();
     }
-    Bytes heard = client().read(4096, 2s);
+    Bytes heard = client().read(4096);
     EXPECT_TRUE(client().hungUp());
     EXPECT_TRUE(sim.hungUp());
     EXPECT_FALSE(std::filesystem::exists(deviceDir() / "COM3"));
@@ -399,7 +399,7 @@ class SimulatorTakeOverTest : public SimulatorWireTest, public ::testing::WithPa
 TEST_P(SimulatorTakeOverTest, ANewSimulatorTakesThePortOver) {
     auto old = std::make_unique<korva::sim::Simulator>(Config{.portIndex = 2, .deviceDir = deviceDir(), .pacing = false});
     if (GetParam()) old->hangUp();
-    auto& sim = start(Mode::Checksum, 500ms, true);
+    auto& sim = start(Mode::Checksum, true);
     old.reset();
     EXPECT_TRUE(std::filesystem::is_symlink(deviceDir() / "COM3"));
     client().send(kEcho);
@@ -481,7 +481,7 @@ TEST_F(SimulatorWireTest, ManySimulatorsLeaveNothingBehind) {
         std::vector<std::unique_ptr<korva::sim::Simulator>> sims;
         for (int i = 0; i < 16; ++i)
             sims.push_back(std::make_unique<korva::sim::Simulator>(Config{.portIndex = i, .deviceDir = deviceDir(), .pollInterval = 10ms}));
-        for (auto& s : sims) EXPECT_TRUE(s->waitForPolls(1, 2s));
+        for (auto& s : sims) EXPECT_TRUE(s->waitForPolls(1, kRoom));
         EXPECT_EQ(entries(deviceDir()), 16u);
         sims[3]->hangUp();
         EXPECT_EQ(entries(deviceDir()), 15u);
@@ -496,7 +496,7 @@ TEST_F(SimulatorWireTest, HangUpDoesNotWaitForTheLineBacklog) {
     auto& sim = startSimulator({.portIndex = 2, .baud = 300, .pollInterval = 1h});
     RawClient client(sim.devicePath(), 300);
     client.send(frame(Mode::Checksum, 33, std::vector<uint16_t>(1000, 0x1234)));
-    ASSERT_TRUE(sim.waitForCommand(33, 5s));
+    ASSERT_TRUE(sim.waitForCommand(33, kRoom));
     sim.hangUp();
     EXPECT_TRUE(sim.hungUp()) << "the hang-up waited for the backlog";
 }
@@ -504,18 +504,20 @@ TEST_F(SimulatorWireTest, HangUpDoesNotWaitForTheLineBacklog) {
 // A poll is always due here, as for a simulator thread that woke late: the frame waiting on the
 // line is still heard and answered, not polled over.
 TEST_F(SimulatorWireTest, WaitingFrameIsHeardBeforeADuePoll) {
-    auto& sim = start(Mode::Checksum, 0ms);
+    auto& sim = start(Mode::Checksum);
+    sim.setPollInterval(0ms);
     client().send(kEcho);
     EXPECT_TRUE(sim.waitForCommand(33, 30s));
 }
 
 TEST_F(SimulatorWireTest, OtherBaudGarblesBothWays) {
-    auto& sim = start(Mode::Checksum, 20ms);
+    auto& sim = start(Mode::Checksum);
+    sim.setPollInterval(20ms);
     client().setBaud(19200);
-    EXPECT_TRUE(sim.waitForPolls(sim.pollsSent() + 2, 2s));
+    EXPECT_TRUE(sim.waitForPolls(sim.pollsSent() + 2, kRoom));
     client().read(4096, 100ms); // whatever left before the change was seen
     client().send(kEcho);
-    Bytes heard = client().read(60, 1s);
+    Bytes heard = client().read(60);
     EXPECT_FALSE(heard.empty());
     // Never a poll's first byte: the driver counts bad bytes and seeks the rate.
     EXPECT_EQ(std::count(heard.begin(), heard.end(), 0xFF), 0);
@@ -526,13 +528,16 @@ TEST_F(SimulatorWireTest, OtherBaudGarblesBothWays) {
 
     client().setBaud(9600);
     EXPECT_TRUE(client().waitPoll(Mode::Checksum));
+    // Polls keep coming every 20 ms: one may come before the answer.
     client().send(kEcho);
-    EXPECT_EQ(client().read(kEcho.size()), kEcho);
+    EXPECT_TRUE(client().waitFor(kEcho));
 }
 
 TEST_F(SimulatorWireTest, PacingTakesTheWireTime) {
-    auto& sim = startSimulator({.mode = Mode::Crc, .baud = 38400, .pollInterval = 2000ms, .pacing = true});
+    // One poll, seen by the client, then none to meet the command (silent until it listens).
+    auto& sim = startSimulator({.mode = Mode::Crc, .baud = 38400, .pollInterval = 1h, .pacing = true, .silent = true});
     RawClient client(sim.devicePath(), 38400);
+    sim.setSilent(false);
     ASSERT_TRUE(client.waitPoll(Mode::Crc));
     std::vector<uint16_t> data(100, 0x5555);
     Bytes command = frame(Mode::Crc, 33, data);
