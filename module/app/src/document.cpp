@@ -93,6 +93,8 @@ ZAMAudiometerUDMain::~ZAMAudiometerUDMain() {
         mainWindow_->onUnloaded = nullptr;
         delete mainWindow_;
     }
+    // What this module told of the pictures goes with it: a next start looks again.
+    if (picturesChecked_) host::moduleFlags.missingPicturesTold = false;
 }
 
 void ZAMAudiometerUDMain::buildMenus() {
@@ -200,10 +202,12 @@ void ZAMAudiometerUDMain::initializePROGRAM() {
         if (!picturesChecked_) {
             // Told once: the module goes on, and points of the missing kind show no symbol.
             picturesChecked_ = true;
-            if (const auto missing = host::firstMissingSymbolPicture())
+            if (const auto missing = host::firstMissingSymbolPicture()) {
+                host::moduleFlags.missingPicturesTold = true;
                 ui::msgBox("The pictures folder " + host::picturesPath + " lacks " + *missing +
                                ": the graphs draw the points it stands for without a symbol.",
                            ui::mb::Exclamation, host::kApplicationTitle);
+            }
         }
         host::readInitializationFile();
         auto& ports = host::instrumentPorts;

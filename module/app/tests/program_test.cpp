@@ -1,5 +1,7 @@
 #include "app/document.h"
 #include "app/run.h"
+#include "app/listening_adapter.h"
+#include "listening/vorp_panel_widgets.h"
 
 #include "window/frmvelaud.h"
 
@@ -129,8 +131,7 @@ TEST_F(Program, AMissingModuleFolderIsMadeAndOneThatCannotBeEndsTheModule) {
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(started);
         EXPECT_TRUE(fs::exists(made / host::kIniFileName)); // the first start's settings file
-        // The new folder has no pictures: told first and once, by folder and first missing file
-        // (the front panels then report the pictures they lack themselves).
+        // The new folder has no pictures: told first and once, by folder and first missing file.
         ASSERT_FALSE(ui.messages().shown.empty());
         const std::string told = "The pictures folder " + (made / "Pictures").string() +
                                  "/ lacks OSymbol.bmp: the graphs draw the points it stands for without a symbol.";
@@ -155,6 +156,41 @@ TEST_F(Program, AMissingModuleFolderIsMadeAndOneThatCannotBeEndsTheModule) {
             EXPECT_EQ(m.text, "Initializing_ERROR: 75. Path/File access error: " + impossible.string() + "/");
     }
     unsetenv("NOAH_DB");
+}
+
+TEST_F(Program, AStartWithoutPicturesTellsItInOneBoxAndThePanelsGoOnWithoutThem) {
+    namespace fs = std::filesystem;
+    fs::remove(dir / "Pictures");
+    ui::ScriptedUi ui;
+    bool started = false;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w->Timer1.isActive(); }, 60000));
+        // The VORP panel's buttons, pressed and released, show their pictures' absence quietly.
+        w->selectTab(6);
+        auto* adapter = dynamic_cast<app::ListeningAdapter*>(&w->seams().listening);
+        ASSERT_NE(adapter, nullptr);
+        ASSERT_NE(adapter->vorpWidgets(), nullptr);
+        for (const char* name : {"VorpBtnImage_2", "VorpBtnImage_5", "VorpBtnImage_9", "outputButtonImgR"}) {
+            QWidget* button = adapter->vorpWidgets()->control(name);
+            ASSERT_NE(button, nullptr) << name;
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));
+        }
+        started = true;
+        w->close();
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(started);
+    std::vector<std::string> shown;
+    for (const auto& m : ui.messages().shown) shown.push_back(m.text);
+    // The one box of the pictures; then only the start's question about the audiometer, which
+    // this test does not connect.
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "The pictures folder " + (dir / "Pictures").string() +
+                             "/ lacks OSymbol.bmp: the graphs draw the points it stands for without a symbol.",
+                         "No connection found with the KORVA Audiometer. Do you want to disable audiometer connection "
+                         "check at start up?"}));
 }
 
 TEST_F(Program, APicturesFolderThatLacksASymbolIsToldOnceAndTheModuleGoesOn) {

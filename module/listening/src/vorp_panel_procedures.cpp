@@ -4,6 +4,7 @@
 
 #include "graphics/painting.h"
 #include "host/error_report.h"
+#include "host/module_flags.h"
 #include "host/paths.h"
 #include "host/pictures.h"
 #include "link/ports.h"
@@ -108,7 +109,11 @@ void VORPPanel::setPanelPicture(const std::string& image, const std::string& pat
 
 void VORPPanel::setFoundPicture(const std::string& image, const std::string& found) {
     if (!view_ || !view_->has(image)) return;
-    if (found.empty()) runtime::raise(runtime::err::FileNotFound);
+    if (found.empty()) {
+        // Told once at the start: the control keeps the picture it has.
+        if (host::moduleFlags.missingPicturesTold) return;
+        runtime::raise(runtime::err::FileNotFound);
+    }
     const QImage* picture = pictures_ ? pictures_->get(found) : nullptr;
     if (!picture) runtime::raise(kInvalidPicture);
     view_->setPicture(image, *picture);

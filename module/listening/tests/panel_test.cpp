@@ -2,6 +2,7 @@
 #include "panel_fixture.h"
 
 #include "audiogram/data_grids.h"
+#include "host/module_flags.h"
 
 namespace listeningtest {
 namespace {
@@ -54,6 +55,22 @@ TEST_F(Initialize, AMissingButtonPictureIsReportedAndThePanelStillOpens) {
     EXPECT_EQ(ui.messages().shown[0].text.find("53"), std::string::npos);
     EXPECT_TRUE(contains(view.log, "optionButtonSelectImg_3 picture SelectionButtonUnPressed2"));
     EXPECT_EQ(view.left("crvGrpVORP_L"), 2940); // set-up went on
+    EXPECT_EQ(view.controls["vorpAmpLabelR"].text, "20");
+}
+
+TEST_F(Initialize, PicturesMissingOnceTheStartHasToldOfThemGoWithoutABox) {
+    host::moduleFlags.missingPicturesTold = true;
+    std::filesystem::remove_all(std::filesystem::path(host::picturesPath) / "VORP");
+    pictures.clear();
+    panel.VORPInitializeFrontPanel();
+    panel.state.pulsed = -1;
+    panel.VORPUpdatePulseButton();
+    panel.VORPToggleBoost(5);
+    host::moduleFlags.missingPicturesTold = false;
+    EXPECT_TRUE(ui.messages().shown.empty());
+    // Every control keeps what it had; the set-up went on to the end.
+    for (const auto& entry : view.log) EXPECT_EQ(entry.find(" picture "), std::string::npos) << entry;
+    EXPECT_EQ(view.left("crvGrpVORP_L"), 2940);
     EXPECT_EQ(view.controls["vorpAmpLabelR"].text, "20");
 }
 

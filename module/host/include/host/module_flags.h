@@ -13,11 +13,15 @@ struct ModuleFlags {
     std::atomic<int16_t> suppressControlEvents{0};
     // True while the module follows the audiometer.
     std::atomic<bool> listeningLoopActive{false};
+    // True once the start-up has told the professional that the pictures folder lacks files:
+    // a picture file missing then goes without a box of its own (one report, not one a control).
+    std::atomic<bool> missingPicturesTold{false};
 
     void reset() {
         mainFormLoaded = false;
         suppressControlEvents = 0;
         listeningLoopActive = false;
+        missingPicturesTold = false;
     }
 };
 
