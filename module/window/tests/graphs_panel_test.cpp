@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QTest>
 
 using namespace zam;
@@ -174,6 +175,57 @@ TEST_F(Graphs, TheBoxesDriveTheSelectionAndTheSendMenu) {
     EXPECT_EQ(panel().mnuSendAudiogram->text().toStdString(), "Send right ear UCL audiogram to the analyzer");
     EXPECT_EQ(panel().graphics().send.sendAudiogramCurve, 1);
     panel().mnuSendCurves->hide();
+}
+
+// One ear's box unticked, the other's left ticked: only that ear's graphs drop the curve.
+TEST_F(Graphs, AnEarsBoxHidesTheCurveOfThatEarOnly) {
+    fillAudiogram();
+    // At 125 Hz only Air HTL has points: right 15 dB, left 10 dB.
+    auto shown = [&](graphics::GraphId g, int tab, bool right) {
+        w->SSTab1->setCurrentIndex(tab);
+        QApplication::processEvents();
+        const auto& t = graph(g)->surface().transform();
+        const QPoint at(t.ipx(graphics::xOfFrequency(3175, 125)), t.ipy(right ? 15 : 10));
+        return showsHue(graph(g)->grab().toImage(), at, right ? Hue::Red : Hue::Blue);
+    };
+    using namespace graphics;
+    struct Graph {
+        GraphId id;
+        int tab;
+        bool right;
+    };
+    const Graph tax[] = {{CrvGrpR, 0, true}, {CrvGrpL, 0, false}}, vorp[] = {{crvGrpVORP_R, 6, true}, {crvGrpVORP_L, 6, false}},
+                mq7[] = {{crvGrpRmq7, 5, true}, {CrvGrpLmq7, 5, false}};
+    // A box's Click chooses its curve type and may tick it again: the box is unticked as a
+    // session's load sets it, with its events held, and the graphs drawn again.
+    struct Case {
+        const char* name;
+        QCheckBox* box;
+        bool right;
+        bool mq7;
+    };
+    const Case cases[] = {{"right TAX box", w->CrvLblR[0], true, false},
+                          {"left TAX box", w->CrvLblL[0], false, false},
+                          {"right MQ7 box", w->CrvLblMQ7R[0], true, true},
+                          {"left MQ7 box", w->CrvLblMQ7L[0], false, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(k.box->isChecked());
+        {
+            const QSignalBlocker hold(k.box);
+            k.box->setChecked(false);
+        }
+        panel().graphics().displayAudioSessionCurves();
+        // The TAX boxes serve the TAX and VORP graphs, the MQ7 boxes the MQ7 graphs.
+        for (const auto* set : {tax, vorp, mq7})
+            for (int i = 0; i < 2; ++i) {
+                const Graph& g = set[i];
+                const bool served = (set == mq7) == k.mq7;
+                EXPECT_EQ(shown(g.id, g.tab, g.right), !(served && g.right == k.right)) << int(g.id);
+            }
+        const QSignalBlocker hold(k.box);
+        k.box->setChecked(true);
+    }
 }
 
 TEST_F(Graphs, MenusAndMq7LevelLists) {
