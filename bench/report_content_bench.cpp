@@ -72,6 +72,7 @@ struct Scene {
     zam::noahdata::SessionWindowData window{grids, speech, averages, notes, panel, recdBoxes, realEar, ear};
     AllTicked graphs;
     int documents = 0;
+    QPrinter barePrinter{QPrinter::HighResolution}; // made once, as the report's printer is
 
     // What one report recorded, with the page that maps it onto the paper.
     struct Recorded {
@@ -164,7 +165,7 @@ struct Scene {
     // The recorded primitives on a plain PDF printer, the composed symbols where the report
     // draws them.
     void drawBare(const Recorded& r, const std::vector<rp::AndLayer>& layers) {
-        QPrinter out(QPrinter::HighResolution);
+        QPrinter& out = barePrinter;
         out.setOutputFormat(QPrinter::PdfFormat);
         out.setOutputFileName(QString::fromStdString((dir / "bare.pdf").string()));
         out.setPageLayout(r.layout);

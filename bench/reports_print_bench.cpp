@@ -55,6 +55,7 @@ struct World {
     zam::audiogram::CurrentEar ear;
     zam::noahdata::SessionWindowData window{grids, speech, averages, notes, taxPanel, recdBoxes, realEar, ear};
     std::string logoFile;
+    QPrinter barePrinter{QPrinter::HighResolution}; // made once, as the report's printer is
 
     World(QSize logoSize) {
         host::SetGlobalVariables();
@@ -96,9 +97,8 @@ struct World {
 
 // The record of the report, drawn by hand: each primitive straight onto the printer, the logo
 // (the records' only picture) decoded from its file at the size the report gives it, or whole.
-void bareRun(const std::vector<reports::PageOperation>& ops, const std::string& logoFile, const std::string& file,
-             bool wholeLogo = false) {
-    QPrinter printer(QPrinter::HighResolution);
+void bareRun(QPrinter& printer, const std::vector<reports::PageOperation>& ops, const std::string& logoFile,
+             const std::string& file, bool wholeLogo = false) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::Letter));
     printer.setOutputFileName(QString::fromStdString(file));
@@ -146,7 +146,7 @@ void BM_Report(benchmark::State& state) {
     for (auto _ : state) {
         ours += secondsOf([] { benchmark::DoNotOptimize(Driver()); });
         const auto ops = reports::reportContext().lastPage;
-        bare += secondsOf([&] { bareRun(ops, world.logoFile, bareFile); });
+        bare += secondsOf([&] { bareRun(world.barePrinter, ops, world.logoFile, bareFile); });
         reportBytes = std::filesystem::file_size(world.printer->written().back());
         bareBytes = std::filesystem::file_size(bareFile);
         for (const auto& f : world.printer->written()) std::filesystem::remove(f);
@@ -181,7 +181,8 @@ void BM_LargeLogo(benchmark::State& state) {
     state.counters["report_ms"] = ours / double(n) * 1e3;
     state.counters["pdf_kib"] = double(bytes) / 1024;
     const std::string bareFile = (world.dir.path() / "bare.pdf").string();
-    const double bare = secondsOf([&] { bareRun(reports::reportContext().lastPage, world.logoFile, bareFile, true); });
+    const double bare =
+        secondsOf([&] { bareRun(world.barePrinter, reports::reportContext().lastPage, world.logoFile, bareFile, true); });
     state.counters["bare_full_picture_ms"] = bare * 1e3;
     state.counters["bare_full_picture_pdf_kib"] = double(std::filesystem::file_size(bareFile)) / 1024;
 }
