@@ -8,13 +8,15 @@ sim=$1 tool=$2 run=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build=$work/build
-mkdir -p "$build/sim" "$build/platform/noah"
+mkdir -p "$build/sim" "$build/platform/noah" "$build/Pictures"
 ln -s "$sim" "$build/sim/korva-sim"
 ln -s "$tool" "$build/platform/noah/noah-tool"
 cat >"$build/ZAMAudiometerPrj" <<'EOF'
 #!/usr/bin/env bash
 tool=$(dirname "$0")/platform/noah/noah-tool
 { [ -d "$ZAM_HOME" ] && echo "folder made"
+  if [ "$(readlink "$ZAM_HOME/Pictures")" = "$(dirname "$0")/Pictures" ]; then echo "pictures linked"
+  elif [ -d "$ZAM_HOME/Pictures" ]; then echo "own pictures"; else echo "no pictures"; fi
   ls "$VOSTCOM_DEVICE_DIR" | tr '\n' ' '; echo
   "$tool" clients
   "$tool" selection | head -2 | tr '\n' ' '; echo
@@ -44,18 +46,20 @@ check() {
 # A folder two levels below one that does not exist yet: it is made, holds the demo store with
 # its client and session selected, and the instruments stand at a first start's ports.
 check new-folder "$work/new/home" "folder made
+pictures linked
 COM2 COM3 
 1001	Demo	Client	1958-04-23
 client	1001 session	1 
 arguments: --first two words"
 
-# A folder with its own settings and store: the settings' ports (the analyzer moved on from the
-# audiometer's), and the store as it was.
+# A folder with its own settings, store and pictures: the settings' ports (the analyzer moved on
+# from the audiometer's), the store and the pictures as they were.
 home=$work/kept
-mkdir -p "$home"
+mkdir -p "$home/Pictures"
 printf '[Com Ports]\r\nAudiometer Port=5\r\nAnalyzer Port=5\r\n' >"$home/KorvaNoahLinkREG_Std.ini"
 "$tool" --db "$home/noah.sqlite" create-client 2002 Kept Client 1970-01-02 >/dev/null 2>&1
 check kept-folder "$home" "folder made
+own pictures
 COM5 COM6 
 2002	Kept	Client	1970-01-02
 client	none session	none 
