@@ -1,4 +1,4 @@
-// The one-page and audiograms reports printed to a PDF file with a full audiogram (both ears,
+// The one-page, audiograms and speech reports printed to a PDF file with a full audiogram (both ears,
 // six curves at every frequency with masked, no-response and coinciding points, notes and
 // every table filled), each against its floor: a bare QPainter on a QPrinter writing a PDF of
 // the same page, the lines, boxes, texts and copied pictures the report recorded, with the
@@ -84,7 +84,7 @@ struct Scene {
         int64_t reportBytes = 0, bareBytes = 0, graphBareBytes = 0;
         int andPictures = 0;
     };
-    Recorded onePage, audiograms;
+    Recorded onePage, audiograms, speechReport;
 
     Scene() {
         setenv("ZAM_HOME", ZAM_BUILD_DIR, 1);
@@ -131,6 +131,7 @@ struct Scene {
         ctx.graphs = &graphs;
         record(onePage, rp::printAUDIOOnePage, 1);
         record(audiograms, rp::PrnAudGraph_1, 2);
+        record(speechReport, rp::PrintSpeechAudiograms, 1);
     }
 
     void record(Recorded& r, const std::function<bool()>& driver, int16_t orientation) {
@@ -298,6 +299,11 @@ void BM_AudiogramsRatio(benchmark::State& state) {
     ratio(state, rp::PrnAudGraph_1, scene().audiograms, scene().audiograms.layers);
 }
 BENCHMARK(BM_AudiogramsRatio)->Unit(benchmark::kMillisecond);
+
+void BM_SpeechRatio(benchmark::State& state) {
+    ratio(state, rp::PrintSpeechAudiograms, scene().speechReport, scene().speechReport.layers);
+}
+BENCHMARK(BM_SpeechRatio)->Unit(benchmark::kMillisecond);
 
 void BM_OnePageGraphRatio(benchmark::State& state) {
     ratio(state, rp::printAUDIOOnePage, scene().onePage, scene().onePage.graphLayers);
