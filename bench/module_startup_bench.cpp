@@ -6,7 +6,7 @@
 // the first start finds no settings file. Counters give the medians and their ratios of one
 // run and the window's controls by kind.
 #include "app/document.h"
-#include "app/not_built.h"
+#include "app/app_seams.h"
 #include "plain_window.h"
 
 #include "window/frmvelaud.h"

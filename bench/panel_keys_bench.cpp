@@ -4,7 +4,7 @@
 // (one register exchange, the port's poll waits included); at 9600 and 115200 bit/s. Beside it,
 // the key-up to the stop's write. Counters give the figures and the ratio of one run.
 #include "app/listening_adapter.h"
-#include "app/not_built.h"
+#include "app/app_seams.h"
 
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"

@@ -4,7 +4,7 @@
 // the same way.
 // Offscreen, after a warm-up; counters give the ratios of one run.
 #include "app/comm_setup_form.h"
-#include "app/not_built.h"
+#include "app/app_seams.h"
 #include "app/settings_windows.h"
 
 #include "window/frmvelaud.h"

@@ -4,7 +4,7 @@
 // bit/s. Beside it, the panel alone for a change of increment with boost (131 items per list)
 // and a full refresh. Counters give the figures and ratios of one run.
 #include "app/listening_adapter.h"
-#include "app/not_built.h"
+#include "app/app_seams.h"
 
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"

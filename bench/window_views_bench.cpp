@@ -6,7 +6,7 @@
 // its scroll panels, pages and scroll bars set to the rectangles the window's layout gave them,
 // each until its events are done. Offscreen, after a warm-up; counters give the medians and
 // their ratios of one run.
-#include "app/not_built.h"
+#include "app/app_seams.h"
 #include "plain_window.h"
 
 #include "window/frmvelaud.h"

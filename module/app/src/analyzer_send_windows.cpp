@@ -1,5 +1,5 @@
 // The main window's "Send Curves" items: the loaded window's curves go to the analyzer.
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 
 #include "listening/analyzer_send.h"
 #include "window/frmvelaud.h"
@@ -23,11 +23,11 @@ listening::AnalyzerSendTarget sendTarget(window::frmvelaud& w) {
 
 } // namespace
 
-void LaterWindowsAdapter::sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) {
+void OtherWindowsAdapter::sendSelectedAudiogramToAnalyzer(int32_t ear, int16_t curve) {
     if (window_) listening::sendAudiogramToAnalyzer(sendTarget(*window_), ear, curve);
 }
 
-void LaterWindowsAdapter::sendAllAudiogramsToAnalyzer() {
+void OtherWindowsAdapter::sendAllAudiogramsToAnalyzer() {
     if (window_) listening::sendAllAudiogramsToAnalyzer(sendTarget(*window_));
 }
 

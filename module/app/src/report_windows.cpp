@@ -1,5 +1,5 @@
 // The report drivers and the print options window behind the main window's print commands.
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 #include "app/noah_session.h"
 
 #include "noahdata/test_session.h"
@@ -38,27 +38,27 @@ void prepare(window::frmvelaud* window, NoahSessionAdapter* noah) {
 
 } // namespace
 
-void LaterWindowsAdapter::PrnOnePageReport() {
+void OtherWindowsAdapter::PrnOnePageReport() {
     prepare(window_, noahSession);
     reports::printAUDIOOnePage();
 }
 
-void LaterWindowsAdapter::PrnAudiogramReport() {
+void OtherWindowsAdapter::PrnAudiogramReport() {
     prepare(window_, noahSession);
     reports::PrnAudGraph_1();
 }
 
-void LaterWindowsAdapter::PrnNumericDataReport() {
+void OtherWindowsAdapter::PrnNumericDataReport() {
     prepare(window_, noahSession);
     reports::PrnNumericDataReport();
 }
 
-void LaterWindowsAdapter::PrnSpeechAudReport() {
+void OtherWindowsAdapter::PrnSpeechAudReport() {
     prepare(window_, noahSession);
     reports::PrintSpeechAudiograms();
 }
 
-void LaterWindowsAdapter::showPrintOptionsWindow(const std::string& statusText, const std::string& statusToolTip) {
+void OtherWindowsAdapter::showPrintOptionsWindow(const std::string& statusText, const std::string& statusToolTip) {
     if (!window_) return;
     auto* form = window_->findChild<reports::PrnOptFrm*>(QString(), Qt::FindDirectChildrenOnly);
     if (!form) {

@@ -2,7 +2,7 @@
 
 #include "app/document.h"
 #include "reports/print_windows.h"
-#include "app/not_built.h"
+#include "app/app_seams.h"
 
 #include "host/noah_refs.h"
 #include "host/paths.h"

@@ -2,7 +2,7 @@
 // libVostCom.so and the link: the checks of each side, the automatic search, the poll
 // parameters, the keys and where the main window shows it.
 #include "app/comm_setup_form.h"
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 #include "settings_windows_fixture.h"
 
 #include "host/helpers.h"
@@ -375,14 +375,14 @@ TEST_F(CommSetupWindow, KeysHelpAndClosingThroughTheUnload) {
 }
 
 TEST_F(CommSetupWindow, TheMainWindowPlacesItByItsSizeAndShowsItThere) {
-    app::LaterWindowsAdapter later;
+    app::OtherWindowsAdapter others;
     window::WindowSeams s = seams();
-    s.later = &later;
+    s.others = &others;
     window::frmvelaud w(s);
     w.Form_Load();
-    later.attachWindow(&w);
+    others.attachWindow(&w);
     w.setGeometry(100, 80, 1200, 900);
-    const auto size = later.commSetupWindowSize();
+    const auto size = others.commSetupWindowSize();
     EXPECT_GT(size.width, 0);
     EXPECT_GT(size.height, 0);
     whileModal([&] { w.showCommSetupWindow(); },

@@ -1,6 +1,6 @@
 // The curve-colour window over the main window's legend, and the About window.
 #include "app/document.h"
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 #include "app/settings_windows.h"
 #include "settings_windows_fixture.h"
 
@@ -158,10 +158,10 @@ TEST_F(CurveColors, AFailedSaveIsReportedEmptiesThePointerStackAndDoesNotRedraw)
 }
 
 TEST_F(CurveColors, EachEarFromTheMainWindowsCommand) {
-    app::LaterWindowsAdapter later;
-    later.attachWindow(&mainWindow());
+    app::OtherWindowsAdapter others;
+    others.attachWindow(&mainWindow());
     for (const int32_t mode : {17, 18}) {
-        whileModal([&] { later.showCurveColorWindow(mode); },
+        whileModal([&] { others.showCurveColorWindow(mode); },
                    [&](QWidget& shown) {
                        auto* form = dynamic_cast<CrvColor*>(&shown);
                        ASSERT_NE(form, nullptr);
@@ -176,10 +176,10 @@ TEST_F(CurveColors, EachEarFromTheMainWindowsCommand) {
 // ---- About ----
 
 TEST_F(CurveColors, AboutShowsTheVersionTheLinkAndTheCreditAfterEighteenDoubleClicks) {
-    app::LaterWindowsAdapter later;
-    later.attachWindow(&mainWindow());
+    app::OtherWindowsAdapter others;
+    others.attachWindow(&mainWindow());
     for (int showing = 0; showing < 2; ++showing) {
-        whileModal([&] { later.showAboutWindow(); },
+        whileModal([&] { others.showAboutWindow(); },
                    [&](QWidget& shown) {
                        auto* about = dynamic_cast<app::AboutFrm*>(&shown);
                        ASSERT_NE(about, nullptr);

@@ -1,5 +1,5 @@
 // The window's graphics seam over the real graphics.
-#include "app/not_built.h"
+#include "app/app_seams.h"
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"
 #include "window/graphs_panel.h"

@@ -1,6 +1,6 @@
 // Listening on the main window over the simulator: Timer3, the listen button, a window that
 // answers while a pass waits for the audiometer, and a close while listening.
-#include "app/not_built.h"
+#include "app/app_seams.h"
 
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"

@@ -1,6 +1,6 @@
 // The options window: what it shows of the settings record, what applying and saving store,
 // the key filter, closing, and the main window's speech audiogram.
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 #include "app/settings_windows.h"
 #include "settings_windows_fixture.h"
 
@@ -344,9 +344,9 @@ TEST_F(OptionsWindow, OpensFromTheMainWindowOnTheFirstPageAndF1AsksForContext7) 
     const auto page = help::helpPage(host::helpFilePath, 7);
     std::filesystem::create_directories(page.parent_path());
     std::ofstream(page) << "<html></html>";
-    app::LaterWindowsAdapter later;
-    later.attachWindow(&mainWindow());
-    whileModal([&] { later.showOptionsWindow(); },
+    app::OtherWindowsAdapter others;
+    others.attachWindow(&mainWindow());
+    whileModal([&] { others.showOptionsWindow(); },
                [&](QWidget& shown) {
                    auto* form = dynamic_cast<AudOptionsForm*>(&shown);
                    ASSERT_NE(form, nullptr);

@@ -1,7 +1,7 @@
 // The patient's response on the main window: btnPressR and btnPressL on tab 0, a right tone with
 // the response switch setting on captured over a simulated TAX into the right grid, and the
 // listening loops' flash lighting the response indicator before its wait.
-#include "app/not_built.h"
+#include "app/app_seams.h"
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"

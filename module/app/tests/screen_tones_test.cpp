@@ -1,7 +1,7 @@
 // Tones from the screen on the main window over a simulated TAX and MQ7: the indicators on the
 // panels, and the tones that end when the window or the panel's tab goes away (a reverse tone
 // the patient would otherwise keep hearing).
-#include "app/not_built.h"
+#include "app/app_seams.h"
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"

@@ -388,7 +388,7 @@ void EntryViews::SSCommand3_Click() {
     w_.grids().setModifiedFlag();
     ear.currentTestEar = ear.selectedEar;
     currentEar = ear.selectedEar;
-    if (window::LaterWindows* later = w_.seams().later) later->StartRECDtest();
+    if (window::OtherWindows* others = w_.seams().others) others->StartRECDtest();
 }
 
 void EntryViews::setEntryEar(int32_t e) {

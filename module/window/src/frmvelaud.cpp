@@ -161,7 +161,7 @@ frmvelaud::frmvelaud(WindowSeams seams, QWidget* parent) : QMainWindow(parent), 
     taxControls_ = new TaxPanelControls(*this, session_->taxPanel);
     taxControls_->watchEarTitles();
     seams_.noah.attachWindow(this);
-    if (seams_.later) seams_.later->attachWindow(this);
+    if (seams_.others) seams_.others->attachWindow(this);
     makeCommands();
     seams_.listening.attachWindow(this);
     // Everyone's panel controls exist now.

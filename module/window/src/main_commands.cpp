@@ -6,7 +6,7 @@
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/entry_views.h"
-#include "window/later_windows.h"
+#include "window/other_windows.h"
 
 #include "host/error_report.h"
 #include "host/helpers.h"
@@ -83,8 +83,8 @@ QString plain(std::string_view caption) {
 
 } // namespace
 
-MainCommands::MainCommands(frmvelaud& window, LaterWindows& later, PrinterQuery& printers)
-    : w_(window), later_(later), printers_(printers),
+MainCommands::MainCommands(frmvelaud& window, OtherWindows& others, PrinterQuery& printers)
+    : w_(window), others_(others), printers_(printers),
       session_(
           window.seams().noah, [this] { w_.Unload(); },
           [this] {
@@ -740,24 +740,24 @@ void MainCommands::sendClientInfoToVORP() { w_.seams().link.sendClientInfoToVORP
 
 void MainCommands::showCommSetupWindow() {
     try {
-        const LaterWindows::Size s = later_.commSetupWindowSize();
+        const OtherWindows::Size s = others_.commSetupWindowSize();
         const QRect g = w_.frameGeometry();
         const Point p = commSetupPlacement(int32_t(twips(g.x())), int32_t(twips(g.y())), int32_t(twips(g.width())),
                                            int32_t(twips(g.height())), s.width, s.height);
-        later_.showCommSetupWindow(p.x, p.y);
+        others_.showCommSetupWindow(p.x, p.y);
     } catch (...) {
     }
 }
 
 void MainCommands::sendSelectedAudiogramToAnalyzer() {
     const auto& s = w_.graphsPanel().graphics().send;
-    later_.sendSelectedAudiogramToAnalyzer(s.sendAudiogramEar, s.sendAudiogramCurve);
+    others_.sendSelectedAudiogramToAnalyzer(s.sendAudiogramEar, s.sendAudiogramCurve);
 }
-void MainCommands::sendAllAudiogramsToAnalyzer() { later_.sendAllAudiogramsToAnalyzer(); }
+void MainCommands::sendAllAudiogramsToAnalyzer() { others_.sendAllAudiogramsToAnalyzer(); }
 
 void MainCommands::showTargetForm() {
     try {
-        later_.showTargetWindow();
+        others_.showTargetWindow();
     } catch (...) {
     }
 }
@@ -772,10 +772,10 @@ void MainCommands::printAudiometricReports() {
             const print::PrintRun run; // one file name asked for all the reports
             for (reports::Report r : reports::reportsToPrint(reports::readPrintChoices(host::iniFilePath))) {
                 switch (r) {
-                case reports::Report::OnePage: later_.PrnOnePageReport(); break;
-                case reports::Report::Audiogram: later_.PrnAudiogramReport(); break;
-                case reports::Report::NumericData: later_.PrnNumericDataReport(); break;
-                case reports::Report::SpeechAudiogram: later_.PrnSpeechAudReport(); break;
+                case reports::Report::OnePage: others_.PrnOnePageReport(); break;
+                case reports::Report::Audiogram: others_.PrnAudiogramReport(); break;
+                case reports::Report::NumericData: others_.PrnNumericDataReport(); break;
+                case reports::Report::SpeechAudiogram: others_.PrnSpeechAudReport(); break;
                 }
             }
         }
@@ -787,28 +787,28 @@ void MainCommands::printAudiometricReports() {
 void MainCommands::showPrintSetup() {
     try {
         const QLabel* panel = w_.StatusBar1Panel1;
-        later_.showPrintOptionsWindow(panel ? panel->text().toStdString() : "", panel ? panel->toolTip().toStdString() : "");
+        others_.showPrintOptionsWindow(panel ? panel->text().toStdString() : "", panel ? panel->toolTip().toStdString() : "");
     } catch (...) {
     }
 }
 
 void MainCommands::Audio_RColors() {
     try {
-        later_.showCurveColorWindow(17);
+        others_.showCurveColorWindow(17);
     } catch (...) {
         host::showErrorMessage("Audio_RColors_ERR: ", false, 0);
     }
 }
 void MainCommands::Audio_LColors() {
     try {
-        later_.showCurveColorWindow(18);
+        others_.showCurveColorWindow(18);
     } catch (...) {
         host::showErrorMessage("Audio_LColors_ERR: ", false, 0);
     }
 }
 void MainCommands::changeSettings() {
     try {
-        later_.showOptionsWindow();
+        others_.showOptionsWindow();
     } catch (...) {
         host::showErrorMessage("changeSettings_ERR: ", false, 0);
     }
@@ -819,7 +819,7 @@ void MainCommands::showContextHelp() {
     } catch (...) {
     }
 }
-void MainCommands::showAbout() { later_.showAboutWindow(); }
+void MainCommands::showAbout() { others_.showAboutWindow(); }
 
 int16_t MainCommands::shownTab() { return int16_t(w_.SSTab1->currentIndex()); }
 int32_t MainCommands::selectedEar() { return w_.entry().ear.selectedEar; }
@@ -829,9 +829,9 @@ void MainCommands::doEvents() { QApplication::processEvents(); }
 // ---- The window's side
 
 void frmvelaud::makeCommands() {
-    static NoLaterWindows noLater;
+    static NoOtherWindows noOthers;
     static NoPrinters noPrinters;
-    commands_ = std::make_unique<MainCommands>(*this, seams_.later ? *seams_.later : noLater,
+    commands_ = std::make_unique<MainCommands>(*this, seams_.others ? *seams_.others : noOthers,
                                                seams_.printers ? *seams_.printers : noPrinters);
 }
 

@@ -10,7 +10,7 @@
 
 #include "host/error_report.h"
 #include "host/settings_file.h"
-#include "testing/later_windows_fake.h"
+#include "testing/other_windows_fake.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +46,7 @@ class WindowCommandsTest : public ModuleFolder {
 protected:
     std::unique_ptr<frmvelaud> load() {
         WindowSeams s = f.seams();
-        s.later = &later;
+        s.others = &others;
         s.printers = &printers;
         auto w = std::make_unique<frmvelaud>(s);
         w->Form_Load();
@@ -68,7 +68,7 @@ protected:
         return count == 1 ? shown : -2;
     }
     fakes::FakeSeams f;
-    zam::testing::RecordingLaterWindows later;
+    zam::testing::RecordingOtherWindows others;
     zam::testing::FakePrinters printers;
     Calls redraws;
 };
@@ -353,31 +353,31 @@ TEST_F(WindowCommandsTest, HelpPrintAndSetupCommands) {
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0],
               "There is a problem getting the printer information from the Windows System. Make sure the printer is set up correctly.");
-    EXPECT_TRUE(later.calls.empty());
+    EXPECT_TRUE(others.calls.empty());
     // A printer and nothing stored: the one-page report.
     printers.present = true;
     w->executeToolbarCommand("print");
-    EXPECT_EQ(later.calls, Calls{"PrnOnePageReport"});
+    EXPECT_EQ(others.calls, Calls{"PrnOnePageReport"});
     // Print setup hands on panel 1's text and tool tip.
-    later.calls.clear();
+    others.calls.clear();
     w->StatusBar1Panel1->setText("PATIENT: Ann Lee");
     w->StatusBar1Panel1->setToolTip("Ann Lee, 1234");
     w->executeToolbarCommand("printsetup");
-    EXPECT_EQ(later.calls, Calls{"showPrintOptionsWindow PATIENT: Ann Lee|Ann Lee, 1234"});
+    EXPECT_EQ(others.calls, Calls{"showPrintOptionsWindow PATIENT: Ann Lee|Ann Lee, 1234"});
     // The setup window over the main window.
-    later.calls.clear();
+    others.calls.clear();
     w->move(c.px(1000), c.px(500));
     w->resize(c.px(17300), c.px(11000));
     const QRect g = w->frameGeometry();
     const Point p = commSetupPlacement(int32_t(c.twips(g.x())), int32_t(c.twips(g.y())), int32_t(c.twips(g.width())),
                                        int32_t(c.twips(g.height())), 6000, 4500);
     w->showCommSetupWindow();
-    EXPECT_EQ(later.calls, Calls{"showCommSetupWindow " + std::to_string(p.x) + "," + std::to_string(p.y)});
+    EXPECT_EQ(others.calls, Calls{"showCommSetupWindow " + std::to_string(p.x) + "," + std::to_string(p.y)});
     // Colours, settings, target, About reach their windows.
-    later.calls.clear();
+    others.calls.clear();
     for (const char* key : {"RColors", "LColors", "settings", "target"}) w->executeToolbarCommand(key);
     c.dispatcher.menuClick("mnuAboutZAM");
-    EXPECT_EQ(later.calls, (Calls{"showCurveColorWindow 17", "showCurveColorWindow 18", "showOptionsWindow",
+    EXPECT_EQ(others.calls, (Calls{"showCurveColorWindow 17", "showCurveColorWindow 18", "showOptionsWindow",
                                   "showTargetWindow", "showAboutWindow"}));
 }
 
@@ -604,7 +604,7 @@ TEST_F(WindowCommandsTest, TheRecdButtonMarksTheTestAndMeasuresTheSelectedEar) {
     ASSERT_NE(e.SSCommand3, nullptr);
     EXPECT_EQ(e.SSCommand3->text(), "Measure RECD");
     for (int32_t ear : {0, 1}) {
-        later.calls.clear();
+        others.calls.clear();
         w->grids().clearModifiedFlag();
         e.ear.selectedEar = ear;
         e.ear.currentTestEar = 1 - ear;
@@ -613,7 +613,7 @@ TEST_F(WindowCommandsTest, TheRecdButtonMarksTheTestAndMeasuresTheSelectedEar) {
         EXPECT_EQ(w->grids().getModifiedFlag(), -1);
         EXPECT_EQ(e.ear.currentTestEar, ear);
         EXPECT_EQ(e.currentEar, ear);
-        EXPECT_EQ(later.calls, Calls{"StartRECDtest"});
+        EXPECT_EQ(others.calls, Calls{"StartRECDtest"});
     }
 }
 

@@ -9,7 +9,7 @@
 #include "window_fakes.h"
 
 #include "host/pictures.h"
-#include "testing/later_windows_fake.h"
+#include "testing/other_windows_fake.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,14 +27,14 @@ class StimulusPanelsTest : public fakes::ModuleFolder {
 protected:
     std::unique_ptr<frmvelaud> load() {
         WindowSeams s = f.seams();
-        s.later = &later;
+        s.others = &others;
         s.printers = &printers;
         auto w = std::make_unique<frmvelaud>(s);
         w->Form_Load();
         return w;
     }
     fakes::FakeSeams f;
-    zam::testing::RecordingLaterWindows later;
+    zam::testing::RecordingOtherWindows others;
     zam::testing::FakePrinters printers;
 };
 

@@ -94,7 +94,7 @@ public:
     // "Open speech audiogram calculator window": the calculator, then the test is marked.
     void SSCommand1_Click();
     // The RECD button: the test is marked, the selected ear becomes the test's ear and the
-    // session record's, then the RECD is measured (LaterWindows::StartRECDtest).
+    // session record's, then the RECD is measured (OtherWindows::StartRECDtest).
     void SSCommand3_Click();
     // Shows the notes in their boxes and stores what is typed there; typing marks the
     // audiogram modified. A box takes no more characters than the record keeps.

@@ -30,7 +30,7 @@ class QWidget;
 namespace zam::window {
 
 class frmvelaud;
-class LaterWindows;
+class OtherWindows;
 class PrinterQuery;
 
 // The main window's commands, views and layout: the toolbar, the completed menu tree and its
@@ -39,7 +39,7 @@ class PrinterQuery;
 // controls the others placed.
 class MainCommands : public QObject, public WindowCommands, public ViewHost, public InstrumentCommandHost {
 public:
-    MainCommands(frmvelaud& window, LaterWindows& later, PrinterQuery& printers);
+    MainCommands(frmvelaud& window, OtherWindows& others, PrinterQuery& printers);
     ~MainCommands() override;
 
     CommandDispatcher dispatcher{*this};
@@ -178,7 +178,7 @@ private:
     void redraw(const std::string& what);
 
     frmvelaud& w_;
-    LaterWindows& later_;
+    OtherWindows& others_;
     PrinterQuery& printers_;
     SessionCommands session_;
     int32_t shownTab_ = 0;

@@ -1,6 +1,6 @@
 #pragma once
 #include "window/graphics_seam.h"
-#include "window/later_windows.h"
+#include "window/other_windows.h"
 #include "window/link_seam.h"
 #include "window/listening_seam.h"
 #include "window/noah_session_seam.h"
@@ -13,8 +13,9 @@ struct WindowSeams {
     NoahSessionSeam& noah;
     GraphicsSeam& graphics;
     ListeningSeam& listening;
-    // The windows a later round builds and the printer query; none: stand-ins that do nothing.
-    LaterWindows* later = nullptr;
+    // The windows and reports the commands open, and the printer query; a window given none
+    // opens nothing and finds no printer (NoOtherWindows, NoPrinters).
+    OtherWindows* others = nullptr;
     PrinterQuery* printers = nullptr;
 };
 

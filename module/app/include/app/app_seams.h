@@ -2,7 +2,7 @@
 #include "app/instrument_link.h"
 #include "app/graphics_adapter.h"
 #include "app/noah_session.h"
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 #include "app/listening_adapter.h"
 #include "window/seams.h"
 
@@ -17,11 +17,11 @@ struct AppSeams {
     NoahSessionAdapter noah;
     GraphicsAdapter graphics;
     ListeningAdapter listening{noah};
-    LaterWindowsAdapter later;
+    OtherWindowsAdapter others;
     SystemPrinters printers;
     window::WindowSeams seams() {
-        later.noahSession = &noah;
-        return {link, noah, graphics, listening, &later, &printers};
+        others.noahSession = &noah;
+        return {link, noah, graphics, listening, &others, &printers};
     }
 };
 

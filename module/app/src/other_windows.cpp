@@ -1,4 +1,4 @@
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 
 #include "print/printers.h"
 

@@ -1,6 +1,6 @@
 // The settings windows behind the main window's commands.
 #include "app/comm_setup_form.h"
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 #include "app/settings_windows.h"
 
 #include "host/error_report.h"
@@ -14,22 +14,22 @@ void showAboutFrm(QWidget* parent) {
     about.exec();
 }
 
-void LaterWindowsAdapter::showOptionsWindow() {
+void OtherWindowsAdapter::showOptionsWindow() {
     if (!window_) return;
     AudOptionsForm form(*window_, window_);
     form.Form_Load();
     form.exec();
 }
 
-void LaterWindowsAdapter::showCurveColorWindow(int32_t mode) {
+void OtherWindowsAdapter::showCurveColorWindow(int32_t mode) {
     if (!window_) return;
     CrvColor form(*window_, mode, window_);
     form.exec();
 }
 
-void LaterWindowsAdapter::showAboutWindow() { showAboutFrm(window_); }
+void OtherWindowsAdapter::showAboutWindow() { showAboutFrm(window_); }
 
-window::LaterWindows::Size LaterWindowsAdapter::commSetupWindowSize() {
+window::OtherWindows::Size OtherWindowsAdapter::commSetupWindowSize() {
     Ecomset setup(window_);
     setup.SerialPortsLoad();
     setup.adjustSize();
@@ -37,7 +37,7 @@ window::LaterWindows::Size LaterWindowsAdapter::commSetupWindowSize() {
     return {host::pixelsToTwips(setup.width(), dpi), host::pixelsToTwips(setup.height(), dpi)};
 }
 
-void LaterWindowsAdapter::showCommSetupWindow(int32_t left, int32_t top) {
+void OtherWindowsAdapter::showCommSetupWindow(int32_t left, int32_t top) {
     Ecomset setup(window_, window_);
     setup.SerialPortsLoad();
     const double dpi = setup.logicalDpiX();

@@ -1,5 +1,5 @@
 // The real-ear windows and measurement behind the main window's commands.
-#include "app/later_windows.h"
+#include "app/other_windows.h"
 
 #include "realear/recd.h"
 #include "realear/target_form.h"
@@ -9,13 +9,13 @@
 
 namespace zam::app {
 
-void LaterWindowsAdapter::showTargetWindow() {
+void OtherWindowsAdapter::showTargetWindow() {
     if (!window_) return;
     realear::TargetForm form(window_->grids(), window_->graphsPanel().graphics(), window_);
     form.exec();
 }
 
-void LaterWindowsAdapter::StartRECDtest() {
+void OtherWindowsAdapter::StartRECDtest() {
     if (!window_) return;
     window::EntryViews& e = window_->entry();
     realear::StartRECDtest(e.realEar, e.ear.selectedEar, [&e] { e.recd.displayAudiometricCurveData(); });

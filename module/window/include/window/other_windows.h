@@ -2,17 +2,17 @@
 #include <cstdint>
 #include <string>
 
-// The windows and procedures that the main window's commands end in and that are built
-// elsewhere: the options, curve-colour, About, target and print options windows, the report
-// drivers, the communication setup window, the RECD measurement and the sends to the analyzer.
-// The app wires an implementation; until those are built, its members do nothing.
+// The other windows and reports that the main window's commands open, which live in the
+// libraries above or beside the window: the options, curve-colour, About, target and print
+// options windows, the report drivers, the communication setup window, the RECD measurement
+// and the sends to the analyzer. The app wires the implementation (app::OtherWindowsAdapter).
 namespace zam::window {
 
 class frmvelaud;
 
-class LaterWindows {
+class OtherWindows {
 public:
-    virtual ~LaterWindows() = default;
+    virtual ~OtherWindows() = default;
     // The loaded window, once its pages exist (its grids, its Unload); a later load hands the
     // new one.
     virtual void attachWindow(frmvelaud*) {}
@@ -53,8 +53,8 @@ public:
     virtual bool hasPrinter() = 0;
 };
 
-// The stand-ins a window without them uses: nothing happens, no printer.
-class NoLaterWindows : public LaterWindows {
+// What a window given none of them uses: nothing opens, no printer.
+class NoOtherWindows : public OtherWindows {
 public:
     void showOptionsWindow() override {}
     void showCurveColorWindow(int32_t) override {}

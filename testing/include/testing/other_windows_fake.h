@@ -1,13 +1,13 @@
 #pragma once
 // A recording fake of the windows that the main window's commands end in, and a printer double.
-#include "window/later_windows.h"
+#include "window/other_windows.h"
 
 #include <string>
 #include <vector>
 
 namespace zam::testing {
 
-class RecordingLaterWindows : public window::LaterWindows {
+class RecordingOtherWindows : public window::OtherWindows {
 public:
     std::vector<std::string> calls;
     Size setupSize{6000, 4500};
