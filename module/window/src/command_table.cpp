@@ -175,15 +175,16 @@ std::vector<MenuEntry> buildMenuEntries() {
     sub("mnuSendCurves", "Send Curves", "mnuTools");
     item("mnuSendAudiogram", "Send Audiogram To Analyzer", "", "mnuSendCurves", A::SendAudiogram);
     item("mnuSendAllAudiograms", "Send All Audiograms To Analyzer", "", "mnuSendCurves", A::SendAllAudiograms);
+    // The graph menu's items are the entry's: EntryViews::connectGraphPopupItems runs them.
     sub("mnuRightClickOnGraph", "Right Click On Graph", "mnuTools", true);
-    item("mnuInsertUnmasked", "Insert Unmasked", "", "mnuRightClickOnGraph", A::GraphItem);
-    item("mnuInsertNoResponse", "Insert No Response", "", "mnuRightClickOnGraph", A::GraphItem);
-    item("mnuInsertMasked", "Insert Masked", "", "mnuRightClickOnGraph", A::GraphItem);
-    item("mnuInsertMaskedNoResponse", "Insert Masked No Response", "", "mnuRightClickOnGraph", A::GraphItem);
+    item("mnuInsertUnmasked", "Insert Unmasked", "", "mnuRightClickOnGraph", A::None);
+    item("mnuInsertNoResponse", "Insert No Response", "", "mnuRightClickOnGraph", A::None);
+    item("mnuInsertMasked", "Insert Masked", "", "mnuRightClickOnGraph", A::None);
+    item("mnuInsertMaskedNoResponse", "Insert Masked No Response", "", "mnuRightClickOnGraph", A::None);
     sep("mnuRightClickOnGraph");
-    item("mnuDeleteCurrentPoint", "Delete Point", "", "mnuRightClickOnGraph", A::GraphItem);
-    item("mnuDeleteCurrentCurve", "Delete Curve", "", "mnuRightClickOnGraph", A::GraphItem);
-    item("mnuDeleteAllCurves", "Delete All Curves", "", "mnuRightClickOnGraph", A::GraphItem);
+    item("mnuDeleteCurrentPoint", "Delete Point", "", "mnuRightClickOnGraph", A::None);
+    item("mnuDeleteCurrentCurve", "Delete Curve", "", "mnuRightClickOnGraph", A::None);
+    item("mnuDeleteAllCurves", "Delete All Curves", "", "mnuRightClickOnGraph", A::None);
     sep("mnuTools");
     item("mnuReleaseAudiometer", "Release Computer Control", "", "mnuTools", A::Release);
     sep("mnuTools");
@@ -362,7 +363,6 @@ void CommandDispatcher::menuAction(const MenuEntry& e, int16_t) {
     case A::CopyRtoL: c_.copyRtoL(); break;
     case A::SendAudiogram: c_.sendSelectedAudiogramToAnalyzer(); break;
     case A::SendAllAudiograms: c_.sendAllAudiogramsToAnalyzer(); break;
-    case A::GraphItem: c_.runGraphItem(e.name); break;
     case A::Release: c_.releaseAudiometer(); break;
     case A::CommSetup: c_.showCommSetupWindow(); break;
     case A::About: c_.showAbout(); break;

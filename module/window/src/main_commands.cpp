@@ -288,8 +288,8 @@ void MainCommands::completeMenuTree() {
         if (e.hidden) a->setVisible(false);
         menuItems[objectName.toStdString()] = a;
         order[parent].push_back(a);
-        // Graph items belong to the entry glue, which connects them; so do items that others built.
-        if (e.action != MenuAction::GraphItem && (created || mine.count(a))) {
+        // Items other parts built keep their own handlers (the graph menu's run in the entry).
+        if (created || mine.count(a)) {
             const std::string n(e.name);
             const int16_t index = e.index;
             connect(a, &QAction::triggered, this, [this, n, index] { dispatcher.menuClick(n, index); });
@@ -702,7 +702,6 @@ void MainCommands::copyRtoL() { w_.entry().copyRtoL(); }
 void MainCommands::copyLtoR() { w_.entry().copyLtoR(); }
 void MainCommands::copyAudiogramAsText() { w_.entry().copyAudiogramAsText(); }
 void MainCommands::copySelectionToClipboard() { w_.entry().copySelectionToClipboard(); }
-void MainCommands::runGraphItem(std::string_view) {}
 
 bool MainCommands::deleteCurrentRightEarCurve(const std::string& name) {
     return w_.graphsPanel().graphics().deleteCurrentRightEarCurve(name);

@@ -392,4 +392,8 @@ bool SpeechViews::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
+// The window's load selects each speech row's default level here, beside the speech views that
+// show the rows: the speech rules choose the levels, the views follow their change signal.
+void frmvelaud::fillSpeechAmplitudeCombo() { entry().speechRules.fillSpeechAmplitudeCombo(); }
+
 } // namespace zam::window

@@ -44,6 +44,10 @@ void TaxPanelView::setRecdReddCaptions(const std::string& recd, const std::strin
     w_.entry().setRecdReddCaptions(recd, redd);
 }
 
+// The window's current-ear update, beside the view it changes: the listening library runs it
+// (ListeningSeam) over this view's titles, ear label, entry ear and RECD and REDD captions.
+void frmvelaud::updateCurrentEarLabels(int32_t ear) { seams_.listening.updateCurrentEarLabels(ear); }
+
 void TaxPanelView::displayAudiometricCurveData() { w_.entry().recd.displayAudiometricCurveData(); }
 
 graphics::LevelList* TaxPanelView::levelList(graphics::PanelList list) { return w_.graphsPanel().levelList(list); }

@@ -58,7 +58,6 @@ struct RecordingCommands : WindowCommands {
     void displayAudioSessionCurves() override { add("displayAudioSessionCurves"); }
     void copyAudiogramAsText() override { add("copyAudiogramAsText"); }
     void copySelectionToClipboard() override { add("copySelectionToClipboard"); }
-    void runGraphItem(std::string_view n) override { add("runGraphItem " + std::string(n)); }
     bool listeningToAudiometer() override { return listening; }
     void setListeningState(bool s) override { add(std::string("setListeningState ") + (s ? "true" : "false")); }
     void checkAudiometerConnection() override { add("checkAudiometerConnection"); }

@@ -189,7 +189,7 @@ TEST_F(DispatchTest, MenuItemsMarkAndReachTheirCommands) {
         {"mnuCTrgC", {"setModifiedFlag", "showTargetForm"}},
         {"mnuSendAudiogram", {"sendSelectedAudiogramToAnalyzer"}},
         {"mnuSendAllAudiograms", {"sendAllAudiogramsToAnalyzer"}},
-        {"mnuDeleteCurrentPoint", {"runGraphItem mnuDeleteCurrentPoint"}},
+        {"mnuDeleteCurrentPoint", {}}, // the entry runs the graph menu's items
         {"mnuReleaseAudiometer", {"releaseAudiometer"}},
         {"mnuCheckAnalyzer", {"DSLCheckAnalyzer"}},
         {"mnuLevelAnalyzer", {"levelAnalyzer"}},

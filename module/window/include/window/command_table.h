@@ -50,7 +50,7 @@ enum class MenuAction {
     Key,         // executeToolbarCommand with `key`
     Open, Save, CopyAll, CopySelection, View, Settings, RightColors, LeftColors, RefreshCurves,
     DelRightCurrent, DelRightAll, DelLeftCurrent, DelLeftAll, DelAllCurves, CopyLtoR, CopyRtoL,
-    SendAudiogram, SendAllAudiograms, GraphItem, Release, CommSetup, About,
+    SendAudiogram, SendAllAudiograms, Release, CommSetup, About,
 };
 struct MenuEntry {
     std::string_view name;    // object name ("-" a separator); submenus hold their items
@@ -96,7 +96,6 @@ public:
     virtual void displayAudioSessionCurves() = 0;
     virtual void copyAudiogramAsText() = 0;
     virtual void copySelectionToClipboard() = 0;
-    virtual void runGraphItem(std::string_view itemName) = 0;
     // Listening.
     virtual bool listeningToAudiometer() = 0;
     virtual void setListeningState(bool start) = 0;

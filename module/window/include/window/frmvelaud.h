@@ -70,7 +70,8 @@ public:
     void getAudioEnvironment();
     void AudioPrepareStatusBar();
 
-    // Places of the window's later procedures (speech entry, views, layout).
+    // The speech rows' default levels (speech_views.cpp), the view switch, the layout and the
+    // data-entry order (main_commands.cpp).
     void fillSpeechAmplitudeCombo();
     void SSTab1_Click(int previousTab);
     void arrangeWindowLayout();

@@ -116,7 +116,6 @@ public:
     void displayAudioSessionCurves() override;
     void copyAudiogramAsText() override;
     void copySelectionToClipboard() override;
-    void runGraphItem(std::string_view itemName) override;
     bool listeningToAudiometer() override;
     void setListeningState(bool start) override;
     void checkAudiometerConnection() override;
