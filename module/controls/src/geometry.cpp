@@ -68,14 +68,22 @@ void linear(int32_t w, int32_t h, Rgb c1, Rgb c2, float angle, bool middleOut, s
     const float tr = float(t) * 0.017453292f;
     const float wa = (q % 2 == 0) ? tr : 1.5707964f - tr;
     const int32_t s = nearest(std::sin(wa) * 1000.0f), c = nearest(std::cos(wa) * 1000.0f);
+    // Rounding of the weights can land one step past the line's end.
+    const auto at = [&](int64_t acc) { return line[size_t(std::clamp<int64_t>(acc / 1000, 0, L - 1))]; };
+    const uint32_t* firstRow = nullptr;
     for (int32_t r = 0; r < h; ++r) {
         const int32_t row = (q % 2 == 0) ? r : h - 1 - r;
         uint32_t* out = &px[size_t(row) * size_t(w)];
         int64_t acc = int64_t(c) * r;
-        for (int32_t x = 0; x < w; ++x, acc += s) {
-            // Rounding of the weights can land one step past the line's end.
-            const int64_t i = std::clamp<int64_t>(acc / 1000, 0, L - 1);
-            out[x] = line[size_t(i)];
+        if (s == 0) {
+            // Along a row the colour stays (a vertical gradient).
+            std::fill_n(out, size_t(w), at(acc));
+        } else if (c == 0 && firstRow) {
+            // Every row as the first (a horizontal gradient).
+            std::copy_n(firstRow, size_t(w), out);
+        } else {
+            for (int32_t x = 0; x < w; ++x, acc += s) out[x] = at(acc);
+            firstRow = out;
         }
     }
 }

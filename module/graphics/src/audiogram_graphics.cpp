@@ -62,12 +62,34 @@ void AudiogramGraphics::drawAudiogramBackground(uint8_t code) {
     host::PopPointer();
 }
 
+bool AudiogramGraphics::PaintedBackground::paints(const PictureSurface& s) const {
+    const GraphTransform& t = s.transform();
+    return image.size() == s.image().size() && transform.left == t.left && transform.top == t.top &&
+           transform.width == t.width && transform.height == t.height && transform.scaleLeft == t.scaleLeft &&
+           transform.scaleTop == t.scaleTop && transform.scaleWidth == t.scaleWidth &&
+           transform.scaleHeight == t.scaleHeight && back == s.backColor() && fore == s.foreColor() &&
+           frequencies == host::audiometricFrequencies;
+}
+
+void AudiogramGraphics::clearToBackground(GraphId graph) {
+    PictureSurface* s = surface(graph);
+    if (!s) return;
+    if (host::audiometerSettings.showGraphLines && background_ && background_->paints(*s)) {
+        s->clearTo(background_->image);
+        return;
+    }
+    s->clear();
+    if (!host::audiometerSettings.showGraphLines) return;
+    drawAudiogramBackground(graph);
+    background_ = PaintedBackground{s->image(), s->transform(), s->backColor(), s->foreColor(),
+                                    host::audiometricFrequencies};
+}
+
 void AudiogramGraphics::drawEar(int32_t ear, GraphPair pair) {
     buildSymbolOverlapMap(ear);
     if (ear != kRightEar && ear != kLeftEar) return;
     const GraphId g = graphOf(pair, ear);
-    if (PictureSurface* s = surface(g)) s->clear();
-    drawAudiogramBackground(g);
+    clearToBackground(g);
     const int16_t types = pair == GraphPair::MQ7 ? 2 : audiogram::curve::Count;
     for (int16_t i = 0; i < types; ++i) {
         switch (pair) {
@@ -128,11 +150,8 @@ void AudiogramGraphics::ClearAudiogramScreen() {
         // The VORP graphs too, so that the last test's curves do not stay in view there.
         for (const GraphId g : {CrvGrpR, CrvGrpL, crvGrpRmq7, CrvGrpLmq7, crvGrpVORP_R, crvGrpVORP_L}) {
             if (g == crvGrpRmq7) window_->clearSessionBoxes();
-            if (PictureSurface* s = surface(g)) {
-                s->clear();
-                s->refresh();
-            }
-            drawAudiogramBackground(g);
+            clearToBackground(g);
+            if (PictureSurface* s = surface(g)) s->refresh();
         }
     } catch (...) {
         host::showErrorMessage("ClearAudiogramScreen_Error: ", false, 0);
@@ -161,6 +180,8 @@ void AudiogramGraphics::curveOnSurface(PictureSurface* s, int16_t t, int32_t ear
     const CurveDrawing curve =
         curveDrawing(grids_, ear, t, s->scaleWidthW(), color, host::audiometerSettings.showGraphSymbols,
                      host::symbolPictures, &overlap_[ear == kLeftEar ? 1 : 0].slot[t]);
+    // An empty curve leaves the picture as it is (and still shared with the other graphs').
+    if (curve.points.empty() && curve.segments.empty()) return;
     QPainter p(&s->image());
     paintCurve(p, s->transform(), curve, pictures_);
 }

@@ -18,8 +18,6 @@ namespace zam::graphics {
 
 namespace {
 
-int twipsPerPixel(qreal dpi) { return dpi > 0 ? static_cast<int>(1440 / dpi + 0.5) : 15; }
-
 int16_t buttonCode(Qt::MouseButton b) {
     switch (b) {
     case Qt::LeftButton: return 1;
@@ -80,6 +78,8 @@ QCursor cursorFromFile(const std::string& path) {
 }
 
 } // namespace
+
+int twipsPerPixel(qreal dpi) { return dpi > 0 ? static_cast<int>(1440 / dpi + 0.5) : 15; }
 
 int twipsPerPixelX() {
     QWidget probe;

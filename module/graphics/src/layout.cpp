@@ -59,7 +59,7 @@ void placeGraphPositionLabels(const GraphPositionLabels& l) {
 namespace {
 
 void applyRoundedOutline(QWidget& control, int corner) {
-    const int tx = twipsPerPixelX(), ty = twipsPerPixelY();
+    const int tx = twipsPerPixel(control.logicalDpiX()), ty = twipsPerPixel(control.logicalDpiY());
     const Outline o = roundedOutline(double(control.width()) * tx, double(control.height()) * ty, tx, ty, corner);
     QPainterPath path;
     path.addRoundedRect(QRectF(0, 0, o.w, o.h), o.corner / 2.0, o.corner / 2.0);

@@ -23,6 +23,11 @@ void PictureSurface::clear() {
     marker_.visible = false;
 }
 
+void PictureSurface::clearTo(const QImage& picture) {
+    image_ = picture;
+    marker_.visible = false;
+}
+
 void PictureSurface::refresh() {
     if (onRefresh) onRefresh();
 }

@@ -187,6 +187,37 @@ TEST_F(Render, LinesDottedSolidAndForegroundAndTheirAbsence) {
         EXPECT_EQ(im.pixel(at), back);
 }
 
+// The background lines painted once for the six graphs: each cleared graph shows what a graph
+// cleared and painted on its own shows, also next to a graph whose curves were drawn over the
+// same lines, and with the lines off.
+TEST_F(Render, ClearedGraphsShowTheBackgroundPaintedOnTheirOwn) {
+    const GraphId graphs[] = {CrvGrpR, CrvGrpL, crvGrpRmq7, CrvGrpLmq7, crvGrpVORP_R, crvGrpVORP_L};
+    auto ownBackground = [&](GraphId g) {
+        PictureSurface& s = surface(g);
+        QImage own(s.image().size(), QImage::Format_RGB32);
+        own.fill(toQColor(s.backColor()));
+        QPainter p(&own);
+        paintAudiogramBackground(p, s.transform(), s.scaleWidthW(), s.foreColor(), true);
+        return own;
+    };
+    graphics.ClearAudiogramScreen();
+    for (const GraphId g : graphs) EXPECT_EQ(img(g), ownBackground(g)) << int(g);
+    // The right ear's curves drawn after the left ear's empty graphs took the lines.
+    fillFullAudiogram(grids);
+    for (int16_t t = 0; t < 6; ++t) zam::audiogram::clearCurve(grids, t, 1);
+    graphics.displayAudioSessionCurves();
+    for (const GraphId g : {CrvGrpL, CrvGrpLmq7, crvGrpVORP_L}) EXPECT_EQ(img(g), ownBackground(g)) << int(g);
+    for (const GraphId g : {CrvGrpR, crvGrpRmq7, crvGrpVORP_R}) EXPECT_NE(img(g), ownBackground(g)) << int(g);
+    zam::host::audiometerSettings.showGraphLines = false;
+    graphics.ClearAudiogramScreen();
+    QImage plain(img(CrvGrpR).size(), QImage::Format_RGB32);
+    plain.fill(toQColor(surface(CrvGrpR).backColor()));
+    for (const GraphId g : graphs) EXPECT_EQ(img(g), plain) << int(g);
+    zam::host::audiometerSettings.showGraphLines = true;
+    graphics.drawAudiometerGraphs(1);
+    EXPECT_EQ(img(CrvGrpL), ownBackground(CrvGrpL));
+}
+
 TEST_F(Render, WhatEachGraphLeavesOut) {
     graphics.displayAudioSessionCurves();
     const QImage mq7R = img(crvGrpRmq7), mq7L = img(CrvGrpLmq7), taxR = img(CrvGrpR);

@@ -4,6 +4,7 @@
 #include "reports/print_choices.h"
 
 #include "window/frmvelaud.h"
+#include "window/stimulus_panels.h"
 #include "window/graphs_panel.h"
 #include "window/entry_views.h"
 #include "window/other_windows.h"
@@ -337,8 +338,10 @@ void MainCommands::buildTitleFrame() {
 void MainCommands::placeFrequencyLists() {
     // Under their design names; the front panels fill them. Placed here empty when no other
     // part of the window placed them.
+    const auto& made = w_.stimulusPanels().frequencyLists;
     auto place = [&](QComboBox*& list, const char* name, int page) {
-        list = w_.findChild<QComboBox*>(name);
+        const auto it = made.find(name);
+        list = it != made.end() ? it->second : nullptr;
         if (list) return;
         list = new QComboBox(w_.TabFrame1[size_t(page)]);
         list->setObjectName(name);

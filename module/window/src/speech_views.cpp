@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -89,6 +90,24 @@ int16_t keyCode(const QKeyEvent& key) {
     return 0;
 }
 
+// The list's items, each with its item data, put into its model in one insertion.
+template <size_t N>
+void fillList(QComboBox* list, const std::array<audiogram::ListItem, N>& items) {
+    auto* model = qobject_cast<QStandardItemModel*>(list->model());
+    if (!model) {
+        for (const auto& item : items) list->addItem(item.text, item.data);
+        return;
+    }
+    QList<QStandardItem*> rows;
+    rows.reserve(qsizetype(N));
+    for (const auto& item : items) {
+        auto* row = new QStandardItem(QString::fromUtf8(item.text));
+        row->setData(item.data, Qt::UserRole);
+        rows.append(row);
+    }
+    model->invisibleRootItem()->appendRows(rows);
+}
+
 void show(QLineEdit* box, const std::string& text) {
     const QString t = QString::fromStdString(text);
     if (box->text() != t) box->setText(t);
@@ -117,9 +136,9 @@ QComboBox* SpeechViews::listCombo(QWidget* parent, int k, bool wordList) {
     list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     list->setMinimumContentsLength(6);
     if (wordList)
-        for (const auto& item : audiogram::wordListItems()) list->addItem(item.text, item.data);
+        fillList(list, audiogram::wordListItems());
     else
-        for (const auto& item : audiogram::outputItems()) list->addItem(item.text, item.data);
+        fillList(list, audiogram::outputItems());
     list->setCurrentIndex(-1);
     auto& slot = wordList ? SrtWLCmb : SrtOutputCmb;
     slot[k] = list;
@@ -281,7 +300,7 @@ void SpeechViews::buildSpeechAudiogram(QWidget* page) {
     for (int r = 0; r < audiogram::kSpeechRows; ++r) {
         auto* list = new QComboBox(content);
         list->setObjectName(QString("speechAmpCmb_%1").arg(r));
-        for (const auto& item : audiogram::speechLevelItems()) list->addItem(item.text, item.data);
+        fillList(list, audiogram::speechLevelItems());
         list->setCurrentIndex(-1);
         speechAmpCmb[r] = list;
         grid->addWidget(list, 2 + r, 0);

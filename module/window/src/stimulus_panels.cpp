@@ -232,9 +232,10 @@ PanelButton* panelButton(const QString& name, const QColor& c, QWidget* parent) 
     return b;
 }
 
-QComboBox* frequencyList(frmvelaud& w, const char* name, QWidget* parent) {
-    if (auto* existing = w.findChild<QComboBox*>(name)) return existing;
-    auto* list = new QComboBox(parent);
+QComboBox* frequencyList(std::map<std::string, QComboBox*>& lists, const char* name, QWidget* parent) {
+    QComboBox*& list = lists[name];
+    if (list) return list;
+    list = new QComboBox(parent);
     list->setObjectName(name);
     list->setMinimumWidth(90);
     return list;
@@ -260,7 +261,7 @@ void StimulusPanels::buildTax() {
         grid->setVerticalSpacing(4);
         grid->addWidget(caption(right ? "Right Ear" : "Left Ear", c, frame, true), 0, 0, 1, 2);
         grid->addWidget(caption("Frequency", c, frame), 1, 0);
-        grid->addWidget(frequencyList(w_, right ? "cmbFrequencyR" : "cmbFrequencyL", frame), 1, 1);
+        grid->addWidget(frequencyList(frequencyLists, right ? "cmbFrequencyR" : "cmbFrequencyL", frame), 1, 1);
         grid->addWidget(rulerBox(FrqLabel[ear], FrqShape[ear], 40, "Frq", ear, c, frame), 1, 2, 1, 3);
         grid->addWidget(caption("Level", c, frame), 2, 0);
         QComboBox* level = right ? w_.cmbAmpR : w_.cmbAmpL;
@@ -355,7 +356,7 @@ void StimulusPanels::buildMq7() {
         grid->setVerticalSpacing(4);
         grid->addWidget(caption(right ? "Right Ear" : "Left Ear", c, frame, true), 0, 0, 1, 2);
         grid->addWidget(caption("Frequency", c, frame), 1, 0);
-        grid->addWidget(frequencyList(w_, right ? "cmbFrequencyMQ7R" : "cmbFrequencyMQ7L", frame), 1, 1);
+        grid->addWidget(frequencyList(frequencyLists, right ? "cmbFrequencyMQ7R" : "cmbFrequencyMQ7L", frame), 1, 1);
         grid->addWidget(rulerBox(FrqLabel[2 + ear], FrqShape[2 + ear], 40, "Frq", 2 + ear, c, frame), 1, 2);
         grid->addWidget(caption("Level", c, frame), 2, 0);
         if (QComboBox* level = right ? graphs.cmbAmpMQ7R : graphs.cmbAmpMQ7L) {
@@ -479,7 +480,7 @@ void StimulusPanels::placeNamedControls() {
         }
         auto* box = qobject_cast<QBoxLayout*>(s.cell->layout());
         // The control's own caption (an indicator's) comes with it.
-        QWidget* own = w_.findChild<QWidget*>(QString::fromStdString(s.name + "_caption"));
+        QWidget* own = byName.value(QString::fromStdString(s.name + "_caption"));
         for (QWidget* c : {control, own}) {
             if (!c) continue;
             if (QWidget* old = c->parentWidget(); old && old->layout()) old->layout()->removeWidget(c);
@@ -491,11 +492,11 @@ void StimulusPanels::placeNamedControls() {
             l->setVisible(true);
     }
     // A box of another part's that gave all its controls to the panels goes.
-    if (QWidget* routing = w_.findChild<QWidget*>("taxPanelRouting"))
+    if (QWidget* routing = byName.value("taxPanelRouting"))
         routing->setVisible(!routing->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
     // The VORP tone lights beside their stimulus buttons (the panel exchanges the sides).
     for (auto [light, button] : {std::pair{"stimShapeR_1", stimReverseBtnVORPR}, std::pair{"stimShapeL_1", stimReverseBtnVORPL}}) {
-        QWidget* l = w_.findChild<QWidget*>(light);
+        QWidget* l = byName.value(light);
         if (!l || !button || l->parentWidget() != button->parentWidget()) continue;
         const int dpi = button->logicalDpiX();
         l->move(button->x() + host::twipsToPixels(1200, dpi), button->y() + (button->height() - l->height()) / 2);

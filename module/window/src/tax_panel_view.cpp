@@ -3,6 +3,7 @@
 #include "window/entry_views.h"
 #include "window/flex_grid_view.h"
 #include "window/frmvelaud.h"
+#include "window/main_commands.h"
 
 #include "runtime/error.h"
 
@@ -53,11 +54,12 @@ void TaxPanelView::displayAudiometricCurveData() { w_.entry().recd.displayAudiom
 graphics::LevelList* TaxPanelView::levelList(graphics::PanelList list) { return w_.graphsPanel().levelList(list); }
 
 graphics::LevelList* TaxPanelView::frequencyList(graphics::FrequencyList list) {
-    const char* name = list == graphics::FrequencyList::cmbFrequencyL     ? "cmbFrequencyL"
-                       : list == graphics::FrequencyList::cmbFrequencyR   ? "cmbFrequencyR"
-                       : list == graphics::FrequencyList::cmbFrequencyMQ7L ? "cmbFrequencyMQ7L"
-                                                                           : "cmbFrequencyMQ7R";
-    auto* combo = w_.findChild<QComboBox*>(name);
+    // The lists the window placed under these names.
+    const MainCommands& c = w_.commands();
+    QComboBox* combo = list == graphics::FrequencyList::cmbFrequencyL     ? c.cmbFrequencyL
+                       : list == graphics::FrequencyList::cmbFrequencyR   ? c.cmbFrequencyR
+                       : list == graphics::FrequencyList::cmbFrequencyMQ7L ? c.cmbFrequencyMQ7L
+                                                                           : c.cmbFrequencyMQ7R;
     if (!combo) return nullptr;
     auto& held = frequencies_[list];
     held = std::make_unique<ComboLevelList>(*combo);

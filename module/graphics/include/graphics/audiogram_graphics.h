@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -80,6 +81,10 @@ public:
 
     // Graphs and curve colours.
     void drawAudiogramBackground(uint8_t code);
+    // The graph cleared to its back colour with the background lines over it (with the lines
+    // on), as clear() and drawAudiogramBackground do; the lines are painted once for graphs of
+    // the same size and colours, the others take a copy of that picture.
+    void clearToBackground(GraphId graph);
     void drawAudiometerGraphs(int32_t ear);
     void drawAudiometerGraphsMQ7(int32_t ear);
     void drawAudiometerGraphsVORP(int32_t ear);
@@ -145,6 +150,15 @@ private:
     PictureSurface* speech_ = nullptr;
     PictureCache pictures_;
     std::array<SymbolOverlapMap, 2> overlap_{};
+    // The background last painted by clearToBackground, with what it was painted for.
+    struct PaintedBackground {
+        QImage image;
+        GraphTransform transform;
+        OleColor back = 0, fore = 0;
+        std::array<int32_t, 13> frequencies{};
+        bool paints(const PictureSurface& s) const;
+    };
+    std::optional<PaintedBackground> background_;
     std::mt19937 random_{12345};
 };
 

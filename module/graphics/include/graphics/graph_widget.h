@@ -13,6 +13,8 @@ class AudiogramGraphics;
 // The screen's twips per pixel (1440 / logical dots per inch).
 int twipsPerPixelX();
 int twipsPerPixelY();
+// The twips per pixel at a logical resolution (a widget's logicalDpiX or logicalDpiY).
+int twipsPerPixel(qreal dpi);
 
 // An audiogram graph on the window: a fixed-size view of its picture surface (with the
 // marker over it) that forwards presses, releases and moves, in graph units, to the graphics'

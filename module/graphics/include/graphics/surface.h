@@ -32,6 +32,9 @@ public:
 
     // Fills the background colour; hides the marker.
     void clear();
+    // As clear, with `picture` (of the surface's size, drawn on a cleared surface) in place of
+    // the plain background colour; the picture's pixels are shared until drawn on.
+    void clearTo(const QImage& picture);
     // Asks the view to repaint (it does so from its event loop).
     void refresh();
     std::function<void()> onRefresh;

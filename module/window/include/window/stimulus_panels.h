@@ -113,6 +113,9 @@ public:
     std::map<int, PanelFrame*> Frame16; // 14 right, 15 left: around the MQ7 stimulus buttons
     QLineEdit* putFocusText1 = nullptr;
     QLabel* curOutputDeviceLbl = nullptr;
+    // The frequency lists made here, by their design names (cmbFrequencyR, cmbFrequencyL,
+    // cmbFrequencyMQ7R, cmbFrequencyMQ7L).
+    std::map<std::string, QComboBox*> frequencyLists;
 
     // The window's key preview (frmvelaud::keyPreview): while it is set, the keys that the
     // window's controls would get go to this first, with the key code above; true swallows the
