@@ -2,7 +2,6 @@
 
 #include "host/error_report.h"
 #include "host/helpers.h"
-#include "host/module_flags.h"
 #include "host/paths.h"
 #include "host/settings.h"
 #include "link/analyzer.h"
@@ -14,6 +13,8 @@
 #include "realear/recd.h"
 #include "runtime/numbers.h"
 #include "ui/message_box.h"
+
+#include "measure_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -35,7 +36,6 @@ namespace zam::realear {
 
 namespace {
 
-constexpr std::array<const char*, 10> kCaptions{"250", "500", "750", "1 K", "1.5 K", "2 K", "3 K", "4 K", "6 K", "8 K"};
 constexpr std::array<int16_t, 10> kFrequencies{250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000};
 const QColor kCyan(0x00, 0xFF, 0xFF); // &HFFFF00
 const QColor kBlue(0x00, 0x00, 0xFF); // &HFF0000
@@ -60,13 +60,6 @@ int16_t exchange(int16_t cmd, std::initializer_list<int16_t> data, bool read, st
 void send(int16_t cmd, std::initializer_list<int16_t> data = {}) { exchange(cmd, data, false); }
 int16_t ask(int16_t cmd, std::initializer_list<int16_t> data = {}) { return exchange(cmd, data, true); }
 void sync() { link::sendSyncCommand(port()); }
-
-void setColor(QLabel* l, const QColor& c) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-QColor colorOf(const QLabel* l) { return l->palette().color(QPalette::WindowText); }
 
 // A reading in hundredths as the box shows it: none for -32768, one decimal (halves to even).
 std::optional<std::string> boxText(float hundredths) {
@@ -116,9 +109,7 @@ FrmRECD::FrmRECD(audiogram::RealEarValues& values, const audiogram::CurrentEar& 
     label1->setMinimumWidth(90);
     cg->addWidget(label1, 0, 0);
     for (int i = 0; i < 10; ++i) {
-        auto* c = new QLabel(kCaptions[static_cast<size_t>(i)], captions);
-        c->setObjectName(QString("Label2_%1").arg(i));
-        c->setAlignment(Qt::AlignCenter);
+        auto* c = frequencyCaption(i, captions);
         c->setMinimumWidth(48);
         cg->addWidget(c, 0, i + 1);
     }
@@ -137,16 +128,7 @@ FrmRECD::FrmRECD(audiogram::RealEarValues& values, const audiogram::CurrentEar& 
         Label4[static_cast<size_t>(r)]->setMinimumWidth(90);
         g->addWidget(Label4[static_cast<size_t>(r)], 0, 0);
         for (int i = 0; i < 10; ++i) {
-            auto* box = new QLabel(frame);
-            box->setObjectName(QString("lblval%1_%2").arg(r + 1).arg(i));
-            box->setFrameShape(QFrame::Panel);
-            box->setFrameShadow(QFrame::Sunken);
-            box->setAlignment(Qt::AlignCenter);
-            box->setMinimumSize(48, 22);
-            box->setAutoFillBackground(true);
-            QPalette p = box->palette();
-            p.setColor(QPalette::Window, Qt::white);
-            box->setPalette(p);
+            auto* box = valueBox(QString("lblval%1_%2").arg(r + 1).arg(i), 48, frame);
             (*rows[static_cast<size_t>(r)])[static_cast<size_t>(i)] = box;
             g->addWidget(box, 0, i + 1);
         }
@@ -183,32 +165,20 @@ FrmRECD::FrmRECD(audiogram::RealEarValues& values, const audiogram::CurrentEar& 
     SSOption1[1]->setAutoExclusive(false);
 
     auto* msgRow = new QHBoxLayout;
-    pnlMsg = new QLabel(this);
-    pnlMsg->setObjectName("pnlMsg");
-    pnlMsg->setFrameShape(QFrame::StyledPanel);
-    pnlMsg->setMinimumHeight(24);
-    msgRow->addWidget(pnlMsg, 1);
-    PnlCancel = new QWidget(this);
-    PnlCancel->setObjectName("PnlCancel");
-    auto* cancelRow = new QHBoxLayout(PnlCancel);
-    cancelRow->setContentsMargins(0, 0, 0, 0);
-    BTCancel = new QPushButton("Cancel", PnlCancel);
-    BTCancel->setObjectName("BTCancel");
-    cancelRow->addWidget(BTCancel);
-    msgRow->addWidget(PnlCancel);
+    const StatusRow statusRow = addStatusRow(msgRow, this);
+    pnlMsg = statusRow.message;
+    PnlCancel = statusRow.cancelPanel;
+    BTCancel = statusRow.cancel;
     outer->addLayout(msgRow);
 
     auto* frame3 = new QWidget(this);
     frame3->setObjectName("SSFrame3");
     auto* buttons = new QHBoxLayout(frame3);
     buttons->setContentsMargins(0, 0, 0, 0);
-    BtTest = new QPushButton("Start RECD measurement", frame3);
-    BtTest->setObjectName("BtTest");
-    BtWrite = new QPushButton("Write measurements to the test environment", frame3);
-    BtWrite->setObjectName("BtWrite");
-    buttons->addWidget(BtTest);
-    buttons->addWidget(BtWrite);
-    buttons->addStretch(1);
+    const CommandButtons commands =
+        addCommandButtons(buttons, frame3, "Start RECD measurement", "Write measurements to the test environment");
+    BtTest = commands.test;
+    BtWrite = commands.write;
     outer->addWidget(frame3);
 
     connect(BtTest, &QPushButton::clicked, this, [this] { StartRECDtest(); });
@@ -252,18 +222,9 @@ void FrmRECD::StartRECDtest() {
     try {
         machineType_ = link::GetMachineType(port());
         const int16_t portion = SSOption1[0]->isChecked() ? 0 : 1;
+        if (!openSupportedAnalyzer(machineType_)) return;
         using namespace link::machine;
         const int16_t t = machineType_;
-        if (t != MQ7 && t != MQ3 && t != MQ4 && t != MQ8 && t != MQ2) {
-            host::PopPointer();
-            ui::msgBox("Please make sure you have the correct  analyzer connected!", ui::mb::OKOnly | ui::mb::Critical,
-                       "ZAM-DSL:   Error");
-            return;
-        }
-        if (link::openAnalyzerPort(port(), false) != 0) {
-            host::ResetPointer();
-            return;
-        }
         PnlCancel->show();
         pnlMsg->show();
         ResetCells(2);
@@ -306,9 +267,7 @@ bool FrmRECD::RECDtestMQ7() {
     Text1[1]->setText("70");
     const auto r = runMq7Exchange(Mq7Member::RecdWindow, ear_.selectedEar);
     if (!r) return false;
-    for (size_t i = 0; i < 10; ++i)
-        if (r->readings[i] != -32768) lblval3[i]->setText(QString::fromStdString(runtime::toText(r->readings[i])));
-    Label4[2]->setText(!r->blockValuesFound && isAverageCurve(r->readings) ? "RECD Avg" : "RECD Meas");
+    showMq7Readings(*r, lblval3, Label4[2], "RECD");
     return true;
 }
 
@@ -470,7 +429,7 @@ bool FrmRECD::RECDtestAnalyzers(int16_t portion) {
             texts[i] = boxText(reading);
         }
         for (size_t i = 0; i < 10; ++i) {
-            if (cyan[i]) setColor(row[i], kCyan);
+            if (cyan[i]) setTextColor(row[i], kCyan);
             row[i]->setText(texts[i] ? QString::fromStdString(*texts[i]) : QString());
         }
         send(0, {0});
@@ -500,7 +459,7 @@ void FrmRECD::UpdateRECD() {
     try {
         const bool mq2 = machineType_ == link::machine::MQ2;
         for (size_t i = 0; i < 10; ++i) {
-            if (!(mq2 && (kFrequencies[i] == 250 || kFrequencies[i] == 750))) setColor(lblval3[i], kBlue);
+            if (!(mq2 && (kFrequencies[i] == 250 || kFrequencies[i] == 750))) setTextColor(lblval3[i], kBlue);
             if (numeric(lblval1[i]) && numeric(lblval2[i]))
                 lblval3[i]->setText(QString::fromStdString(
                     runtime::toText(runtime::toInteger(number(lblval1[i]) - number(lblval2[i])))));
@@ -529,11 +488,11 @@ void FrmRECD::ResetCells(int16_t which) {
         for (size_t i = 0; i < 10; ++i) {
             if (which != 2)
                 for (QLabel* l : {lblval1[i], lblval2[i]}) {
-                    setColor(l, Qt::black);
+                    setTextColor(l, Qt::black);
                     l->clear();
                 }
             if (which != 1) {
-                setColor(lblval3[i], kBlue);
+                setTextColor(lblval3[i], kBlue);
                 lblval3[i]->clear();
             }
         }
@@ -554,20 +513,7 @@ void FrmRECD::cancelMeasurement() {
     cancelRequested = false;
 }
 
-void FrmRECD::writeRECDToDSL() {
-    host::PushBusyPointer();
-    try {
-        auto& slot = values_.RECDValues.at(static_cast<size_t>(ear_.selectedEar));
-        for (size_t i = 0; i < 10; ++i)
-            slot[i] = numeric(lblval3[i]) ? runtime::toInteger(number(lblval3[i])) : -999.0;
-        recdWritten = true;
-        host::moduleFlags.suppressControlEvents = 0;
-        if (display_) display_();
-        host::PopPointer();
-    } catch (...) {
-        host::showErrorMessage("writeRECDToDSL_ERROR: ", true, ui::mb::OKOnly);
-    }
-}
+void FrmRECD::writeRECDToDSL() { writeRow(lblval3, values_.RECDValues, ear_.selectedEar, recdWritten, display_); }
 
 void FrmRECD::RECDTest_Exit() {
     try {

@@ -2,7 +2,6 @@
 
 #include "host/error_report.h"
 #include "host/helpers.h"
-#include "host/module_flags.h"
 #include "host/paths.h"
 #include "host/settings.h"
 #include "link/command_layer.h"
@@ -14,6 +13,8 @@
 #include "runtime/numbers.h"
 #include "ui/message_box.h"
 #include "ui/pointer.h"
+
+#include "measure_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,8 +29,6 @@
 namespace zam::realear {
 
 namespace {
-
-constexpr std::array<const char*, 10> kCaptions{"250", "500", "750", "1 K", "1.5 K", "2 K", "3 K", "4 K", "6 K", "8 K"};
 
 int16_t analyzerPort() { return host::instrumentPorts.analyzerPort; }
 
@@ -49,12 +48,6 @@ int16_t ask(int16_t cmd) {
 }
 
 void sync() { link::sendSyncCommand(analyzerPort()); }
-
-void setColor(QLabel* l, QColor c) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
 
 } // namespace
 
@@ -79,20 +72,8 @@ DSLREDDForm::DSLREDDForm(audiogram::RealEarValues& values, const audiogram::Curr
     Label4->setMinimumWidth(90);
     grid->addWidget(Label4, 2, 0);
     for (int i = 0; i < 10; ++i) {
-        auto* caption = new QLabel(kCaptions[static_cast<size_t>(i)], row);
-        caption->setObjectName(QString("Label2_%1").arg(i));
-        caption->setAlignment(Qt::AlignCenter);
-        grid->addWidget(caption, 1, i + 1);
-        auto* box = new QLabel(row);
-        box->setObjectName(QString("lblval2_%1").arg(i));
-        box->setFrameShape(QFrame::Panel);
-        box->setFrameShadow(QFrame::Sunken);
-        box->setAlignment(Qt::AlignCenter);
-        box->setMinimumSize(44, 22);
-        box->setAutoFillBackground(true);
-        QPalette p = box->palette();
-        p.setColor(QPalette::Window, Qt::white);
-        box->setPalette(p);
+        grid->addWidget(frequencyCaption(i, row), 1, i + 1);
+        auto* box = valueBox(QString("lblval2_%1").arg(i), 44, row);
         lblval2[static_cast<size_t>(i)] = box;
         grid->addWidget(box, 2, i + 1);
     }
@@ -102,29 +83,17 @@ DSLREDDForm::DSLREDDForm(audiogram::RealEarValues& values, const audiogram::Curr
     frame1->setObjectName("SSFrame1");
     auto* msgRow = new QHBoxLayout(frame1);
     msgRow->setContentsMargins(0, 0, 0, 0);
-    pnlMsg = new QLabel(frame1);
-    pnlMsg->setObjectName("pnlMsg");
-    pnlMsg->setFrameShape(QFrame::StyledPanel);
-    pnlMsg->setMinimumHeight(24);
-    msgRow->addWidget(pnlMsg, 1);
-    PnlCancel = new QWidget(frame1);
-    PnlCancel->setObjectName("PnlCancel");
-    auto* cancelRow = new QHBoxLayout(PnlCancel);
-    cancelRow->setContentsMargins(0, 0, 0, 0);
-    BTCancel = new QPushButton("Cancel", PnlCancel);
-    BTCancel->setObjectName("BTCancel");
-    cancelRow->addWidget(BTCancel);
-    msgRow->addWidget(PnlCancel);
+    const StatusRow statusRow = addStatusRow(msgRow, frame1);
+    pnlMsg = statusRow.message;
+    PnlCancel = statusRow.cancelPanel;
+    BTCancel = statusRow.cancel;
     outer->addWidget(frame1);
 
     auto* buttons = new QHBoxLayout;
-    BtTest = new QPushButton("Start REDD measurement", this);
-    BtTest->setObjectName("BtTest");
-    BtWrite = new QPushButton("Save REDD masurement to the test environment", this);
-    BtWrite->setObjectName("BtWrite");
-    buttons->addWidget(BtTest);
-    buttons->addWidget(BtWrite);
-    buttons->addStretch(1);
+    const CommandButtons commands =
+        addCommandButtons(buttons, this, "Start REDD measurement", "Save REDD masurement to the test environment");
+    BtTest = commands.test;
+    BtWrite = commands.write;
     outer->addLayout(buttons);
 
     connect(BtTest, &QPushButton::clicked, this, [this] { StartRECDtest(); });
@@ -155,25 +124,14 @@ void DSLREDDForm::StartRECDtest() {
     host::PushBusyPointer();
     try {
         machineType_ = link::GetMachineType(analyzerPort());
-        using namespace link::machine;
-        const int16_t t = machineType_;
-        if (t != MQ7 && t != MQ3 && t != MQ4 && t != MQ8 && t != MQ2) {
-            host::PopPointer();
-            ui::msgBox("Please make sure you have the correct  analyzer connected!", ui::mb::OKOnly | ui::mb::Critical,
-                       "ZAM-DSL:   Error");
-            return;
-        }
-        if (link::openAnalyzerPort(analyzerPort(), false) != 0) {
-            host::ResetPointer();
-            return;
-        }
+        if (!openSupportedAnalyzer(machineType_)) return;
         PnlCancel->show();
         pnlMsg->show();
         ResetCells();
         status("Resetting the analyzer...");
         pump();
         SetUpAnalyzer();
-        if (t == MQ7) {
+        if (machineType_ == link::machine::MQ7) {
             REDDtestMQ7();
             PnlCancel->hide();
             pnlMsg->hide();
@@ -209,9 +167,7 @@ void DSLREDDForm::SetUpAnalyzer() {
 void DSLREDDForm::REDDtestMQ7() {
     const auto r = runMq7Exchange(Mq7Member::ReddWindow, ear_.selectedEar, [this](const std::string& s) { status(s); });
     if (!r) return;
-    for (size_t i = 0; i < 10; ++i)
-        if (r->readings[i] != -32768) lblval2[i]->setText(QString::fromStdString(runtime::toText(r->readings[i])));
-    Label4->setText(!r->blockValuesFound && isAverageCurve(r->readings) ? "REDD Avg" : "REDD Meas");
+    showMq7Readings(*r, lblval2, Label4, "REDD");
     reddWritten = false;
     reddMeasured = true;
 }
@@ -219,7 +175,7 @@ void DSLREDDForm::REDDtestMQ7() {
 void DSLREDDForm::ResetCells() {
     try {
         for (QLabel* b : lblval2) {
-            setColor(b, Qt::black);
+            setTextColor(b, Qt::black);
             b->clear();
         }
     } catch (...) {
@@ -227,22 +183,7 @@ void DSLREDDForm::ResetCells() {
     }
 }
 
-void DSLREDDForm::writeRECDToDSL() {
-    host::PushBusyPointer();
-    try {
-        auto& slot = values_.REDDValues.at(static_cast<size_t>(ear_.selectedEar));
-        for (size_t i = 0; i < 10; ++i) {
-            const std::string text = lblval2[i]->text().toStdString();
-            slot[i] = runtime::isNumeric(text) ? runtime::toInteger(runtime::toDouble(text)) : -999.0;
-        }
-        reddWritten = true;
-        host::moduleFlags.suppressControlEvents = 0;
-        if (display_) display_();
-        host::PopPointer();
-    } catch (...) {
-        host::showErrorMessage("writeRECDToDSL_ERROR: ", true, ui::mb::OKOnly);
-    }
-}
+void DSLREDDForm::writeRECDToDSL() { writeRow(lblval2, values_.REDDValues, ear_.selectedEar, reddWritten, display_); }
 
 void DSLREDDForm::REDDTest_Exit() {
     try {
