@@ -86,12 +86,6 @@ protected:
         w.show();
         host::instrumentPorts.audiometerType = 100;
         EXPECT_EQ(link::openAudiometerPort(1, false), 0);
-        // The panels' frequencies, where the window has not filled them yet.
-        for (QComboBox* list : {w.commands().cmbFrequencyR, w.commands().cmbFrequencyL, w.commands().cmbFrequencyMQ7R,
-                                w.commands().cmbFrequencyMQ7L})
-            if (list && list->count() == 0)
-                for (int hz : {125, 250, 500, 750, 1000, 1500, 2000, 3000, 4000, 6000, 8000})
-                    list->addItem(QString::number(hz), hz);
         clock_.onPump = [this](int64_t n) {
             QApplication::processEvents();
             if (auto it = atPump.find(n); it != atPump.end()) it->second();

@@ -153,7 +153,7 @@ void VORPPanel::VORPSwapPanelSides() {
         {"inputFrameL", "inputFrameR"},               {"stimShapeL_1", "stimShapeR_1"}};
     for (const auto& [l, r] : kPairs) {
         quiet([&] {
-            // A pair the window does not have yet stays as it is.
+            // A pair the window does not have stays as it is.
             if (!view_->has(l) || !view_->has(r)) return;
             const int32_t a = view_->left(l), b = view_->left(r);
             view_->setLeft(l, b);

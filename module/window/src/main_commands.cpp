@@ -289,7 +289,7 @@ void MainCommands::completeMenuTree() {
         if (e.hidden) a->setVisible(false);
         menuItems[objectName.toStdString()] = a;
         order[parent].push_back(a);
-        // Items other parts built keep their own handlers (the graph menu's run in the entry).
+        // Items built elsewhere keep their own handlers (the graph menu's run in the entry).
         if (created || mine.count(a)) {
             const std::string n(e.name);
             const int16_t index = e.index;

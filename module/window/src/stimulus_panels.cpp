@@ -47,7 +47,7 @@ QLabel* caption(const QString& text, const QColor& c, QWidget* parent, bool bold
     return l;
 }
 
-// A cell that takes another part's control by name once it exists, with its caption above it.
+// A cell that takes a control made elsewhere by name once it exists, with its caption above it.
 QWidget* slotCell(const QString& captionText, const QColor& c, QWidget* parent, bool beside = false) {
     auto* cell = new QWidget(parent);
     QBoxLayout* v = beside ? static_cast<QBoxLayout*>(new QHBoxLayout(cell)) : new QVBoxLayout(cell);
@@ -491,7 +491,7 @@ void StimulusPanels::placeNamedControls() {
         if (auto* l = s.cell->findChild<QLabel*>("slotCaption", Qt::FindDirectChildrenOnly); l && !l->text().isEmpty())
             l->setVisible(true);
     }
-    // A box of another part's that gave all its controls to the panels goes.
+    // The TAX panel's routing box goes once it has given all its controls to the panels.
     if (QWidget* routing = byName.value("taxPanelRouting"))
         routing->setVisible(!routing->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
     // The VORP tone lights beside their stimulus buttons (the panel exchanges the sides).

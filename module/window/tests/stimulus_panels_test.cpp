@@ -1,5 +1,5 @@
 // The stimulus panels' controls on the main window, offscreen: the key preview's codes and
-// what it hands on, the per-ear places of the other parts' controls, the buttons' pictures and
+// what it hands on, the per-ear places of the controls made elsewhere, the buttons' pictures and
 // pointer hooks.
 #include "window/stimulus_panels.h"
 #include "window/tax_panel_controls.h"
@@ -128,7 +128,7 @@ TEST_F(StimulusPanelsTest, EachEarsControlsInItsOwnFrameAndOthersPlacedByName) {
         EXPECT_EQ(p.FrqLabel[i]->text(), QString(40, 'I'));
     }
 
-    // Another part's controls, made later, go to their ear's frame by name; the TAX panel's
+    // Controls made after the panels (the response buttons) go to their ear's frame by name; the TAX panel's
     // routing lists and option frames (made by the window) as well, again when placed again.
     auto* response = new QWidget(w.get());
     response->setObjectName("btnPressL");

@@ -38,8 +38,8 @@ public:
 };
 
 // Hands the MQ7 procedures the window's audiogram data (the curve type of each ear) and its
-// output device label, and the link the window's status label; none when `window` is null. The window has no curOutputDeviceLbl yet:
-// its caption goes to a label that does nothing.
+// output device label (the MQ7 page's curOutputDeviceLbl), and the link the window's status
+// label; none when `window` is null.
 void wireMq7Window(window::frmvelaud* window);
 
 } // namespace zam::app

@@ -28,7 +28,7 @@ struct GraphPositionLabels {
 void placeGraphPositionLabels(const GraphPositionLabels& labels);
 
 // Rounded outlines: each control with its corner ellipse in pixels, in order. A control the
-// window does not have yet (null) is skipped; the first failure stops the rest silently.
+// window does not have (null) is skipped; the first failure stops the rest silently.
 void shapeMainFormControls(const std::vector<std::pair<QWidget*, int>>& controls);
 // A round outline for a knob picture.
 void setEllipticWindowRegion(QWidget& control);

@@ -5,8 +5,8 @@
 #include <string>
 
 // What the graphics ask of their neighbours above them, one small interface per neighbour.
-// The app wires them; until a neighbour lands, its operations do nothing and answer as a
-// failed call (false, 0, empty, none).
+// The app wires them; an operation an implementation leaves out does nothing and answers as
+// a failed call (false, 0, empty, none).
 namespace zam::graphics {
 
 class LevelList;
@@ -112,7 +112,7 @@ public:
     virtual int16_t stopAudiometerStimulusL() { return 0; }
     virtual int16_t stopAudiometerStimulusR() { return 0; }
     virtual int16_t stopMQ7AudioSignal() { return 0; }
-    // Waits at least the given time (the unwired one sleeps).
+    // Waits at least the given time (the default sleeps).
     virtual void waitMilliseconds(float milliseconds);
     // "Left Output Destination" / "Right Output Destination" of the TAX panel.
     virtual int32_t outputDestination(int32_t /*ear*/) { return 0; }

@@ -35,7 +35,7 @@ public:
     virtual bool modalOpen() = 0;
     // Calls into the window's thread.
     virtual HandOver& handOver() = 0;
-    // The patient-response indicator blinks once (the stimulus presentation's; nothing yet).
+    // The patient-response indicator blinks once (the screen's tones own it); by default nothing.
     virtual void flashPatientResponseShape() {}
 };
 

@@ -8,8 +8,8 @@
 
 // What the tones from the screen, the response capture and the panel handlers need of the main
 // window. module/window implements it over the window's controls (window::StimulusWindowView);
-// tests record it. Every member does nothing (and answers as a failed call) until implemented,
-// so that a group's members can be added without touching the others'.
+// tests record it. Every member has a default that does nothing (and answers as a failed
+// call), so that an implementation or a fake gives only the members it needs.
 namespace zam::listening {
 
 // A ruler's place: see StimulusWindow::ruler.

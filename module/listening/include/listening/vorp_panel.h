@@ -27,7 +27,7 @@ public:
     virtual ~TAXPanelRegisters() = default;
     virtual void setAUDControlPanelRegisters() = 0;
 };
-// Set by the app; none until the stimulus side is built (then the change is not sent).
+// Set by the app (its TaxPanel, once a window is attached); with none the change is not sent.
 void setTAXPanelRegisters(TAXPanelRegisters* registers);
 // After a change on the TAX panel: with the setting on and a TAX answering, its registers are
 // written. Quiet on an error.

@@ -8,7 +8,7 @@
 
 // What the VORP front panel's procedures ask of its controls. Controls are named as they stand
 // on the window ("VorpBtnImage_5", "outputFrameL"); positions and sizes are twips. A control
-// that is not there (yet) is skipped: its reads answer 0 and its writes do nothing.
+// that is not there is skipped: its reads answer 0 and its writes do nothing.
 namespace zam::listening {
 
 // A custom list control, through the members the panel uses.

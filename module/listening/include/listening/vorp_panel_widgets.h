@@ -53,7 +53,7 @@ private:
     QPointer<QWidget> page_; // the window's: gone with it
     VORPPanel& panel_;
     std::map<std::string, QPointer<QWidget>> own_;
-    // Other parts' controls as found by name; each kept while it lives under that name.
+    // Controls elsewhere on the window, as found by name; each kept while it lives under that name.
     mutable std::map<std::string, QPointer<QWidget>> found_;
     std::map<std::string, std::unique_ptr<MorphVORPList>> lists_;
 };

@@ -319,7 +319,7 @@ void VORPPanelWidgets::setPicture(const std::string& name, const QImage& picture
         image->setPicture(picture);
         image->update();
     } else if (auto* label = qobject_cast<QLabel*>(control(name))) {
-        // A picture control of another part of the window (a stimulus button).
+        // A picture control elsewhere on the window (a stimulus button).
         label->setPixmap(QPixmap::fromImage(picture));
     }
 }

@@ -10,7 +10,7 @@
 class QComboBox;
 
 // What the main window calls of the audiogram graphics. The app wires an adapter over the
-// graphics library; until it exists, nothing is drawn and no colours come back.
+// graphics library (app::GraphicsAdapter).
 namespace zam::window {
 
 class frmvelaud;
@@ -30,8 +30,7 @@ public:
     // Refills a level list with -10 to 110 dB at the step (item data: tenths of a dB).
     virtual void fillAmplitudeList(QComboBox& list, float step) = 0;
 
-    // The redraws that the entry rules ask for; until the graphics library is wired they draw
-    // nothing.
+    // The redraws that the entry rules ask for; the defaults draw nothing.
     virtual void drawAudiometerGraphs(int32_t /*ear*/) {}
     virtual void drawAudiometerGraphsMQ7(int32_t /*ear*/) {}
     virtual void drawAudiometerGraphsVORP(int32_t /*ear*/) {}
@@ -42,7 +41,7 @@ public:
     virtual float getAmplitudeFromList(QComboBox& list);
     // The ear's last press on its graph (stimLevelR / stimRowR, stimLevelL / stimRowL).
     virtual audiogram::GraphPress graphPress(int32_t /*ear*/) { return {}; }
-    // The deletions of the graph pop-up; until wired they delete nothing.
+    // The deletions of the graph pop-up; the defaults delete nothing.
     virtual void deleteCurrentRightEarCurve(const std::string& /*curveName*/) {}
     virtual void deleteCurrentLeftEarCurve(const std::string& /*curveName*/) {}
     virtual void Audio_DelAllLEFT() {}

@@ -63,8 +63,9 @@ public:
     void placeGraphAxisLabels();
     void placeGraphPositionLabels();
 
-    // What the window's later parts provide: the point stores (until then a press stores
-    // nothing), the graph menu's ear (currentEar), the speech entries.
+    // What the entry (EntryViews::wireGraphsPanel) and the commands provide: the point stores
+    // (none set: a press stores nothing), the graph menu's ear (currentEar), the communication
+    // setup window, the session boxes' clearing, the speech entries.
     std::function<void(int16_t, const std::string&, int32_t&)> onStoreMeasuredPoint;
     std::function<void(int16_t, const std::string&, int32_t&)> onStoreMeasuredPointMQ7;
     std::function<void(int32_t)> onGraphMenuEar;

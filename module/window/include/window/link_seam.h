@@ -2,7 +2,7 @@
 #include <cstdint>
 
 // What the main window calls of the instrument link. The app wires an adapter over the link
-// library; until it exists, an answer as of a failed call.
+// library (app::InstrumentLink).
 namespace zam::window {
 
 class LinkSeam {
@@ -26,7 +26,7 @@ public:
     virtual void setAUDControlPanelToRegisteryVORP() = 0;
 
     // The TAX panel's input-source code of a channel (0 rightInputSource, 1 leftInputSource);
-    // until wired, 1 (a tone).
+    // by default 1 (a tone).
     virtual int32_t inputSource(int32_t /*channel*/) { return 1; }
 };
 

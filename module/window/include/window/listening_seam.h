@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // What the main window calls of the listening loops and the front panels. The app wires an
-// adapter over the listening library; until it exists, nothing happens.
+// adapter over the listening library (app::ListeningAdapter); the defaults do nothing.
 namespace zam::window {
 
 class frmvelaud;

@@ -81,7 +81,8 @@ public:
     void FlatScrollBarV_Change(int32_t index);
     void SSTab1_MouseDown(int32_t button);
     // The VORP page (6) and the MQ7 page (5) shown or hidden by their settings flags. Nothing
-    // calls them yet: the options window decides when the flags apply to the pages.
+    // calls them: the options window and the view commands change only the flags, and all
+    // seven pages stay visible.
     void setTabVisibility();
     void setMQ7TabVisibility();
     void AudComCont1();

@@ -6,7 +6,7 @@ class Action;
 }
 
 // What the main window calls of the Noah session lifecycle. The app wires an adapter over the
-// Noah library; until it exists, an answer as of a failed call.
+// Noah library (app::NoahSessionAdapter); the defaults answer as a failed call.
 namespace zam::window {
 
 class frmvelaud;

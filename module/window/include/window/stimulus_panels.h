@@ -19,7 +19,8 @@ class QVBoxLayout;
 // The controls of the TAX, MQ7 and VORP panels that present tones from the screen: the
 // stimulus and reverse buttons, the rulers and their markers, the frames whose pointer moves end
 // a mouse-over tone, and the per-ear layout of tab 0 and tab 5 (right ear red, left ear blue),
-// into which the other parts' controls of the panels are placed by name.
+// into which the panels' controls made elsewhere (the indicators, the response buttons, the TAX
+// panel's routing lists and option frames) are placed by name.
 namespace zam::window {
 
 class frmvelaud;
@@ -91,7 +92,7 @@ public:
     explicit StimulusPanels(frmvelaud& window);
     ~StimulusPanels();
 
-    // Places the panels' controls that other parts make (indicators, response buttons, the
+    // Places the panels' controls made elsewhere (indicators, response buttons, the
     // TAX routing lists and option frames), each by its name; what is not there is skipped.
     // Runs again without harm.
     void placeNamedControls();
@@ -139,7 +140,7 @@ private:
 
     frmvelaud& w_;
     std::unique_ptr<QObject> keyFilter_;
-    // A place for another part's control: the cell that takes it (its caption shown once it is
+    // A place for a control made elsewhere: the cell that takes it (its caption shown once it is
     // there); `frameOfControl` takes the control's parent (an option buttons' frame).
     struct Slot {
         std::string name;
