@@ -44,18 +44,30 @@ QImage canvas(int w, int h) {
     return img;
 }
 
+// A picture on a white canvas, antialiased.
+QImage drawn(int w, int h, const std::function<void(QPainter&)>& draw) {
+    QImage img = canvas(w, h);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    return img;
+}
+
+void cannotWrite(const std::string& name) {
+    std::fprintf(stderr, "cannot write %s\n", name.c_str());
+    failed = true;
+}
+
 void saveBmp(const QImage& img, const std::string& name) {
     if (!img.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString((outDir / name).string()), "BMP")) {
-        std::fprintf(stderr, "cannot write %s\n", name.c_str());
-        failed = true;
+        cannotWrite(name);
     }
 }
 
 // PNG, for the pictures that keep a transparent background (the toolbar's).
 void savePng(const QImage& img, const std::string& name) {
     if (!img.save(QString::fromStdString((outDir / name).string()), "PNG")) {
-        std::fprintf(stderr, "cannot write %s\n", name.c_str());
-        failed = true;
+        cannotWrite(name);
     }
 }
 
@@ -73,8 +85,7 @@ void saveGif(const QImage& img, const std::string& name) {
     int error = 0;
     GifFileType* gif = EGifOpenFileName((outDir / name).c_str(), false, &error);
     if (!gif) {
-        std::fprintf(stderr, "cannot write %s\n", name.c_str());
-        failed = true;
+        cannotWrite(name);
         return;
     }
     ColorMapObject* map = GifMakeMapObject(size, colours.data());
@@ -86,8 +97,7 @@ void saveGif(const QImage& img, const std::string& name) {
     }
     GifFreeMapObject(map);
     if (EGifCloseFile(gif, &error) != GIF_OK || !ok) {
-        std::fprintf(stderr, "cannot write %s\n", name.c_str());
-        failed = true;
+        cannotWrite(name);
     }
 }
 
@@ -157,23 +167,24 @@ void saveCrossCursor(const std::string& name) {
     std::ofstream out(outDir / name, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     if (!out) {
-        std::fprintf(stderr, "cannot write %s\n", name.c_str());
-        failed = true;
+        cannotWrite(name);
     }
 }
 
 // --- glyphs, drawn in a 17 x 17 box --------------------------------------------------------
 
+// An outline glyph filled with its colour.
+void filled(QPainter& p, const QColor& c, void (*outline)(QPainter&, const QColor&)) {
+    p.setBrush(c);
+    outline(p, c);
+    p.setBrush(Qt::NoBrush);
+}
+
 void circle(QPainter& p, const QColor& c) {
     p.setPen(pen(c));
     p.drawEllipse(QRectF(3, 3, 11, 11));
 }
-void filledCircle(QPainter& p, const QColor& c) {
-    p.setPen(pen(c));
-    p.setBrush(c);
-    p.drawEllipse(QRectF(3, 3, 11, 11));
-    p.setBrush(Qt::NoBrush);
-}
+void filledCircle(QPainter& p, const QColor& c) { filled(p, c, circle); }
 void cross(QPainter& p, const QColor& c) {
     p.setPen(pen(c));
     p.drawLine(QPointF(3, 3), QPointF(14, 14));
@@ -191,20 +202,12 @@ void triangle(QPainter& p, const QColor& c) {
     p.setPen(pen(c));
     p.drawPolygon(QPolygonF({QPointF(8.5, 2), QPointF(15, 14), QPointF(2, 14)}));
 }
-void filledTriangle(QPainter& p, const QColor& c) {
-    p.setBrush(c);
-    triangle(p, c);
-    p.setBrush(Qt::NoBrush);
-}
+void filledTriangle(QPainter& p, const QColor& c) { filled(p, c, triangle); }
 void square(QPainter& p, const QColor& c) {
     p.setPen(pen(c));
     p.drawRect(QRectF(3, 3, 11, 11));
 }
-void filledSquare(QPainter& p, const QColor& c) {
-    p.setBrush(c);
-    square(p, c);
-    p.setBrush(Qt::NoBrush);
-}
+void filledSquare(QPainter& p, const QColor& c) { filled(p, c, square); }
 void leftBracket(QPainter& p, const QColor& c) {
     p.setPen(pen(c));
     p.drawPolyline(QPolygonF({QPointF(11, 2), QPointF(6, 2), QPointF(6, 15), QPointF(11, 15)}));
@@ -235,11 +238,7 @@ void diamond(QPainter& p, const QColor& c) {
     p.setPen(pen(c));
     p.drawPolygon(QPolygonF({QPointF(8.5, 2), QPointF(15, 8.5), QPointF(8.5, 15), QPointF(2, 8.5)}));
 }
-void filledDiamond(QPainter& p, const QColor& c) {
-    p.setBrush(c);
-    diamond(p, c);
-    p.setBrush(Qt::NoBrush);
-}
+void filledDiamond(QPainter& p, const QColor& c) { filled(p, c, diamond); }
 void plus(QPainter& p, const QColor& c) {
     p.setPen(pen(c, 3));
     p.drawLine(QPointF(8.5, 3), QPointF(8.5, 14));
@@ -257,11 +256,17 @@ void arrow(QPainter& p, const QColor& c, QPointF from, QPointF to) {
 
 // One symbol in its box.
 QImage symbol(const Glyph& g, const QColor& c) {
-    QImage img = canvas(kSymbolSize, kSymbolSize);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+    return drawn(kSymbolSize, kSymbolSize, [&](QPainter& p) { g(p, c); });
+}
+
+// The symbol made smaller (13 of its 17 pixels) with its box's corner at `corner`: the part of a
+// no-response mark above its arrow.
+void smallSymbol(QPainter& p, const Glyph& g, const QColor& c, QPointF corner) {
+    p.save();
+    p.translate(corner);
+    p.scale(13.0 / kSymbolSize, 13.0 / kSymbolSize);
     g(p, c);
-    return img;
+    p.restore();
 }
 
 // A no-response mark: the symbol made smaller in the upper corner of its ear, and an arrow
@@ -269,84 +274,68 @@ QImage symbol(const Glyph& g, const QColor& c) {
 // `right` says which way the arrow points; a null glyph gives the arrow alone.
 QImage noResponse(const Glyph& g, const QColor& c, bool right) {
     constexpr int n = 25;
-    QImage img = canvas(n, n);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (g) {
-        p.save();
-        p.translate(right ? n - 14 : 1, 1);
-        p.scale(13.0 / kSymbolSize, 13.0 / kSymbolSize);
-        g(p, c);
-        p.restore();
-        arrow(p, c, right ? QPointF(n - 13, 13) : QPointF(13, 13), right ? QPointF(3, n - 3) : QPointF(n - 3, n - 3));
-    } else {
-        arrow(p, c, right ? QPointF(n - 4, 4) : QPointF(4, 4), right ? QPointF(4, n - 4) : QPointF(n - 4, n - 4));
-    }
-    return img;
+    return drawn(n, n, [&](QPainter& p) {
+        if (g) {
+            smallSymbol(p, g, c, QPointF(right ? n - 14 : 1, 1));
+            arrow(p, c, right ? QPointF(n - 13, 13) : QPointF(13, 13), right ? QPointF(3, n - 3) : QPointF(n - 3, n - 3));
+        } else {
+            arrow(p, c, right ? QPointF(n - 4, 4) : QPointF(4, 4), right ? QPointF(4, n - 4) : QPointF(n - 4, n - 4));
+        }
+    });
 }
 
 // A straight-down arrow: the no-response mark of no particular ear.
 QImage downArrow(const Glyph& g, const QColor& c) {
     constexpr int n = 25;
-    QImage img = canvas(n, n);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    if (g) {
-        p.save();
-        p.translate(6, 0);
-        p.scale(13.0 / kSymbolSize, 13.0 / kSymbolSize);
-        g(p, c);
-        p.restore();
-        arrow(p, c, QPointF(12.5, 14), QPointF(12.5, n - 2));
-    } else {
-        arrow(p, c, QPointF(12.5, 3), QPointF(12.5, n - 3));
-    }
-    return img;
+    return drawn(n, n, [&](QPainter& p) {
+        if (g) {
+            smallSymbol(p, g, c, QPointF(6, 0));
+            arrow(p, c, QPointF(12.5, 14), QPointF(12.5, n - 2));
+        } else {
+            arrow(p, c, QPointF(12.5, 3), QPointF(12.5, n - 3));
+        }
+    });
 }
 
 QImage light(const QColor& fill) {
-    QImage img = canvas(16, 16);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(fill.darker(170), 1.5));
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill.lighter(160));
-    p.drawEllipse(QRectF(4.5, 4, 4, 3.5));
-    return img;
+    return drawn(16, 16, [&](QPainter& p) {
+        p.setPen(QPen(fill.darker(170), 1.5));
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill.lighter(160));
+        p.drawEllipse(QRectF(4.5, 4, 4, 3.5));
+    });
 }
 
 // A stimulus button, released or pressed ("in": darker, with the shadow inside), showing a
 // tone, or for the reverse buttons a turning arrow.
 QImage button(const QColor& ear, bool pressed, bool reverse) {
     constexpr int w = 32, h = 32;
-    QImage img = canvas(w, h);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor face = pressed ? ear.darker(150) : ear;
-    p.setPen(QPen(face.darker(160), 1));
-    p.setBrush(face);
-    p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 5, 5);
-    p.setPen(QPen(pressed ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 140), 2));
-    p.drawLine(QPointF(4, 4), QPointF(w - 5, 4));
-    p.drawLine(QPointF(4, 4), QPointF(4, h - 5));
-    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    const qreal shift = pressed ? 1 : 0;
-    if (!reverse) {
-        QPainterPath wave;
-        wave.moveTo(7 + shift, 16 + shift);
-        wave.cubicTo(10 + shift, 6 + shift, 13 + shift, 6 + shift, 16 + shift, 16 + shift);
-        wave.cubicTo(19 + shift, 26 + shift, 22 + shift, 26 + shift, 25 + shift, 16 + shift);
-        p.drawPath(wave);
-    } else {
-        p.drawArc(QRectF(8 + shift, 8 + shift, 16, 16), 30 * 16, 300 * 16);
-        const QPointF tip(22.9 + shift, 12 + shift);
-        p.drawLine(tip, tip + QPointF(-4.5, -0.5));
-        p.drawLine(tip, tip + QPointF(0.5, -4.5));
-    }
-    return img;
+    return drawn(w, h, [&](QPainter& p) {
+        const QColor face = pressed ? ear.darker(150) : ear;
+        p.setPen(QPen(face.darker(160), 1));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(1.5, 1.5, w - 3, h - 3), 5, 5);
+        p.setPen(QPen(pressed ? QColor(0, 0, 0, 110) : QColor(255, 255, 255, 140), 2));
+        p.drawLine(QPointF(4, 4), QPointF(w - 5, 4));
+        p.drawLine(QPointF(4, 4), QPointF(4, h - 5));
+        p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        const qreal shift = pressed ? 1 : 0;
+        if (!reverse) {
+            QPainterPath wave;
+            wave.moveTo(7 + shift, 16 + shift);
+            wave.cubicTo(10 + shift, 6 + shift, 13 + shift, 6 + shift, 16 + shift, 16 + shift);
+            wave.cubicTo(19 + shift, 26 + shift, 22 + shift, 26 + shift, 25 + shift, 16 + shift);
+            p.drawPath(wave);
+        } else {
+            p.drawArc(QRectF(8 + shift, 8 + shift, 16, 16), 30 * 16, 300 * 16);
+            const QPointF tip(22.9 + shift, 12 + shift);
+            p.drawLine(tip, tip + QPointF(-4.5, -0.5));
+            p.drawLine(tip, tip + QPointF(0.5, -4.5));
+        }
+    });
 }
 
 
@@ -522,50 +511,53 @@ QImage aboutLogo() {
     return img;
 }
 
-// The VORP panel's button faces (the captions lie over them). A function button: off (raised
-// grey), on (sunk, green lamp) or on with attention (sunk, amber lamp).
-enum class PanelFace { Off, On, Attention };
-QImage functionButton(PanelFace face) {
-    QImage img(92, 28, QImage::Format_RGB32);
+// The VORP panel's button faces (the captions lie over them), w x h: a rounded outline over a
+// gradient from `top` (raised: light) to `bottom`; `more` then draws on it, with the outline's pen.
+QImage panelFace(int w, int h, const QColor& top, const QColor& bottom, const std::function<void(QPainter&)>& more) {
+    QImage img(w, h, QImage::Format_RGB32);
     img.fill(QColor(236, 236, 236));
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
-    const bool down = face != PanelFace::Off;
-    QLinearGradient g(0, 0, 0, 28);
-    g.setColorAt(0, down ? QColor(170, 176, 184) : QColor(248, 248, 250));
-    g.setColorAt(1, down ? QColor(206, 210, 216) : QColor(196, 200, 206));
+    QLinearGradient g(0, 0, 0, h);
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
     p.setPen(QPen(QColor(90, 96, 104), 1));
     p.setBrush(g);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 91, 27), 4, 4);
-    // The lamp at the top edge.
-    const QColor lamp = face == PanelFace::Off ? QColor(150, 156, 160)
-                        : face == PanelFace::On ? QColor(40, 190, 60) : QColor(255, 170, 0);
-    p.setPen(Qt::NoPen);
-    p.setBrush(lamp);
-    p.drawRoundedRect(QRectF(30, 2.5, 32, 3), 1.5, 1.5);
+    p.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 4, 4);
+    more(p);
     return img;
+}
+
+// A function button: off (raised grey), on (sunk, green lamp) or on with attention (sunk, amber
+// lamp).
+enum class PanelFace { Off, On, Attention };
+QImage functionButton(PanelFace face) {
+    const bool down = face != PanelFace::Off;
+    const QColor top = down ? QColor(170, 176, 184) : QColor(248, 248, 250);
+    const QColor bottom = down ? QColor(206, 210, 216) : QColor(196, 200, 206);
+    return panelFace(92, 28, top, bottom, [&](QPainter& p) {
+        // The lamp at the top edge.
+        const QColor lamp = face == PanelFace::Off ? QColor(150, 156, 160)
+                            : face == PanelFace::On ? QColor(40, 190, 60) : QColor(255, 170, 0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(lamp);
+        p.drawRoundedRect(QRectF(30, 2.5, 32, 3), 1.5, 1.5);
+    });
 }
 
 // A selector: its left 74 % steps the selection, the part right of the divider opens the
 // choices (a down arrow).
 QImage selector(bool pressed) {
-    QImage img(120, 30, QImage::Format_RGB32);
-    img.fill(QColor(236, 236, 236));
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient g(0, 0, 0, 30);
-    g.setColorAt(0, pressed ? QColor(176, 190, 208) : QColor(250, 250, 252));
-    g.setColorAt(1, pressed ? QColor(208, 216, 228) : QColor(200, 204, 212));
-    p.setPen(QPen(QColor(90, 96, 104), 1));
-    p.setBrush(g);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 119, 29), 4, 4);
-    const double divider = 120 * 0.74;
-    p.drawLine(QPointF(divider, 4), QPointF(divider, 26));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(60, 64, 72));
-    const double cx = divider + (120 - divider) / 2;
-    p.drawPolygon(QPolygonF({QPointF(cx - 6, 12), QPointF(cx + 6, 12), QPointF(cx, 19)}));
-    return img;
+    const QColor top = pressed ? QColor(176, 190, 208) : QColor(250, 250, 252);
+    const QColor bottom = pressed ? QColor(208, 216, 228) : QColor(200, 204, 212);
+    return panelFace(120, 30, top, bottom, [](QPainter& p) {
+        const double divider = 120 * 0.74;
+        p.drawLine(QPointF(divider, 4), QPointF(divider, 26));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(60, 64, 72));
+        const double cx = divider + (120 - divider) / 2;
+        p.drawPolygon(QPolygonF({QPointF(cx - 6, 12), QPointF(cx + 6, 12), QPointF(cx, 19)}));
+    });
 }
 
 // A choice of a drop-down: flat at rest, sunk and tinted while held.
