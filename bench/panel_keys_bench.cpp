@@ -4,23 +4,15 @@
 // (one register exchange, the port's poll waits included); at 9600 and 115200 bit/s. Beside it,
 // the key-up to the stop's write. Counters give the figures and the ratio of one run.
 #include "app/listening_adapter.h"
-#include "app/app_seams.h"
+#include "module_window.h"
 
-#include "window/frmvelaud.h"
 #include "window/main_commands.h"
 #include "window/stimulus_panels.h"
 
 #include "graphics/level_lists.h"
-#include "host/paths.h"
-#include "host/pictures.h"
-#include "host/settings.h"
-#include "host/settings_file.h"
 #include "korva/sim/models.h"
 #include "link/command_layer.h"
-#include "link/ports.h"
 #include "link/vostcom_binding.h"
-#include "testing/temp_dir.h"
-#include "ui/scripted.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -52,19 +44,7 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "panel_keys_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-void settle() {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
+using zam::bench::settle;
 
 void select(QComboBox* list, int32_t data) {
     if (!list) return;
@@ -82,52 +62,32 @@ std::optional<Clock::time_point> writeAt(sim::Simulator& s, size_t from, bool on
 
 // The module's main window on view 0 and a simulated TAX 100 on COM1.
 struct Rig {
-    zam::ui::ScriptedUi doubles;
-    zam::testing::TempDir home, devices;
-    zam::app::AppSeams seams;
-    std::unique_ptr<zam::window::frmvelaud> w;
+    zam::testing::TempDir devices;
+    zam::bench::ModuleWindow module{"panel_keys_bench", [this] {
+        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
+        host::audiometerSettings.stimulusWhileMouseOver = false;
+        host::audiometerSettings.patientRspSwitch = false;
+        lnk::setVostComPath(VOSTCOM_LIBRARY);
+    }};
+    zam::window::frmvelaud* w = module.w.get();
     std::unique_ptr<sim::Simulator> audiometer;
     std::shared_ptr<sim::TaxAudiometer> tax;
     bool ok = false;
     explicit Rig(int baud) {
-        application();
-        std::filesystem::create_directory_symlink(ZAM_PICTURES_DIR, home / "Pictures");
-        setenv("ZAM_HOME", home.path().c_str(), 1);
-        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
-        host::setModulePaths();
-        host::ProjectLOAD();
-        host::readInitializationFile();
-        host::audiometerSettings.checkConnectionAtStart = false;
-        host::audiometerSettings.stimulusWhileMouseOver = false;
-        host::audiometerSettings.patientRspSwitch = false;
-        lnk::setVostComPath(VOSTCOM_LIBRARY);
-        w = std::make_unique<zam::window::frmvelaud>(seams.seams());
-        w->Form_Load();
-        w->Timer1.stop();
         w->show();
         w->selectTab(0);
         w->updateCurrentEarLabels(0);
         settle();
-        sim::Config c;
-        c.portIndex = 0;
-        c.deviceDir = devices.path();
-        c.baud = baud;
-        c.pollInterval = std::chrono::milliseconds(20);
-        audiometer = std::make_unique<sim::Simulator>(c);
+        audiometer = zam::bench::simulatorOnCom1(devices.path(), baud);
         tax = sim::TaxAudiometer::attach(*audiometer, sim::Model::Tax100);
-        host::audiometerBaudRates[0] = baud;
-        host::instrumentPorts.audiometerPort = 0;
-        host::instrumentPorts.audiometerType = 100;
-        ok = lnk::openAudiometerPort(0, false) == 0;
+        ok = zam::bench::openAudiometerOnCom1(100, baud);
         select(w->cmbAmpR, 400);
         select(w->commands().cmbFrequencyR, 1000);
         settle();
     }
     ~Rig() {
         lnk::callClosePort(0);
-        w->Unload();
-        w.reset();
-        unsetenv("ZAM_HOME");
+        module.close();
         unsetenv("VOSTCOM_DEVICE_DIR");
     }
     QWidget* keyTarget() { return w->stimulusPanels().putFocusText1; }

@@ -4,16 +4,8 @@
 // the same way.
 // Offscreen, after a warm-up; counters give the ratios of one run.
 #include "app/comm_setup_form.h"
-#include "app/app_seams.h"
 #include "app/settings_windows.h"
-
-#include "window/frmvelaud.h"
-
-#include "host/paths.h"
-#include "host/pictures.h"
-#include "host/settings.h"
-#include "testing/temp_dir.h"
-#include "ui/scripted.h"
+#include "module_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,41 +33,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "settings_windows_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& application() { return zam::bench::application("settings_windows_bench"); }
 
-void settle(QWidget& w) {
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(w.grab());
-}
+using zam::bench::settle;
 
-struct Module {
-    zam::ui::ScriptedUi doubles;
-    zam::testing::TempDir dir;
-    zam::app::AppSeams seams;
-    std::unique_ptr<zam::window::frmvelaud> w;
-    Module() {
-        std::filesystem::create_directory_symlink(ZAM_PICTURES_DIR, dir / "Pictures");
-        setenv("ZAM_HOME", dir.path().c_str(), 1);
-        zam::host::setModulePaths();
-        zam::host::ProjectLOAD();
-        zam::host::readInitializationFile();
-        zam::host::audiometerSettings.checkConnectionAtStart = false;
-        w = std::make_unique<zam::window::frmvelaud>(seams.seams());
-        w->Form_Load();
-        w->Timer1.stop();
-    }
-    ~Module() {
-        w->Unload();
-        w.reset();
-        unsetenv("ZAM_HOME");
-    }
+struct Module : zam::bench::ModuleWindow {
+    Module() : ModuleWindow("settings_windows_bench") {}
 };
 
 // A bare dialog with a plain widget for each widget of `real`, of the same kind, its lists

@@ -4,22 +4,14 @@
 // bit/s. Beside it, the panel alone for a change of increment with boost (131 items per list)
 // and a full refresh. Counters give the figures and ratios of one run.
 #include "app/listening_adapter.h"
-#include "app/app_seams.h"
+#include "module_window.h"
 
-#include "window/frmvelaud.h"
 #include "window/main_commands.h"
 
-#include "host/paths.h"
-#include "host/pictures.h"
-#include "host/settings.h"
-#include "host/settings_file.h"
 #include "korva/sim/models.h"
 #include "link/command_layer.h"
-#include "link/ports.h"
 #include "link/vorp_registers.h"
 #include "link/vostcom_binding.h"
-#include "testing/temp_dir.h"
-#include "ui/scripted.h"
 
 #include <QApplication>
 
@@ -44,56 +36,25 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "vorp_panel_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-// The events of the changes, their painting among them.
-void settle() {
-    QCoreApplication::sendPostedEvents();
-    QApplication::processEvents();
-}
+using zam::bench::settle;
 
 // The module's main window on view 6 with its VORP panel, and a simulated VORP on COM1.
 struct Panel {
-    zam::ui::ScriptedUi doubles;
-    zam::testing::TempDir home, devices;
-    zam::app::AppSeams seams;
-    std::unique_ptr<zam::window::frmvelaud> w;
+    zam::testing::TempDir devices;
+    zam::bench::ModuleWindow module{"vorp_panel_bench", [this] {
+        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
+        lnk::setVostComPath(VOSTCOM_LIBRARY);
+    }};
+    zam::window::frmvelaud* w = module.w.get();
     std::unique_ptr<sim::Simulator> audiometer;
     std::shared_ptr<sim::VorpAudiometer> vorp;
     explicit Panel(int baud) {
-        application();
-        std::filesystem::create_directory_symlink(ZAM_PICTURES_DIR, home / "Pictures");
-        setenv("ZAM_HOME", home.path().c_str(), 1);
-        setenv("VOSTCOM_DEVICE_DIR", devices.path().c_str(), 1);
-        host::setModulePaths();
-        host::ProjectLOAD();
-        host::readInitializationFile();
-        host::audiometerSettings.checkConnectionAtStart = false;
-        lnk::setVostComPath(VOSTCOM_LIBRARY);
-        w = std::make_unique<zam::window::frmvelaud>(seams.seams());
-        w->Form_Load();
-        w->Timer1.stop();
         w->show();
         w->selectTab(6);
         settle();
-        sim::Config c;
-        c.portIndex = 0;
-        c.deviceDir = devices.path();
-        c.baud = baud;
-        c.pollInterval = std::chrono::milliseconds(20);
-        audiometer = std::make_unique<sim::Simulator>(c);
+        audiometer = zam::bench::simulatorOnCom1(devices.path(), baud);
         vorp = sim::VorpAudiometer::attach(*audiometer);
-        host::audiometerBaudRates[0] = baud;
-        host::instrumentPorts.audiometerPort = 0;
-        host::instrumentPorts.audiometerType = 135;
-        ok = lnk::openAudiometerPort(0, false) == 0;
+        ok = zam::bench::openAudiometerOnCom1(135, baud);
         lnk::sendSyncCommand(0);
         vorp->registers().set(2, 1000);
         vorp->registers().set(15, 500);
@@ -105,12 +66,10 @@ struct Panel {
     }
     ~Panel() {
         lnk::callClosePort(0);
-        w->Unload();
-        w.reset();
-        unsetenv("ZAM_HOME");
+        module.close();
         unsetenv("VOSTCOM_DEVICE_DIR");
     }
-    zam::listening::VORPPanel& panel() { return seams.listening.vorpPanel(); }
+    zam::listening::VORPPanel& panel() { return module.seams.listening.vorpPanel(); }
     bool ok = false;
 };
 

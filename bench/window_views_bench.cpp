@@ -6,19 +6,11 @@
 // its scroll panels, pages and scroll bars set to the rectangles the window's layout gave them,
 // each until its events are done. Offscreen, after a warm-up; counters give the medians and
 // their ratios of one run.
-#include "app/app_seams.h"
+#include "module_window.h"
 #include "plain_window.h"
 
-#include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/main_commands.h"
-
-#include "host/paths.h"
-#include "host/pictures.h"
-#include "host/settings.h"
-#include "host/settings_file.h"
-#include "testing/temp_dir.h"
-#include "ui/scripted.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,46 +31,18 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "window_views_bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& application() { return zam::bench::application("window_views_bench"); }
 
-// Shows the widget's current state: events run, then one paint.
-void settle(QWidget& w) {
-    QApplication::processEvents();
-    benchmark::DoNotOptimize(w.grab());
-}
+using zam::bench::settle;
 
-struct Module {
-    zam::ui::ScriptedUi doubles;
-    zam::testing::TempDir dir;
-    zam::app::AppSeams seams;
-    std::unique_ptr<zam::window::frmvelaud> w;
-    Module() {
-        std::filesystem::create_directory_symlink(ZAM_PICTURES_DIR, dir / "Pictures");
-        setenv("ZAM_HOME", dir.path().c_str(), 1);
-        zam::host::setModulePaths();
-        zam::host::ProjectLOAD();
-        zam::host::readInitializationFile();
-        zam::host::audiometerSettings.checkConnectionAtStart = false;
-        w = std::make_unique<zam::window::frmvelaud>(seams.seams());
-        w->Form_Load();
-        w->Timer1.stop();
+// The window with a short audiogram, shown.
+struct Module : zam::bench::ModuleWindow {
+    Module() : ModuleWindow("window_views_bench") {
         w->grids().CrvGrid2.setTextMatrix(2, 1, "20");
         w->grids().CrvGrid2.setTextMatrix(4, 1, "35");
         w->grids().CrvGrid1.setTextMatrix(4, 1, "30");
         w->show();
         settle(*w);
-    }
-    ~Module() {
-        w->Unload();
-        w.reset();
-        unsetenv("ZAM_HOME");
     }
 };
 
