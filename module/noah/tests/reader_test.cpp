@@ -299,6 +299,67 @@ TEST_F(Read100, TheLogHasALineForEveryStep) {
     EXPECT_EQ(lines.back(), "READAud100_fromNOAH: normal end of job");
 }
 
+// ---- The whole log, byte for byte.
+
+// Words of every magnitude and sign (zero, -32768 and 32767 among them), so that each logged
+// value shows its blank or minus sign and its digits.
+std::vector<std::int16_t> scatteredWords(std::size_t count) {
+    std::vector<std::int16_t> w(count);
+    for (std::size_t i = 0; i < count; ++i) w[i] = static_cast<std::int16_t>((i * 40503u + 12345u) & 0xFFFFu);
+    w[count / 3] = 0, w[count / 2] = -32768, w[count - 1] = 32767;
+    return w;
+}
+
+// The log's bytes folded into one number (64-bit FNV-1a), which a change of any byte alters.
+std::uint64_t digestOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::uint64_t h = 14695981039346656037ull;
+    for (char c; in.get(c);) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+struct WholeLog {
+    const char* name;
+    std::int16_t format;
+    std::size_t publicWords;
+    std::int16_t privateVersion;  // 0: no private array
+    bool publicOnly;
+    std::uintmax_t bytes;
+    std::uint64_t digest;
+};
+
+void PrintTo(const WholeLog& c, std::ostream* os) { *os << c.name; }
+
+class WholeLogs : public NoahReaderTest, public ::testing::WithParamInterface<WholeLog> {};
+
+TEST_P(WholeLogs, HoldTheTraceOfTheirReadByteForByte) {
+    const WholeLog& c = GetParam();
+    std::ofstream(dir / "KorvaNoah.Log") << std::string(200000, 'x');
+    auto prv = c.privateVersion ? std::optional(toBytes(scatteredWords(753))) : std::nullopt;
+    auto act = stored(audiogram(c.format, toBytes(scatteredWords(c.publicWords)), prv, c.privateVersion));
+    host::PushBusyPointer();
+    if (c.format == 200) {
+        auto r = std::make_unique<TAudioSession200>();
+        initAudioSession200(*r);
+        READAud200_fromNOAH(*r, act, c.publicOnly);
+    } else {
+        auto r = std::make_unique<TAudioSession100>();
+        initAudioSession100(*r);
+        READAud100_fromNOAH(*r, act);
+    }
+    EXPECT_EQ(std::filesystem::file_size(dir / "KorvaNoah.Log"), c.bytes);
+    EXPECT_EQ(digestOf(dir / "KorvaNoah.Log"), c.digest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, WholeLogs,
+    ::testing::Values(WholeLog{"Format200WithPrivateVersion3", 200, 18064, 3, false, 71663, 0x15cba2f27d22865aull},
+                      WholeLog{"Format200WithPrivateVersion1", 200, 18064, 1, false, 71219, 0xbc1386a29347b4aeull},
+                      WholeLog{"Format200PublicOnly", 200, 18064, 3, true, 70451, 0x94075eb537a8809dull},
+                      WholeLog{"Format200ShortPublicArray", 200, 18063, 0, false, 387, 0x3375cea3d25fdfb1ull},
+                      WholeLog{"Format100", 100, 9736, 0, false, 30101, 0x35ce990d3a481213ull}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- Both readers: the public array's length, and a log that cannot be written.
 
 // One read of public data of `bytes` bytes (word w holds w + 1, then filler) by the format's
