@@ -20,10 +20,9 @@ template <class A, std::size_t N>
 void readGroup(std::array<A, N>& slots, std::size_t carried, const char* group, const char* calling,
                const char* returned, const char* points, const Words& data, std::int32_t& ind1, TraceLog& log,
                bool tracePoints = false) {
-    detail::readGroup(slots, carried,
-                      {std::string("start: loop num") + group + "Audiogram on i", calling, returned ? returned : "",
-                       points, tracePoints},
-                      data, ind1, log, ReadMeasCondAUD100);
+    const std::string start = std::string("start: loop num") + group + "Audiogram on i";
+    detail::readGroup(slots, carried, {start, calling, returned ? returned : "", points, tracePoints}, data, ind1, log,
+                      ReadMeasCondAUD100);
 }
 
 void readPublic(TAudioSession100& s, const Words& d, TraceLog& log) {
@@ -74,8 +73,10 @@ bool READAud100_fromNOAH(TAudioSession100& session, const std::shared_ptr<noah::
     try {
         log.line("Initializing READAud100_fromNOAH");
         log.line("Initializing parameter validation");
-        const noah::ByteArray pArray = detail::validateAction(act, 100, log);
-        const Words data = detail::publicWords(pArray, kPublicWords, log);
+        const noah::ByteArray& pArray = detail::validateAction(act, 100, log);
+        detail::WordArray words;
+        detail::publicWords(pArray, kPublicWords, *words, log);
+        const Words& data = *words;
         readPublic(session, data, log);
         log.line("return value set to True");
         log.line("READAud100_fromNOAH: normal end of job");

@@ -21,11 +21,9 @@ static_assert(kPrivateWords == kPrivateBytes200 / 2);
 
 // A format-200 group: every slot is carried, every condition traced on both sides.
 template <class A, std::size_t N>
-void readGroup(std::array<A, N>& slots, const char* field, const char* start, const char* points, const Words& data,
-               std::int32_t& ind1, TraceLog& log, bool tracePoints = false) {
-    const std::string call = std::string("ReadMeasCond(session.") + field + "(i).measCond, Data16Bit, ";
-    detail::readGroup(slots, N, {start, "calling " + call, "returned from " + call, points, tracePoints}, data, ind1,
-                      log, ReadMeasCond);
+void readGroup(std::array<A, N>& slots, const detail::GroupText& text, const Words& data, std::int32_t& ind1,
+               TraceLog& log) {
+    detail::readGroup(slots, N, text, data, ind1, log, ReadMeasCond);
 }
 
 void readNotes(TMeasurementsNotes& n, const Words& data, std::int32_t ind3, TraceLog& log) {
@@ -46,32 +44,84 @@ void readNotes(TMeasurementsNotes& n, const Words& data, std::int32_t ind3, Trac
 
 void readPublic(TAudioSession200& s, const Words& data, TraceLog& log) {
     std::int32_t ind1 = 0;
-    readGroup(s.ToneTHRAudiogram, "ToneTHRAudiogram", "start: loop numToneTHRAudiogram on i",
-              "start: loop numTHRPoints on k", data, ind1, log, true);
-    readGroup(s.ToneMCLAudiogram, "ToneMCLAudiogram", "start: loop numToneMCLAudiogram on i",
-              "start: loop numMCLPoints on k", data, ind1, log);
-    readGroup(s.ToneUCLAudiogram, "ToneUCLAudiogram", "start: loop numToneUCLAudiogram on i",
-              "start: loop numUCLPoints on k", data, ind1, log);
-    readGroup(s.ABLBAudiogram, "ABLBAudiogram", "start: loop numABLBAudiogram on i", "start: loop numABLBPoints on k",
+    readGroup(s.ToneTHRAudiogram,
+              {"start: loop numToneTHRAudiogram on i",
+               "calling ReadMeasCond(session.ToneTHRAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.ToneTHRAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numTHRPoints on k", true},
               data, ind1, log);
-    readGroup(s.StengerAudiogram, "StengerAudiogram", "start: loop numStengerAudiogram on i",
-              "start: loop numStengerPoints on k", data, ind1, log);
-    readGroup(s.DLIAudiogram, "DLIAudiogram", "start: loop numDLIAudiogram on i", "start: loop numDLIPoints on k", data,
-              ind1, log);
-    readGroup(s.DLFAudiogram, "DLFAudiogram", "start: loop numDLFAudiogram on i", "start: loop numDLFPoints on k", data,
-              ind1, log);
-    readGroup(s.SiSiAudiogram, "SiSiAudiogram", "start: loop numSiSiAudiogram on i", "start: loop numSiSiPoints on k",
+    readGroup(s.ToneMCLAudiogram,
+              {"start: loop numToneMCLAudiogram on i",
+               "calling ReadMeasCond(session.ToneMCLAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.ToneMCLAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numMCLPoints on k"},
               data, ind1, log);
-    readGroup(s.DecayAudiogram, "DecayAudiogram", "start: loop numDecayAudiogram on i",
-              "start: loop numDecayPoints on k", data, ind1, log);
-    readGroup(s.SpeechDLAudiogram, "SpeechDLAudiogram", "start: loop numSpeechDLAudiogram on i",
-              "start: loop numSpeechDLPoints on k", data, ind1, log);
-    readGroup(s.SpeechSRTAudiogram, "SpeechSRTAudiogram", "start: loop numSpeechSRTAudiogram on i",
-              "start: loop numSpeechSRTpoints on k", data, ind1, log);
-    readGroup(s.SpeechMCLAudiogram, "SpeechMCLAudiogram", "start: loop numSpeechMCLAudiogram on i",
-              "start: loop numSpeechMCLPoints on k", data, ind1, log);
-    readGroup(s.SpeechUCLAudiogram, "SpeechUCLAudiogram", "start: loop numSpeechUCLAudiogram on i",
-              "start: loop numSpeechUCLPoints on k", data, ind1, log);
+    readGroup(s.ToneUCLAudiogram,
+              {"start: loop numToneUCLAudiogram on i",
+               "calling ReadMeasCond(session.ToneUCLAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.ToneUCLAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numUCLPoints on k"},
+              data, ind1, log);
+    readGroup(s.ABLBAudiogram,
+              {"start: loop numABLBAudiogram on i",
+               "calling ReadMeasCond(session.ABLBAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.ABLBAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numABLBPoints on k"},
+              data, ind1, log);
+    readGroup(s.StengerAudiogram,
+              {"start: loop numStengerAudiogram on i",
+               "calling ReadMeasCond(session.StengerAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.StengerAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numStengerPoints on k"},
+              data, ind1, log);
+    readGroup(s.DLIAudiogram,
+              {"start: loop numDLIAudiogram on i",
+               "calling ReadMeasCond(session.DLIAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.DLIAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numDLIPoints on k"},
+              data, ind1, log);
+    readGroup(s.DLFAudiogram,
+              {"start: loop numDLFAudiogram on i",
+               "calling ReadMeasCond(session.DLFAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.DLFAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numDLFPoints on k"},
+              data, ind1, log);
+    readGroup(s.SiSiAudiogram,
+              {"start: loop numSiSiAudiogram on i",
+               "calling ReadMeasCond(session.SiSiAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.SiSiAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numSiSiPoints on k"},
+              data, ind1, log);
+    readGroup(s.DecayAudiogram,
+              {"start: loop numDecayAudiogram on i",
+               "calling ReadMeasCond(session.DecayAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.DecayAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numDecayPoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechDLAudiogram,
+              {"start: loop numSpeechDLAudiogram on i",
+               "calling ReadMeasCond(session.SpeechDLAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.SpeechDLAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numSpeechDLPoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechSRTAudiogram,
+              {"start: loop numSpeechSRTAudiogram on i",
+               "calling ReadMeasCond(session.SpeechSRTAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.SpeechSRTAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numSpeechSRTpoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechMCLAudiogram,
+              {"start: loop numSpeechMCLAudiogram on i",
+               "calling ReadMeasCond(session.SpeechMCLAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.SpeechMCLAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numSpeechMCLPoints on k"},
+              data, ind1, log);
+    readGroup(s.SpeechUCLAudiogram,
+              {"start: loop numSpeechUCLAudiogram on i",
+               "calling ReadMeasCond(session.SpeechUCLAudiogram(i).measCond, Data16Bit, ",
+               "returned from ReadMeasCond(session.SpeechUCLAudiogram(i).measCond, Data16Bit, ",
+               "start: loop numSpeechUCLPoints on k"},
+              data, ind1, log);
 
     std::int32_t ind3 = ind1;
     log.line("ind3 =", ind3);
@@ -139,8 +189,10 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
     try {
         log.line("Initializing READAud200_fromNOAH");
         log.line("Initializing parameter validation");
-        const noah::ByteArray pArray = detail::validateAction(Act, 200, log);
-        const Words data = detail::publicWords(pArray, kPublicWords, log);
+        const noah::ByteArray& pArray = detail::validateAction(Act, 200, log);
+        detail::WordArray words;
+        detail::publicWords(pArray, kPublicWords, *words, log);
+        const Words& data = *words;
         readPublic(session, data, log);
         result = true;
         log.line("return value set to True");
@@ -161,7 +213,7 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
         if (creator && version >= 1 && version <= 3 && *creator == moduleIdentifier) {
             privateDataFound = true;
             log.line("private data found...");
-            const std::optional<noah::ByteArray> pArrayPRV = Act->privateData();
+            const std::optional<noah::ByteArray>& pArrayPRV = Act->privateDataView();
             if (!pArrayPRV)
                 runtime::raise(runtime::err::TypeMismatch);
             log.line("assigned private data to pArrayPRV");

@@ -5,30 +5,54 @@
 #include "noahdata/layout.h"
 
 #include "noah/noah.h"
+#include "runtime/error.h"
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zam::noahdata::detail {
 
 // The five checks in their order; each passed check is logged, a failed one raises error 1.
-// Gives the public data the last check found, so that it is copied out of the action once.
-noah::ByteArray validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log);
+// Gives the public data the last check found, as the action holds it (no copy).
+const noah::ByteArray& validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log);
 
-// Joins bytes 2w and 2w+1 of the public data into word w for `words` words.
+// The word array of one read: its storage is the thread's, kept for its next read, so that
+// a read neither allocates nor faults in its tens of KB again.
+class WordArray {
+public:
+    WordArray();
+    ~WordArray();
+    WordArray(const WordArray&) = delete;
+    WordArray& operator=(const WordArray&) = delete;
+    std::vector<std::int16_t>& operator*() { return words_; }
+
+private:
+    std::vector<std::int16_t> words_;
+};
+
+// Joins bytes 2w and 2w+1 of the public data into word w for `words` words, into `data`.
 // Data shorter than that raises "Subscript out of range"; longer data is read that far.
-std::vector<std::int16_t> publicWords(const noah::ByteArray& publicData, std::size_t words, TraceLog& log);
+void publicWords(const noah::ByteArray& publicData, std::size_t words, std::vector<std::int16_t>& data,
+                 TraceLog& log);
 
 // The error path: closes the log with its last line, empties the pointer stack and
 // shows the report of the exception being handled.
 void reportReadError(const char* procedure, TraceLog& log);
 
+// Raises "Subscript out of range" unless words first .. first + count - 1 exist.
+inline void checkWords(const std::vector<std::int16_t>& words, std::size_t first, std::size_t count) {
+    if (first > words.size() || words.size() - first < count) runtime::raise(runtime::err::SubscriptOutOfRange);
+}
+
 // Reads the fields of any record from consecutive words.
 template <class R> void readWords(R& record, const std::vector<std::int16_t>& words, std::size_t first) {
-    auto read = [&](auto& field) { field = std::remove_reference_t<decltype(field)>(words.at(first++)); };
+    checkWords(words, first, wordsOf<R>());
+    const std::int16_t* w = words.data() + first;
+    auto read = [&](auto& field) { field = std::remove_reference_t<decltype(field)>(*w++); };
     forEachWord(record, read);
 }
 
@@ -37,7 +61,8 @@ inline void readTracedTonePoint(TTonePoint& p, const std::vector<std::int16_t>& 
                                 std::int32_t k, TraceLog& log) {
     log.line("k =", k);
     log.line("ind3 =", ind3);
-    const auto at = [&](std::int32_t offset) { return words.at(static_cast<std::size_t>(ind3 + offset)); };
+    checkWords(words, static_cast<std::size_t>(ind3), 5);
+    const auto at = [&](std::int32_t offset) { return words[static_cast<std::size_t>(ind3 + offset)]; };
     p.Freq1 = at(0);
     log.line(".Freq1 =", p.Freq1);
     p.Intensity1 = at(1);
@@ -52,11 +77,11 @@ inline void readTracedTonePoint(TTonePoint& p, const std::vector<std::int16_t>& 
 
 // The trace texts of one audiogram group.
 struct GroupText {
-    std::string start;        // logged once before the group
-    std::string calling;      // before each condition, followed by its first word
-    std::string returned;     // after each condition, followed by its last word; empty: not logged
-    std::string points;       // before each curve
-    bool tracePoints = false; // the tone thresholds log every point field
+    std::string_view start;    // logged once before the group
+    std::string_view calling;  // before each condition, followed by its first word
+    std::string_view returned; // after each condition, followed by its last word; empty: not logged
+    std::string_view points;   // before each curve
+    bool tracePoints = false;  // the tone thresholds log every point field
 };
 
 // Reads the first `carried` audiograms of a group that starts at word ind1, leaving

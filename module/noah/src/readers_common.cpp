@@ -22,7 +22,7 @@ std::filesystem::path traceLogPath() { return std::filesystem::path(host::progra
 
 namespace detail {
 
-noah::ByteArray validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log) {
+const noah::ByteArray& validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log) {
     if (!act) runtime::raise(1, "Action not specified.");
     log.line("Validated Act");
     const auto type = act->DataType();
@@ -33,13 +33,24 @@ noah::ByteArray validateAction(const std::shared_ptr<noah::Action>& act, std::in
     // Both readers give the same text for a wrong format.
     if (type->Format() != format) runtime::raise(1, "Format of Data Type of Action not AUD200.");
     log.line("Validated Act.DataType.Format");
-    std::optional<noah::ByteArray> data = act->PublicData();
+    const std::optional<noah::ByteArray>& data = act->publicDataView();
     if (!data) runtime::raise(1, "Public Data of Action not a byte array.");
     log.line("Validated Act.PublicData");
-    return std::move(*data);
+    return *data;
 }
 
-std::vector<std::int16_t> publicWords(const noah::ByteArray& pArray, std::size_t words, TraceLog& log) {
+namespace {
+thread_local std::vector<std::int16_t> spareWords;
+constexpr std::size_t kKeptWords = 64 * 1024;
+} // namespace
+
+WordArray::WordArray() : words_(std::move(spareWords)) {}
+
+WordArray::~WordArray() {
+    if (words_.capacity() <= kKeptWords && words_.capacity() > spareWords.capacity()) spareWords = std::move(words_);
+}
+
+void publicWords(const noah::ByteArray& pArray, std::size_t words, std::vector<std::int16_t>& data, TraceLog& log) {
     log.line("checked Act.DataType.code = 1");
     log.line("checked Act.DataType.Format = 200");
     log.line("Redimentioned pArray");
@@ -47,7 +58,7 @@ std::vector<std::int16_t> publicWords(const noah::ByteArray& pArray, std::size_t
     log.line("entering loop step 2 on i");
     // The array must reach the last byte of the layout; what lies beyond is ignored.
     if (pArray.size() < words * 2) runtime::raise(runtime::err::SubscriptOutOfRange);
-    std::vector<std::int16_t> data(words);
+    data.resize(words);  // every word is written below
     if constexpr (std::endian::native == std::endian::little) {
         // The words are stored as this machine holds them (byteToInt's join): one copy.
         std::memcpy(data.data(), pArray.data(), words * 2);
@@ -55,7 +66,6 @@ std::vector<std::int16_t> publicWords(const noah::ByteArray& pArray, std::size_t
         for (std::size_t w = 0; w < words; ++w) bytes::byteToInt(data[w], pArray[2 * w], pArray[2 * w + 1]);
     }
     log.line("end: loop step 2 on i");
-    return data;
 }
 
 void reportReadError(const char* procedure, TraceLog& log) {

@@ -50,10 +50,41 @@ private:
         if (!s.empty()) std::memcpy(at, s.data(), s.size()); // an empty view may carry no address
         return at + s.size();
     }
-    static constexpr std::size_t kValue = 12; // a blank, a sign and ten digits at most
+    static constexpr std::size_t kValue = 12; // a blank or a sign and ten digits at most
+    // The logged values are words and word positions: five digits at most, written from a
+    // table of digit pairs; a larger value goes the general way.
     static char* number(char* at, std::int32_t value) {
-        if (value >= 0) *at++ = ' ';
-        return std::to_chars(at, at + kValue, value).ptr;
+        std::uint32_t u = static_cast<std::uint32_t>(value);
+        if (value >= 0) {
+            *at++ = ' ';
+        } else {
+            *at++ = '-';
+            u = 0u - u;
+        }
+        if (u < 10) {
+            *at = static_cast<char>('0' + u);
+            return at + 1;
+        }
+        if (u < 100) return pair(at, u);
+        if (u < 1000) {
+            *at = static_cast<char>('0' + u / 100);
+            return pair(at + 1, u % 100);
+        }
+        if (u < 10000) return pair(pair(at, u / 100), u % 100);
+        if (u < 100000) {
+            *at = static_cast<char>('0' + u / 10000);
+            const std::uint32_t rest = u % 10000;
+            return pair(pair(at + 1, rest / 100), rest % 100);
+        }
+        return std::to_chars(at, at + kValue, u).ptr;
+    }
+    // The two digits of a value below 100.
+    static char* pair(char* at, std::uint32_t u) {
+        static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                         "8081828384858687888990919293949596979899";
+        std::memcpy(at, kPairs + 2 * u, 2);
+        return at + 2;
     }
     // The line's CR LF after `at`.
     void end(char* at) {

@@ -33,6 +33,8 @@ struct Core {
         std::vector<Sessions::Listed> rows;
     };
     std::optional<Walk> walk;
+    // The storage of the arrays of actions that went away, for the next actions read.
+    ArrayPool arrays;
 
     // A (code, format) pair as one number, each half as its 16 bits.
     static std::uint32_t typeKey(std::int64_t code, std::int64_t format) {
@@ -102,7 +104,7 @@ std::shared_ptr<Action> Core::loadAction(std::int64_t row, const std::shared_ptr
 std::shared_ptr<Action> Core::actionFrom(const Statement& st, const std::shared_ptr<Core>& self) {
     auto action = std::shared_ptr<Action>(new Action());
     action->core_ = self;
-    action->record_ = actionFromRow(st, 0);
+    action->record_ = actionFromRow(st, 0, &arrays);
     action->rowId_ = st.integer(13);
     action->number_ = static_cast<std::int32_t>(st.integer(0));
     action->sessionRow_ = st.integer(14);
@@ -189,7 +191,11 @@ void DataType::setPrivateVersion(std::int16_t value) {
 
 // ---- Action
 
-Action::~Action() = default;
+Action::~Action() {
+    if (!core_) return;
+    if (record_.publicData) core_->arrays.give(std::move(*record_.publicData));
+    if (record_.privateData) core_->arrays.give(std::move(*record_.privateData));
+}
 
 std::shared_ptr<noah::DataType> Action::DataType() {
     if (!record_.code) return nullptr;

@@ -7,7 +7,8 @@ namespace zam::noah::detail {
 
 // The action columns that actionFromRow reads, in its order.
 extern const char* const kActionColumnList;
-ActionRecord actionFromRow(const Statement& st, int first);
+// The arrays go into storage from `pool` when given.
+ActionRecord actionFromRow(const Statement& st, int first, ArrayPool* pool = nullptr);
 // Inserts an action as the next of its session and gives its number.
 std::int32_t insertAction(Database& db, std::int64_t sessionRowId, const ActionRecord& a, std::int64_t* rowId);
 

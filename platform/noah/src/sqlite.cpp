@@ -2,6 +2,8 @@
 
 #include "noah/error.h"
 
+#include <algorithm>
+
 namespace zam::noah::detail {
 
 Database::Database(const std::filesystem::path& file, bool create) {
@@ -112,11 +114,38 @@ std::string Statement::text(int column) const {
     return p ? std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, column)) : std::string();
 }
 
-std::optional<std::vector<std::uint8_t>> Statement::blob(int column) const {
+std::optional<std::vector<std::uint8_t>> Statement::blob(int column, ArrayPool* pool) const {
     if (isNull(column)) return std::nullopt;
     const auto* p = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt_, column));
-    const int n = sqlite3_column_bytes(stmt_, column);
-    return std::vector<std::uint8_t>(p, p + n);
+    const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column));
+    std::vector<std::uint8_t> out = pool ? pool->take(n) : std::vector<std::uint8_t>();
+    out.assign(p, p + n);
+    return out;
+}
+
+std::vector<std::uint8_t> ArrayPool::take(std::size_t size) {
+    // The smallest kept array that holds `size`; none holds it: a new one.
+    auto best = spare_.end();
+    for (auto it = spare_.begin(); it != spare_.end(); ++it)
+        if (it->capacity() >= size && (best == spare_.end() || it->capacity() < best->capacity())) best = it;
+    if (best == spare_.end()) return {};
+    std::vector<std::uint8_t> out = std::move(*best);
+    spare_.erase(best);
+    out.clear();
+    return out;
+}
+
+void ArrayPool::give(std::vector<std::uint8_t>&& array) noexcept {
+    if (array.capacity() == 0 || array.capacity() > kLargest) return;
+    if (spare_.size() == kArrays) {
+        // The smallest kept array makes room for a larger one.
+        auto smallest = std::min_element(spare_.begin(), spare_.end(),
+                                         [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() >= array.capacity()) return;
+        *smallest = std::move(array);
+        return;
+    }
+    spare_.push_back(std::move(array));  // within the reserved room: no allocation
 }
 
 } // namespace zam::noah::detail

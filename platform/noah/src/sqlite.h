@@ -17,6 +17,22 @@ namespace zam::noah::detail {
 
 class Statement;
 
+// Byte arrays kept for the next reads: an action's arrays are tens of KB, and arrays taken
+// from the heap anew each read fault their pages in again, which costs more than the copy.
+class ArrayPool {
+public:
+    ArrayPool() { spare_.reserve(kArrays); }
+    // An empty array, with room for `size` bytes when a kept one has it.
+    std::vector<std::uint8_t> take(std::size_t size);
+    // Keeps the array's storage while there is room in the pool.
+    void give(std::vector<std::uint8_t>&& array) noexcept;
+
+private:
+    static constexpr std::size_t kArrays = 4;
+    static constexpr std::size_t kLargest = std::size_t(1) << 20;
+    std::vector<std::vector<std::uint8_t>> spare_;
+};
+
 class Database {
 public:
     explicit Database(const std::filesystem::path& file, bool create = true);
@@ -74,7 +90,8 @@ public:
     bool isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
     std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
     std::string text(int column) const;
-    std::optional<std::vector<std::uint8_t>> blob(int column) const;
+    // The array copied out; into storage from `pool` when given.
+    std::optional<std::vector<std::uint8_t>> blob(int column, ArrayPool* pool = nullptr) const;
 
 private:
     Database* owner_;

@@ -312,7 +312,7 @@ const char* const kActionColumnList =
     "number, code, format, private_version, date, second_date, time, creator, action_kind, parent_number,"
     " description, public_data, private_data";
 
-ActionRecord actionFromRow(const Statement& st, int first) {
+ActionRecord actionFromRow(const Statement& st, int first, ArrayPool* pool) {
     ActionRecord a;
     a.code = st.isNull(first + 1) ? std::nullopt : std::optional<std::int16_t>(static_cast<std::int16_t>(st.integer(first + 1)));
     a.format = static_cast<std::int16_t>(st.integer(first + 2));
@@ -324,8 +324,8 @@ ActionRecord actionFromRow(const Statement& st, int first) {
     a.actionKind = static_cast<std::int32_t>(st.integer(first + 8));
     a.parentNumber = static_cast<std::int32_t>(st.integer(first + 9));
     a.description = st.text(first + 10);
-    a.publicData = st.blob(first + 11);
-    a.privateData = st.blob(first + 12);
+    a.publicData = st.blob(first + 11, pool);
+    a.privateData = st.blob(first + 12, pool);
     return a;
 }
 

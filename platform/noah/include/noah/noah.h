@@ -69,6 +69,10 @@ public:
     std::shared_ptr<noah::DataType> DataType();
     std::optional<ByteArray> PublicData() const;
     std::optional<ByteArray> privateData() const;
+    // The same arrays as the action holds them, for a reader that only looks at them: no
+    // copy; valid while the action lives and nothing writes to it.
+    const std::optional<ByteArray>& publicDataView() const { return record_.publicData; }
+    const std::optional<ByteArray>& privateDataView() const { return record_.privateData; }
     std::string description() const;
     Date date() const;
     Date secondDate() const;
