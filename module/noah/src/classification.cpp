@@ -107,12 +107,19 @@ bool CheckInitCondition(const TMeasCond& c) {
 }
 
 bool isAudSRTDataValid(double v, std::string_view key) {
-    if (sameText(key, "SRTHTL") || sameText(key, "SRTML") || sameText(key, "SRTUCL") || sameText(key, "SRTMCL"))
-        return v > -99 && v < 1000;
-    if (sameText(key, "DISCRSCR") || sameText(key, "SPEECHOGRAMSCORE")) return v >= 0 && v <= 100;
-    if (sameText(key, "DISCRLEVEL") || sameText(key, "DISCRMASK")) return v > 0 && v <= 200;
-    if (sameText(key, "SPEECHOGRAMCOUNT")) return v >= 0 && v <= 998;
-    return false;
+    // The key's length leaves one or two names to compare it with.
+    switch (key.size()) {
+    case 5: return sameText(key, "SRTML") && v > -99 && v < 1000;
+    case 6:
+        return (sameText(key, "SRTHTL") || sameText(key, "SRTUCL") || sameText(key, "SRTMCL")) && v > -99 && v < 1000;
+    case 8: return sameText(key, "DISCRSCR") && v >= 0 && v <= 100;
+    case 9: return sameText(key, "DISCRMASK") && v > 0 && v <= 200;
+    case 10: return sameText(key, "DISCRLEVEL") && v > 0 && v <= 200;
+    case 16:
+        if (sameText(key, "SPEECHOGRAMCOUNT")) return v >= 0 && v <= 998;
+        return sameText(key, "SPEECHOGRAMSCORE") && v >= 0 && v <= 100;
+    default: return false;
+    }
 }
 
 bool isAudSRTDataValid(std::string_view value, std::string_view key) {

@@ -56,13 +56,17 @@ CollectedPoints collectPoints(const std::array<TTonePoint, 24>& curve, bool mask
     return c;
 }
 
-std::string levelText(Single level, bool noResponse) {
-    if (level == kNoScore || level == kUnsetWord) return kNoCurveText;
-    return (noResponse ? "*" : "") + runtime::toText(level);
+void writeLevelText(std::string& text, Single level, bool noResponse) {
+    if (level == kNoScore || level == kUnsetWord) {
+        text = kNoCurveText;
+        return;
+    }
+    text.assign(noResponse ? "*" : "");
+    text += runtime::toText(level);
 }
 
 void writeTexts(std::array<std::string, kFrequencies>& texts, const CollectedPoints& c) {
-    for (std::size_t f = 0; f < kFrequencies; ++f) texts[f] = levelText(c.level[f], c.noResponse[f]);
+    for (std::size_t f = 0; f < kFrequencies; ++f) writeLevelText(texts[f], c.level[f], c.noResponse[f]);
 }
 
 void writeMasking(std::array<std::int16_t, kFrequencies>& masking, const CollectedPoints& c) {

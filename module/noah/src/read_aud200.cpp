@@ -173,7 +173,7 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
             Integer& field = s.field(p, i);
             field = w[s.first + i];
             if (s.kind == Kind::Single)
-                log.line(std::string(".") + s.name + " =", field);
+                log.line(".", s.name, " =", field);
         }
     }
     if (previous == Kind::SpeechSettings)

@@ -11,12 +11,21 @@ void putTextWords(std::string_view text, std::span<Integer> words) {
 }
 
 std::string textFromWords(std::span<const Integer> words) {
-    std::u32string chars;
-    chars.reserve(words.size());
-    for (Integer w : words)
-        chars.push_back(w > 0 && w <= 255 ? runtime::windows1252Char(static_cast<std::uint8_t>(w)) : U' ');
-    while (!chars.empty() && chars.back() == U' ') chars.pop_back();
-    return runtime::charsToUtf8(chars);
+    auto charOf = [](Integer w) {
+        return w > 0 && w <= 255 ? runtime::windows1252Char(static_cast<std::uint8_t>(w)) : U' ';
+    };
+    std::size_t end = words.size();
+    while (end > 0 && charOf(words[end - 1]) == U' ') --end;
+    std::string text;
+    text.reserve(end);
+    for (std::size_t i = 0; i < end; ++i) {
+        const char32_t c = charOf(words[i]);
+        if (c < 0x80)
+            text.push_back(static_cast<char>(c));
+        else
+            text += runtime::charsToUtf8(std::u32string_view(&c, 1));
+    }
+    return text;
 }
 
 } // namespace zam::noahdata

@@ -34,6 +34,11 @@ public:
     void line(std::string_view text, std::int32_t value, std::string_view tail) {
         end(copy(number(copy(room(text.size() + kValue + tail.size() + 2), text), value), tail));
     }
+    // A text of three parts, then the value.
+    void line(std::string_view head, std::string_view name, std::string_view text, std::int32_t value) {
+        end(number(copy(copy(copy(room(head.size() + name.size() + text.size() + kValue + 2), head), name), text),
+                   value));
+    }
 
     // The file then holds this log alone, whatever it held before.
     void write() const;
