@@ -4,6 +4,7 @@
 #include "rows.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -460,34 +461,50 @@ std::string qualifiedActionColumns() {
 }
 
 // The newest session first by position, stopping at the first that holds an action of the
-// code (and, filtered, one of the filter's data types, given as a JSON array of type keys):
-// the sessions' (client, number) index read backwards, each session's actions probed
-// through the data-type index; then that session's last action of the code.
-const std::string& latestActionQuery(bool filtered) {
+// code (and, filtered, one of the filter's data types, given as type keys): the sessions'
+// (client, number) index read backwards, each session's actions probed through the data-type
+// index; then that session's last action of the code. A few keys are bound one by one, which
+// SQLite compares directly; more go in as a JSON array, which it first makes a table of.
+constexpr std::size_t kBoundKeys = 8;
+
+std::string latestActionQuery(std::size_t keys) {
     static const std::string columns = qualifiedActionColumns();
-    static const std::string holdsCode =
-        "EXISTS (SELECT 1 FROM actions c WHERE c.session_id = s.id AND c.code = ?2)";
-    static const std::string holdsType =
-        " AND EXISTS (SELECT 1 FROM actions t WHERE t.session_id = s.id AND t.code IS NOT NULL"
-        " AND (((t.code & 65535) << 16) | (t.format & 65535)) IN (SELECT value FROM json_each(?3)))";
-    auto text = [&](bool withTypes) {
-        return "SELECT " + columns + " FROM actions a WHERE a.code = ?2 AND a.session_id ="
-               " (SELECT s.id FROM sessions s WHERE s.client_id = ?1 AND " + holdsCode +
-               (withTypes ? holdsType : std::string()) +
-               " ORDER BY s.number DESC LIMIT 1)"
-               " ORDER BY a.number DESC LIMIT 1";
-    };
-    static const std::string plain = text(false), withTypes = text(true);
-    return filtered ? withTypes : plain;
+    std::string types;
+    if (keys > 0) {
+        types = " AND EXISTS (SELECT 1 FROM actions t WHERE t.session_id = s.id AND t.code IS NOT NULL"
+                " AND (((t.code & 65535) << 16) | (t.format & 65535)) IN (";
+        if (keys <= kBoundKeys) {
+            for (std::size_t k = 0; k < keys; ++k) types += (k ? ", ?" : "?") + std::to_string(3 + k);
+        } else {
+            types += "SELECT value FROM json_each(?3)";
+        }
+        types += "))";
+    }
+    return "SELECT " + columns + " FROM actions a WHERE a.code = ?2 AND a.session_id ="
+           " (SELECT s.id FROM sessions s WHERE s.client_id = ?1 AND"
+           " EXISTS (SELECT 1 FROM actions c WHERE c.session_id = s.id AND c.code = ?2)" + types +
+           " ORDER BY s.number DESC LIMIT 1)"
+           " ORDER BY a.number DESC LIMIT 1";
+}
+
+const std::string& latestActionQueryFor(std::size_t keys) {
+    static const auto texts = [] {
+        std::array<std::string, kBoundKeys + 2> t;
+        for (std::size_t k = 0; k < t.size(); ++k) t[k] = latestActionQuery(k);
+        return t;
+    }();
+    return texts[std::min(keys, kBoundKeys + 1)];
 }
 
 } // namespace
 
 std::shared_ptr<Action> Sessions::latestAction(std::int16_t code) const {
     const std::vector<std::uint32_t> wanted = core_->filterKeys(clientRow_);
-    auto st = core_->store.database().prepare(latestActionQuery(!wanted.empty()));
+    auto st = core_->store.database().prepare(latestActionQueryFor(wanted.size()));
     st.bind(1, clientRow_).bind(2, code);
-    if (!wanted.empty()) {
+    if (wanted.size() <= kBoundKeys) {
+        for (std::size_t k = 0; k < wanted.size(); ++k) st.bind(static_cast<int>(3 + k), std::int64_t(wanted[k]));
+    } else {
         std::string keys = "[";
         for (std::uint32_t k : wanted) keys += std::to_string(k) + ",";
         keys.back() = ']';

@@ -247,8 +247,10 @@ TEST_F(NoahStore, TheLatestActionIsWhatTheWalkFindsFirst) {
         return a ? std::to_string(a->session()->number()) + "." + std::to_string(a->number()) : std::string("none");
     };
     const auto sessions = server->currentClient()->sessions();
-    for (const Types& types : {Types{}, Types{{1, 200}}, Types{{1, 100}, {1, 200}}, Types{{2, 1}}, Types{{1, 300}},
-                               Types{{-3, -4}}, Types{{7, 7}}}) {
+    // The last filter holds more types than the query binds one by one.
+    for (const Types& types :
+         {Types{}, Types{{1, 200}}, Types{{1, 100}, {1, 200}}, Types{{2, 1}}, Types{{1, 300}}, Types{{-3, -4}},
+          Types{{7, 7}}, Types{{7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}, {1, 100}}}) {
         sessions->filter()->clear();
         for (const auto& [code, format] : types)
             sessions->filter()->dataTypes()->add(std::make_shared<noah::DataType>(code, format));
