@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,24 +59,56 @@ int openForRewrite(const std::filesystem::path& path, struct stat& was) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+// The file of the thread's last log, kept open: opening and closing it costs about half as
+// much as writing it. It is written again only while its name still leads to it alone: the
+// same file, regular, of one name.
+struct KeptFile {
+    int fd = -1;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    ~KeptFile() { forget(); }
+    void forget() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+        path.clear();
+    }
+    bool stillAt(const std::filesystem::path& at, struct stat& now) const {
+        return fd >= 0 && path == at.native() && ::lstat(at.c_str(), &now) == 0 && now.st_dev == device &&
+               now.st_ino == inode && S_ISREG(now.st_mode) && now.st_nlink == 1;
+    }
+};
+thread_local KeptFile kept;
+
 } // namespace
 
 void TraceLog::write() const {
     // Written over in place and cut to its new length: the old log's blocks serve the new
     // one, where removing the file and making it again frees and allocates them each read.
     struct stat was {};
-    const int fd = openForRewrite(path_, was);
-    if (fd < 0) return;
+    if (!kept.stillAt(path_, was)) {
+        kept.forget();
+        const int fd = openForRewrite(path_, was);
+        if (fd < 0) return;
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0) {
+            ::close(fd);
+            return;
+        }
+        kept.fd = fd;
+        kept.path = path_.native();
+        kept.device = opened.st_dev;
+        kept.inode = opened.st_ino;
+    }
     std::size_t done = 0;
     while (done < size_) {
-        const ssize_t n = ::write(fd, buffer_.get() + done, size_ - done);
+        const ssize_t n = ::pwrite(kept.fd, buffer_.get() + done, size_ - done, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
     }
     // Nothing of the old log stays behind what was written, also when the write stopped short.
-    if (static_cast<std::size_t>(was.st_size) > done) (void)::ftruncate(fd, static_cast<off_t>(done));
-    ::close(fd);
+    if (static_cast<std::size_t>(was.st_size) > done) (void)::ftruncate(kept.fd, static_cast<off_t>(done));
 }
 
 } // namespace zam::noahdata

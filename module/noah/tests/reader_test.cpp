@@ -464,30 +464,64 @@ class LogsName : public BothReaders, public ::testing::WithParamInterface<AtTheL
 
 TEST_P(LogsName, IsReplacedByTheLogAlone) {
     const auto log = dir / "KorvaNoah.Log", other = dir / "other.txt";
-    std::ofstream(other) << "kept";
-    GetParam().make(log, other);
-    ASSERT_TRUE(read(200, 2 * wordsOf(200)).ok);
-    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));
-    EXPECT_EQ(std::filesystem::hard_link_count(log), 1u);
-    const auto lines = this->log();
-    ASSERT_EQ(lines.size(), 3640u);
-    EXPECT_EQ(lines.back(), "READAud200_fromNOAH: normal end of job");
-    EXPECT_EQ(readLines(other), std::vector<std::string>{"kept<no CR LF>"});
+    // Made before any read, and again after a read whose log file the reader may still hold.
+    for (bool afterARead : {false, true}) {
+        SCOPED_TRACE(afterARead ? "after a read" : "before the first read");
+        std::ofstream(other) << "kept";
+        GetParam().make(log, other);
+        ASSERT_TRUE(read(200, 2 * wordsOf(200)).ok);
+        ASSERT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(log)));  // else reading it may wait
+        EXPECT_EQ(std::filesystem::hard_link_count(log), 1u);
+        const auto lines = this->log();
+        ASSERT_EQ(lines.size(), 3640u);
+        EXPECT_EQ(lines.back(), "READAud200_fromNOAH: normal end of job");
+        EXPECT_EQ(readLines(other), std::vector<std::string>{"kept<no CR LF>"});
+    }
 }
+
+void removed(const std::filesystem::path& log) { std::filesystem::remove(log); }
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, LogsName,
     ::testing::Values(
         AtTheLogsName{"ALinkToAnotherFile",
-                      [](const auto& log, const auto& other) { std::filesystem::create_symlink(other, log); }},
+                      [](const auto& log, const auto& other) {
+                          removed(log);
+                          std::filesystem::create_symlink(other, log);
+                      }},
         AtTheLogsName{"ASecondNameOfAnotherFile",
-                      [](const auto& log, const auto& other) { std::filesystem::create_hard_link(other, log); }},
+                      [](const auto& log, const auto& other) {
+                          removed(log);
+                          std::filesystem::create_hard_link(other, log);
+                      }},
+        AtTheLogsName{"TheLogGivenASecondName",
+                      [](const auto& log, const auto& other) {
+                          std::ofstream(log) << "kept";  // in place: the same file as the last log's
+                          removed(other);
+                          std::filesystem::create_hard_link(log, other);
+                      }},
         AtTheLogsName{"AReadOnlyLog",
                       [](const auto& log, const auto&) {
+                          removed(log);
                           std::ofstream(log) << std::string(100000, 'x');
                           ::chmod(log.c_str(), 0444);
                       }},
-        AtTheLogsName{"APipe", [](const auto& log, const auto&) { ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0); }}),
+        AtTheLogsName{"APipe",
+                      [](const auto& log, const auto&) {
+                          removed(log);
+                          ASSERT_EQ(::mkfifo(log.c_str(), 0644), 0);
+                      }},
+        AtTheLogsName{"ALongerFileMovedInto",
+                      [](const auto& log, const auto& other) {
+                          const auto longer = other.parent_path() / "longer.txt";
+                          std::ofstream(longer) << std::string(100000, 'x');
+                          std::filesystem::rename(longer, log);
+                      }},
+        AtTheLogsName{"ItselfMadeLonger",
+                      [](const auto& log, const auto&) {
+                          std::ofstream(log, std::ios::app) << std::string(100000, 'x');
+                      }},
+        AtTheLogsName{"NothingAnyMore", [](const auto& log, const auto&) { removed(log); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
