@@ -106,21 +106,25 @@ bool CheckInitCondition(const TMeasCond& c) {
            c.lenTransDescr == u.lenTransDescr && c.lenWordListName == u.lenWordListName;
 }
 
-bool isAudSRTDataValid(double v, std::string_view key) {
+SpeechRange speechRangeOf(std::string_view key) {
     // The key's length leaves one or two names to compare it with.
+    using K = SpeechRange::Kind;
     switch (key.size()) {
-    case 5: return sameText(key, "SRTML") && v > -99 && v < 1000;
+    case 5: return {sameText(key, "SRTML") ? K::Threshold : K::None};
     case 6:
-        return (sameText(key, "SRTHTL") || sameText(key, "SRTUCL") || sameText(key, "SRTMCL")) && v > -99 && v < 1000;
-    case 8: return sameText(key, "DISCRSCR") && v >= 0 && v <= 100;
-    case 9: return sameText(key, "DISCRMASK") && v > 0 && v <= 200;
-    case 10: return sameText(key, "DISCRLEVEL") && v > 0 && v <= 200;
+        return {sameText(key, "SRTHTL") || sameText(key, "SRTUCL") || sameText(key, "SRTMCL") ? K::Threshold : K::None};
+    case 8: return {sameText(key, "DISCRSCR") ? K::Percent : K::None};
+    case 9: return {sameText(key, "DISCRMASK") ? K::Level : K::None};
+    case 10: return {sameText(key, "DISCRLEVEL") ? K::Level : K::None};
     case 16:
-        if (sameText(key, "SPEECHOGRAMCOUNT")) return v >= 0 && v <= 998;
-        return sameText(key, "SPEECHOGRAMSCORE") && v >= 0 && v <= 100;
-    default: return false;
+        return {sameText(key, "SPEECHOGRAMCOUNT")   ? K::Count
+                : sameText(key, "SPEECHOGRAMSCORE") ? K::Percent
+                                                    : K::None};
+    default: return {};
     }
 }
+
+bool isAudSRTDataValid(double v, std::string_view key) { return speechRangeOf(key).holds(v); }
 
 bool isAudSRTDataValid(std::string_view value, std::string_view key) {
     try {

@@ -261,11 +261,21 @@ void applySpeechSettings(SpeechResults& results, const std::array<Integer, 2>& w
 }
 
 // A speechogram word: unset gives no value, a valid one is taken, an invalid one is left.
+// The keys' ranges, as isAudSRTDataValid takes them, found once.
+const SpeechRange& countRange() {
+    static const SpeechRange range = speechRangeOf("speechogramcount");
+    return range;
+}
+const SpeechRange& levelRange() {
+    static const SpeechRange range = speechRangeOf("DISCRLEVEL");
+    return range;
+}
+
 template <class T>
-void speechogramField(T& field, Integer word, const char* key) {
+void speechogramField(T& field, Integer word, const SpeechRange& range) {
     if (word == kUnsetWord)
         field = static_cast<T>(kNoValue);
-    else if (isAudSRTDataValid(static_cast<double>(word), key))
+    else if (range.holds(static_cast<double>(word)))
         field = static_cast<T>(word);
 }
 
@@ -297,11 +307,11 @@ void readPrivate(TModuleAudioSession& s, const TKorvaAUD200Private& p, audiogram
         for (std::size_t row = 0; row < kSpeechogramRows; ++row) {
             const TKorvaAUD_TSpeechPoint& w = p.speechogram[e].speechData[row];
             TModuleSpeechogramPoint& m = s.speechogram[e][row];
-            speechogramField(m.correctWords, w.correctWords, "speechogramcount");
-            speechogramField(m.words, w.Words, "speechogramcount");
-            speechogramField(m.scorePct, w.ScorePct, "speechogramcount");
-            speechogramField(m.intensity1, w.Intensity1, "DISCRLEVEL");
-            speechogramField(m.intensity2, w.Intensity2, "DISCRLEVEL");
+            speechogramField(m.correctWords, w.correctWords, countRange());
+            speechogramField(m.words, w.Words, countRange());
+            speechogramField(m.scorePct, w.ScorePct, countRange());
+            speechogramField(m.intensity1, w.Intensity1, levelRange());
+            speechogramField(m.intensity2, w.Intensity2, levelRange());
         }
     }
 

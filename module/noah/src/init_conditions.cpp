@@ -116,16 +116,14 @@ void initAudioSession100(TAudioSession100& s) {
 
 void ReadMeasCond(TMeasCond& measCond, const std::vector<std::int16_t>& words, std::int32_t& index) {
     checkedRange(words.size(), index, 103);
-    std::size_t i = static_cast<std::size_t>(index);
-    auto read = [&](auto& field) { field = std::remove_reference_t<decltype(field)>(words[i++]); };
+    ReadWords read{words.data() + index};
     forEachWord(measCond, read);
     index += 102;
 }
 
 void ReadMeasCondAUD100(TMeasCond100& measCond, const std::vector<std::int16_t>& words, std::int32_t& index) {
     checkedRange(words.size(), index, 34);
-    std::size_t i = static_cast<std::size_t>(index);
-    auto read = [&](auto& field) { field = std::remove_reference_t<decltype(field)>(words[i++]); };
+    ReadWords read{words.data() + index};
     forEachWord(measCond, read);
     index += 33;
 }

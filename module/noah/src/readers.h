@@ -51,28 +51,32 @@ inline void checkWords(const std::vector<std::int16_t>& words, std::size_t first
 // Reads the fields of any record from consecutive words.
 template <class R> void readWords(R& record, const std::vector<std::int16_t>& words, std::size_t first) {
     checkWords(words, first, wordsOf<R>());
-    const std::int16_t* w = words.data() + first;
-    auto read = [&](auto& field) { field = std::remove_reference_t<decltype(field)>(*w++); };
+    ReadWords read{words.data() + first};
     forEachWord(record, read);
 }
 
 // A tone point of the threshold groups, traced field by field.
 inline void readTracedTonePoint(TTonePoint& p, const std::vector<std::int16_t>& words, std::int32_t ind3,
                                 std::int32_t k, TraceLog& log) {
-    log.line("k =", k);
-    log.line("ind3 =", ind3);
-    checkWords(words, static_cast<std::size_t>(ind3), 5);
-    const auto at = [&](std::int32_t offset) { return words[static_cast<std::size_t>(ind3 + offset)]; };
-    p.Freq1 = at(0);
-    log.line(".Freq1 =", p.Freq1);
-    p.Intensity1 = at(1);
-    log.line(".Intensity1 =", p.Intensity1);
-    p.Freq2 = at(2);
-    log.line(".Freq2 =", p.Freq2);
-    p.Intensity2 = at(3);
-    log.line(".Intensity2 =", p.Intensity2);
-    p.Status = EnTPointStatus(at(4));
-    log.line(".Status =", p.Status);
+    static constexpr std::size_t kRoom = TraceLog::roomFor("k =") + TraceLog::roomFor("ind3 =") +
+                                         TraceLog::roomFor(".Freq1 =") + TraceLog::roomFor(".Intensity1 =") +
+                                         TraceLog::roomFor(".Freq2 =") + TraceLog::roomFor(".Intensity2 =") +
+                                         TraceLog::roomFor(".Status =");
+    TraceLog::Lines lines(log, kRoom);
+    lines.line("k =", k);
+    lines.line("ind3 =", ind3);
+    checkWords(words, static_cast<std::size_t>(ind3), 5);  // the log keeps the lines before
+    const std::int16_t* w = words.data() + ind3;
+    p.Freq1 = w[0];
+    p.Intensity1 = w[1];
+    p.Freq2 = w[2];
+    p.Intensity2 = w[3];
+    p.Status = EnTPointStatus(w[4]);
+    lines.line(".Freq1 =", p.Freq1);
+    lines.line(".Intensity1 =", p.Intensity1);
+    lines.line(".Freq2 =", p.Freq2);
+    lines.line(".Intensity2 =", p.Intensity2);
+    lines.line(".Status =", p.Status);
 }
 
 // The trace texts of one audiogram group.
@@ -94,24 +98,32 @@ void readGroup(std::array<A, N>& slots, std::size_t carried, const GroupText& te
     const auto pointWords = static_cast<std::int32_t>(wordsOf<typename A::PointType>());
     log.line(text.start);
     for (std::int32_t i = 0; i < static_cast<std::int32_t>(carried); ++i) {
-        log.line("i =", i);
         std::int32_t ind2 = ind1 + i * recordWords;
-        log.line("ind2 =", ind2);
-        log.line(text.calling, ind2, ")");
+        {
+            TraceLog::Lines lines(log, TraceLog::roomFor("i =") + TraceLog::roomFor("ind2 =") +
+                                           TraceLog::roomFor(text.calling) + 1);
+            lines.line("i =", i);
+            lines.line("ind2 =", ind2);
+            lines.line(text.calling, ind2, ")");
+        }
         readCondition(slots[i].measCond, data, ind2);
-        if (!text.returned.empty())
-            log.line(text.returned, ind2, ")");
-        log.line(text.points);
-        for (std::int32_t k = 0; k < static_cast<std::int32_t>(A::kPoints); ++k) {
-            const std::int32_t ind3 = ind2 + 1 + k * pointWords;
+        {
+            TraceLog::Lines lines(log, TraceLog::roomFor(text.returned) + 1 + TraceLog::roomFor(text.points));
+            if (!text.returned.empty())
+                lines.line(text.returned, ind2, ")");
+            lines.line(text.points);
+        }
+        // The curve's points from the word after the condition's last.
+        [&] {
             if constexpr (std::is_same_v<typename A::PointType, TTonePoint>) {
                 if (text.tracePoints) {
-                    readTracedTonePoint(slots[i].curve[k], data, ind3, k, log);
-                    continue;
+                    for (std::int32_t k = 0; k < static_cast<std::int32_t>(A::kPoints); ++k)
+                        readTracedTonePoint(slots[i].curve[k], data, ind2 + 1 + k * pointWords, k, log);
+                    return;
                 }
             }
-            readWords(slots[i].curve[k], data, static_cast<std::size_t>(ind3));
-        }
+            readWords(slots[i].curve, data, static_cast<std::size_t>(ind2 + 1));
+        }();
         log.line("end: loop on k");
     }
     log.line("end: loop on i");

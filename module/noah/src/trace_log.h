@@ -40,6 +40,30 @@ public:
                    value));
     }
 
+    // Lines of at most `room` characters in all (values counted at kValue, line ends at 2),
+    // written one after the other from a cursor of their own: the log's end is set once, when
+    // they are done, not after each line.
+    class Lines {
+    public:
+        Lines(TraceLog& log, std::size_t room) : log_(log), at_(log.room(room)) {}
+        ~Lines() { log_.size_ = static_cast<std::size_t>(at_ - log_.buffer_.get()); }
+        Lines(const Lines&) = delete;
+        Lines& operator=(const Lines&) = delete;
+        [[gnu::always_inline]] void line(std::string_view text) { at_ = crlf(copy(at_, text)); }
+        [[gnu::always_inline]] void line(std::string_view text, std::int32_t value) {
+            at_ = crlf(number(copy(at_, text), value));
+        }
+        [[gnu::always_inline]] void line(std::string_view text, std::int32_t value, std::string_view tail) {
+            at_ = crlf(copy(number(copy(at_, text), value), tail));
+        }
+
+    private:
+        TraceLog& log_;
+        char* at_;
+    };
+    // The room of a line of this text with a value.
+    static constexpr std::size_t roomFor(std::string_view text) { return text.size() + kValue + 2; }
+
     // The file then holds this log alone, whatever it held before.
     void write() const;
     const std::filesystem::path& path() const { return path_; }
@@ -91,12 +115,13 @@ private:
         std::memcpy(at, kPairs + 2 * u, 2);
         return at + 2;
     }
-    // The line's CR LF after `at`.
-    void end(char* at) {
+    static char* crlf(char* at) {
         *at++ = '\r';
         *at++ = '\n';
-        size_ = static_cast<std::size_t>(at - buffer_.get());
+        return at;
     }
+    // The line's CR LF after `at`.
+    void end(char* at) { size_ = static_cast<std::size_t>(crlf(at) - buffer_.get()); }
 
     std::filesystem::path path_;
     std::unique_ptr<char[]> buffer_;

@@ -64,6 +64,21 @@ bool CheckInitConditionAUD100(const TMeasCond100& measCond);
 bool isAudSRTDataValid(double value, std::string_view key);
 bool isAudSRTDataValid(std::string_view value, std::string_view key);
 
+// The range of one of those keys, for a caller that checks many values against one key.
+struct SpeechRange {
+    enum Kind { Threshold, Percent, Level, Count, None } kind = None;
+    bool holds(double v) const {
+        switch (kind) {
+        case Threshold: return v > -99 && v < 1000;
+        case Percent: return v >= 0 && v <= 100;
+        case Level: return v > 0 && v <= 200;
+        case Count: return v >= 0 && v <= 998;
+        default: return false;
+        }
+    }
+};
+SpeechRange speechRangeOf(std::string_view key);
+
 // Fills a tone curve's condition for the code "AC", "ACM", "BC", "BCM", "AHL", "UAHL",
 // "OHL" or "UL" (any case) and the ear (0 right, 1 left, any other binaural); pulsed sets
 // pt_Pulse. SignalOuput2 and the descriptor texts keep what the condition held unless the

@@ -5,6 +5,8 @@
 #include "noahdata/records.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 namespace zam::noahdata {
@@ -115,15 +117,45 @@ void forEachWord(TAudioSession100& s, V& visit) {
     forEachWord(s.SpeechMCLAudiogram, visit), forEachWord(s.SpeechUCLAudiogram, visit);
 }
 
+// Points whose fields are all Integers, laid out in memory as in the array: a curve of
+// them is one run of words.
+template <class P>
+inline constexpr bool kIntegerPoint = false;
+template <>
+inline constexpr bool kIntegerPoint<TSiSiPoint> = sizeof(TSiSiPoint) == 7 * sizeof(Integer);
+template <>
+inline constexpr bool kIntegerPoint<TDecayPoint> = sizeof(TDecayPoint) == 6 * sizeof(Integer);
+template <>
+inline constexpr bool kIntegerPoint<TSpeechPoint> = sizeof(TSpeechPoint) == 4 * sizeof(Integer);
+
+// A visitor that takes a run of consecutive Integer fields at once (run(first, words), the
+// fields' storage and their number) gets each character array and each curve of Integer
+// points that way; any other gets the fields one by one.
 template <class T, std::size_t N, class V>
 void forEachWord(std::array<T, N>& items, V& visit) {
-    for (auto& item : items) {
-        if constexpr (kIsWord<T>)
-            visit(item);
-        else
-            forEachWord(item, visit);
+    constexpr bool run = std::is_same_v<T, Integer> || kIntegerPoint<T>;
+    if constexpr (run && requires { visit.run(static_cast<void*>(items.data()), N); }) {
+        visit.run(static_cast<void*>(items.data()), sizeof items / sizeof(Integer));
+    } else {
+        for (auto& item : items) {
+            if constexpr (kIsWord<T>)
+                visit(item);
+            else
+                forEachWord(item, visit);
+        }
     }
 }
+
+// Reads fields from consecutive words, character arrays as one copy each. The caller checks
+// that the words reach the record's end.
+struct ReadWords {
+    const std::int16_t* word;
+    template <class F> void operator()(F& field) { field = F(*word++); }
+    void run(void* first, std::size_t words) {
+        std::memcpy(first, word, words * sizeof(Integer));
+        word += words;
+    }
+};
 
 // The number of words a record occupies in its byte array.
 template <class R>
