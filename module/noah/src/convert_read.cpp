@@ -57,12 +57,13 @@ CollectedPoints collectPoints(const std::array<TTonePoint, 24>& curve, bool mask
 }
 
 void writeLevelText(std::string& text, Single level, bool noResponse) {
+    text.clear();
     if (level == kNoScore || level == kUnsetWord) {
-        text = kNoCurveText;
+        text += kNoCurveText;
         return;
     }
-    text.assign(noResponse ? "*" : "");
-    text += runtime::toText(level);
+    if (noResponse) text += '*';
+    runtime::appendText(text, level);
 }
 
 void writeTexts(std::array<std::string, kFrequencies>& texts, const CollectedPoints& c) {

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace zam::noahdata {
 
@@ -167,6 +169,12 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
         if (s.kind == Kind::GeneralArray || s.kind == Kind::SpeechSettings || s.kind == Kind::Speechogram)
             log.line("ind2 =", first);
         previous = s.kind;
+        // An array's run is one copy where its fields lie one after the other.
+        if ((s.kind == Kind::GeneralArray || s.kind == Kind::RealEar) &&
+            &s.field(p, s.count - 1) == &s.field(p, 0) + (s.count - 1)) {
+            std::memcpy(&s.field(p, 0), &w[s.first], s.count * sizeof(Integer));
+            continue;
+        }
         for (std::size_t i = 0; i < s.count; ++i) {
             if (s.kind == Kind::Speechogram && i % 5 == 0)
                 log.line("ind3 =", static_cast<std::int32_t>(s.first + i));
@@ -220,8 +228,13 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
             log.line("start: loop step 2 on i");
             // Whole words only, and no more than the record holds.
             const std::size_t words = std::min(pArrayPRV->size() / 2, kPrivateWords);
-            for (std::size_t i = 0; i < words; ++i)
-                bytes::byteToInt(prv[i], (*pArrayPRV)[2 * i], (*pArrayPRV)[2 * i + 1]);
+            if constexpr (std::endian::native == std::endian::little) {
+                // The words are stored as this machine holds them (byteToInt's join): one copy.
+                if (words) std::memcpy(prv.data(), pArrayPRV->data(), words * 2);
+            } else {
+                for (std::size_t i = 0; i < words; ++i)
+                    bytes::byteToInt(prv[i], (*pArrayPRV)[2 * i], (*pArrayPRV)[2 * i + 1]);
+            }
             log.line("end: loop on i");
             readPrivate(session.KORVAPrivateDATA, prv, Act, log);
         }

@@ -55,16 +55,29 @@ template <class R> void readWords(R& record, const std::vector<std::int16_t>& wo
     forEachWord(record, read);
 }
 
+// The two lines that open a traced point, "k =" and "ind3 =" with their numbers: they follow
+// from the layout alone, so they are made once per point position and copied afterwards.
+struct PointHead {
+    bool made = false;
+    std::uint8_t size = 0;
+    std::int32_t k = 0, ind3 = 0;
+    char text[2 * (TraceLog::roomFor("ind3 ="))] = {};
+    void make(std::int32_t atK, std::int32_t atInd3) {
+        size = static_cast<std::uint8_t>(
+            TraceLog::lineAt(TraceLog::lineAt(text, "k =", atK), "ind3 =", atInd3) - text);
+        made = true, k = atK, ind3 = atInd3;
+    }
+};
+
 // A tone point of the threshold groups, traced field by field.
 inline void readTracedTonePoint(TTonePoint& p, const std::vector<std::int16_t>& words, std::int32_t ind3,
-                                std::int32_t k, TraceLog& log) {
-    static constexpr std::size_t kRoom = TraceLog::roomFor("k =") + TraceLog::roomFor("ind3 =") +
-                                         TraceLog::roomFor(".Freq1 =") + TraceLog::roomFor(".Intensity1 =") +
-                                         TraceLog::roomFor(".Freq2 =") + TraceLog::roomFor(".Intensity2 =") +
-                                         TraceLog::roomFor(".Status =");
+                                std::int32_t k, TraceLog& log, PointHead& head) {
+    static constexpr std::size_t kRoom = sizeof head.text + TraceLog::roomFor(".Freq1 =") +
+                                         TraceLog::roomFor(".Intensity1 =") + TraceLog::roomFor(".Freq2 =") +
+                                         TraceLog::roomFor(".Intensity2 =") + TraceLog::roomFor(".Status =");
+    if (!head.made || head.k != k || head.ind3 != ind3) head.make(k, ind3);
     TraceLog::Lines lines(log, kRoom);
-    lines.line("k =", k);
-    lines.line("ind3 =", ind3);
+    lines.made(head.text, head.size);
     checkWords(words, static_cast<std::size_t>(ind3), 5);  // the log keeps the lines before
     const std::int16_t* w = words.data() + ind3;
     p.Freq1 = w[0];
@@ -117,8 +130,10 @@ void readGroup(std::array<A, N>& slots, std::size_t carried, const GroupText& te
         [&] {
             if constexpr (std::is_same_v<typename A::PointType, TTonePoint>) {
                 if (text.tracePoints) {
+                    thread_local std::array<std::array<PointHead, A::kPoints>, N> heads;
                     for (std::int32_t k = 0; k < static_cast<std::int32_t>(A::kPoints); ++k)
-                        readTracedTonePoint(slots[i].curve[k], data, ind2 + 1 + k * pointWords, k, log);
+                        readTracedTonePoint(slots[i].curve[k], data, ind2 + 1 + k * pointWords, k, log,
+                                            heads[i][k]);
                     return;
                 }
             }

@@ -16,9 +16,17 @@ std::string textFromWords(std::span<const Integer> words) {
     };
     std::size_t end = words.size();
     while (end > 0 && charOf(words[end - 1]) == U' ') --end;
-    std::string text;
-    text.reserve(end);
-    for (std::size_t i = 0; i < end; ++i) {
+    // Each character of the ASCII range is its byte; the others take their UTF-8 bytes.
+    std::string text(end, ' ');
+    std::size_t i = 0;
+    for (; i < end; ++i) {
+        const Integer w = words[i];
+        if (w >= 0x80) break;
+        if (w > 0) text[i] = static_cast<char>(w);
+    }
+    if (i == end) return text;
+    text.resize(i);
+    for (; i < end; ++i) {
         const char32_t c = charOf(words[i]);
         if (c < 0x80)
             text.push_back(static_cast<char>(c));

@@ -56,6 +56,13 @@ public:
         [[gnu::always_inline]] void line(std::string_view text, std::int32_t value, std::string_view tail) {
             at_ = crlf(copy(number(copy(at_, text), value), tail));
         }
+        // Lines made before: the first `size` of the N characters at `text` (all N are copied,
+        // so N counts in the room).
+        template <std::size_t N>
+        [[gnu::always_inline]] void made(const char (&text)[N], std::size_t size) {
+            std::memcpy(at_, text, N);
+            at_ += size;
+        }
 
     private:
         TraceLog& log_;
@@ -63,6 +70,10 @@ public:
     };
     // The room of a line of this text with a value.
     static constexpr std::size_t roomFor(std::string_view text) { return text.size() + kValue + 2; }
+    // A line of this text with a value, written into `at`; gives its end.
+    static char* lineAt(char* at, std::string_view text, std::int32_t value) {
+        return crlf(number(copy(at, text), value));
+    }
 
     // The file then holds this log alone, whatever it held before.
     void write() const;

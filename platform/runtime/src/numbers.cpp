@@ -195,7 +195,7 @@ bool toBoolean(std::string_view text) {
 
 std::string toText(bool value) { return value ? "True" : "False"; }
 std::string toText(int64_t value) { return std::to_string(value); }
-std::string toText(float value) {
+void appendText(std::string& text, float value) {
     // Most singles shown are levels in tenths read from whole words. For a single that is
     // a whole number of tenths below a million tenths, its seven-digit text is those tenths
     // written out, which costs a fraction of the general conversion.
@@ -210,9 +210,16 @@ std::string toText(float value) {
             *at++ = '.';
             *at++ = static_cast<char>('0' + whole % 10);
         }
-        return std::string(buf, at);
+        text.append(buf, at);
+        return;
     }
-    return shortestText(value, 7);
+    text += shortestText(value, 7);
+}
+
+std::string toText(float value) {
+    std::string text;
+    appendText(text, value);
+    return text;
 }
 std::string toText(double value) { return shortestText(value, 15); }
 

@@ -42,6 +42,8 @@ std::string toText(int64_t value);
 inline std::string toText(int32_t value) { return toText(static_cast<int64_t>(value)); }
 inline std::string toText(int16_t value) { return toText(static_cast<int64_t>(value)); }
 std::string toText(float value);
+// toText(value) added at the end of text.
+void appendText(std::string& text, float value);
 std::string toText(double value);
 
 } // namespace zam::runtime
