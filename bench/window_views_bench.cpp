@@ -43,6 +43,13 @@ struct Module : zam::bench::ModuleWindow {
         w->grids().CrvGrid1.setTextMatrix(4, 1, "30");
         w->show();
         settle(*w);
+        // Every view shown once, as a user going through them sees each: a page out of sight
+        // is laid out when it first comes into sight, and the copy reads each as laid out (a
+        // page never shown would be copied at its first 100 by 30 pixels).
+        for (int tab = 1; tab <= 7; ++tab) {
+            w->selectTab(int16_t(tab % 7));
+            settle(*w);
+        }
     }
 };
 

@@ -477,18 +477,25 @@ WindowMeasures MainCommands::measures() const {
 void MainCommands::arrangeWindowLayout() {
     if (!scrollPanel[0]) return;
     placeTitleLabels();
-    // Every view at rest and laid out before its controls are measured (a bar put back to its
+    // Only the view in sight is arranged: a view out of sight is laid out, measured and given
+    // its bars when it comes into sight (the tab's change arranges it then).
+    const int shown = w_.SSTab1->currentIndex();
+    auto inSight = [&](int i) { return i == shown; };
+    // The view at rest and laid out before its controls are measured (a bar put back to its
     // minimum moves its content back to the start).
     for (int i = 0; i < kViewCount; ++i) {
+        if (!inSight(i)) continue;
         if (QLayout* l = TabFrame1[size_t(i)]->layout()) l->activate();
         for (QScrollBar* b : {FlatScrollBarH[size_t(i)], FlatScrollBarV[size_t(i)]}) b->setValue(b->minimum());
     }
     const WindowMeasures m = measures();
-    rooms_ = m.views;
+    for (int i = 0; i < kViewCount; ++i)
+        if (inSight(i)) rooms_[size_t(i)] = m.views[size_t(i)];
     const LayoutResult r = window::arrangeWindowLayout(design(), m);
     if (SSFrame11) SSFrame11->setMinimumWidth(0);
     if (r.minimized) return;
     for (int i = 0; i < kViewCount; ++i) {
+        if (!inSight(i)) continue;
         const ViewLayout& v = r.views[size_t(i)];
         QWidget* panel = scrollPanel[size_t(i)];
         panel->resize(px(v.panel.width), px(v.panel.height));
