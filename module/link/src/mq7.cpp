@@ -43,26 +43,12 @@ void setReady(bool ready) {
 
 bool isMQ7Detected() { return identification.analyzerType == machine::MQ7; }
 
-// The busy pointer for the length of a call; restored once, at the first return.
-class Busy {
-public:
-    Busy() { host::PushBusyPointer(); }
-    ~Busy() { restore(); }
-    void restore() {
-        if (pushed_) host::PopPointer();
-        pushed_ = false;
-    }
-
-private:
-    bool pushed_ = true;
-};
-
 // Brings the MQ7 to its audiometer screen; false when the professional gave up.
-bool selectAudiometerScreen(Busy& busy, const char* failure) {
+bool selectAudiometerScreen(host::BusyPointer& busy, const char* failure) {
     ask(60);
     if (replyBuffer[0] == screen::MQ7Audiometer && replyBuffer[1] == 0) return true;
     while (send(59, {screen::MQ7Audiometer, 0}) != 0) {
-        busy.restore();
+        busy.end();
         if (ui::msgBox(failure, ui::mb::RetryCancel | ui::mb::Critical, "Communication Error") != ui::mb::Retry)
             return false;
     }
@@ -135,16 +121,16 @@ bool isMQ7Levelled() {
 
 bool prepareMQ7ForAudiometry(int32_t ear) {
     ExchangeLock hold;
-    Busy busy;
+    host::BusyPointer busy;
     try {
         if (!isMQ7Detected()) {
-            busy.restore();
+            busy.end();
             ui::msgBox("KORVA MQ7 analyzer can not be detected. Please check your connection.", ui::mb::OKOnly,
                        host::kApplicationTitle);
             return false;
         }
         if (identification.machineVersion < kMQ7MinimumVersion) {
-            busy.restore();
+            busy.end();
             ui::msgBox(std::string("This version of KORVA MQ7 analyzer doesn't support Audiometer  ") + "interface ",
                        ui::mb::OKOnly, host::moduleTitle);
             return false;
@@ -181,16 +167,16 @@ bool prepareMQ7ForAudiometry(int32_t ear) {
 
 bool presentMQ7AudioSignal(int16_t level, int16_t frequency, int32_t ear) {
     ExchangeLock hold;
-    Busy busy;
+    host::BusyPointer busy;
     try {
         if (!isMQ7Detected()) {
-            busy.restore();
+            busy.end();
             ui::msgBox("KORVA MQ7 can not be detected. Please check your connection.", ui::mb::OKOnly,
                        host::kApplicationTitle);
             return false;
         }
         if (identification.machineVersion < kMQ7MinimumVersion) {
-            busy.restore();
+            busy.end();
             ui::msgBox(std::string("This version of MQ7 doesn't support Audiometer  ") + "interface ", ui::mb::OKOnly,
                        host::moduleTitle);
             return false;
@@ -206,7 +192,7 @@ bool presentMQ7AudioSignal(int16_t level, int16_t frequency, int32_t ear) {
                 send(112, {wanted, 0});
                 sendSyncCommand(analyzerPort());
             } else if (selected != 1 && selected != 2) {
-                busy.restore();
+                busy.end();
                 ui::msgBox(wanted == 1 ? "KORVA MQ7 current selected curve needs to be set to 'HTL' "
                                        : "KORVA MQ7 current selected curve needs to be set to 'UCL'",
                            ui::mb::OKOnly, host::kApplicationTitle);

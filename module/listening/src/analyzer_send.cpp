@@ -60,22 +60,6 @@ void message(const std::string& text, int style = ui::mb::OKOnly) {
     ui::msgBox(text, style, host::kApplicationTitle);
 }
 
-// The busy pointer from the start to the first end, and not again once the error report has
-// emptied the stack.
-class Busy {
-public:
-    Busy() { host::PushBusyPointer(); }
-    ~Busy() { end(); }
-    void end() {
-        if (pushed_) host::PopPointer();
-        pushed_ = false;
-    }
-    void dropped() { pushed_ = false; }
-
-private:
-    bool pushed_ = true;
-};
-
 // What the preparation found: the analyzer's finder index and its fresh identification.
 struct Analyzer {
     uint8_t index = link::instrument::None;
@@ -88,7 +72,7 @@ struct Analyzer {
 
 // Opens the analyzer port, finds what answers, brings a served analyzer to screen 25 and
 // identifies it again; false when the operation ends there (reported, or unloaded on Cancel).
-bool prepareAnalyzer(AnalyzerSendTarget& target, Busy& busy, Analyzer& analyzer) {
+bool prepareAnalyzer(AnalyzerSendTarget& target, host::BusyPointer& busy, Analyzer& analyzer) {
     link::LinkResultCode opened;
     {
         link::ExchangeLock hold;
@@ -185,7 +169,7 @@ bool holdsValues(const AnalyzerCurveRecord& record) {
     return false;
 }
 
-void reportFailure(const char* trapText, Busy& busy) {
+void reportFailure(const char* trapText, host::BusyPointer& busy) {
     busy.dropped();
     host::showErrorMessage(trapText, false, ui::mb::Exclamation);
 }
@@ -271,7 +255,7 @@ std::string allCurvesMissingList(const audiogram::AudiogramDataGrids& grids) {
 }
 
 void sendAudiogramToAnalyzer(AnalyzerSendTarget target, int32_t ear, int16_t curve) {
-    Busy busy;
+    host::BusyPointer busy;
     try {
         Analyzer analyzer;
         if (!prepareAnalyzer(target, busy, analyzer)) return;
@@ -313,7 +297,7 @@ void sendAudiogramToAnalyzer(AnalyzerSendTarget target, int32_t ear, int16_t cur
 }
 
 void sendAllAudiogramsToAnalyzer(AnalyzerSendTarget target) {
-    Busy busy;
+    host::BusyPointer busy;
     try {
         Analyzer analyzer;
         if (!prepareAnalyzer(target, busy, analyzer)) return;

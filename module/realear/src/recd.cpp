@@ -34,20 +34,6 @@ struct ExchangeFailed {
     link::LinkResultCode code;
 };
 
-// The busy pointer of a run: pushed once, popped once at its first exit.
-class Busy {
-public:
-    Busy() { host::PushBusyPointer(); }
-    ~Busy() { restore(); }
-    void restore() {
-        if (pushed_) host::PopPointer();
-        pushed_ = false;
-    }
-
-private:
-    bool pushed_ = true;
-};
-
 class Mq7Run {
 public:
     Mq7Run(Mq7Member member, int32_t ear, const std::function<void(const std::string&)>& status)
@@ -79,8 +65,8 @@ private:
     std::string aborted() const {
         return member_ == Mq7Member::ReddWindow ? "REDD measurement has been aborted." : "RECD measurement has been aborted.";
     }
-    bool screenReady(Busy& busy);
-    std::optional<Mq7Readings> measure(Busy& busy);
+    bool screenReady(host::BusyPointer& busy);
+    std::optional<Mq7Readings> measure(host::BusyPointer& busy);
 
     Mq7Member member_;
     int32_t ear_;
@@ -89,7 +75,7 @@ private:
 };
 
 // Steps 2 and 3: the audiometer screen, with the professional's consent.
-bool Mq7Run::screenReady(Busy& busy) {
+bool Mq7Run::screenReady(host::BusyPointer& busy) {
     int16_t screen = 0, second = 0;
     {
         link::ExchangeLock hold;
@@ -109,14 +95,14 @@ bool Mq7Run::screenReady(Busy& busy) {
             r = link::sendCommand(59, 2, words, port());
         }
         if (r == 0) return true;
-        busy.restore();
+        busy.end();
         if (ui::msgBox("Could not communicate with a KORVA instrument.", ui::mb::RetryCancel | ui::mb::Critical,
                        "Communication Error") != ui::mb::Retry)
             return false;
     }
 }
 
-std::optional<Mq7Readings> Mq7Run::measure(Busy& busy) {
+std::optional<Mq7Readings> Mq7Run::measure(host::BusyPointer& busy) {
     Mq7Readings out;
     const int16_t offset = link::identification.machineVersion == 220 ? 1 : 0;
     const bool block = link::identification.machineVersion >= 222;
@@ -174,7 +160,7 @@ std::optional<Mq7Readings> Mq7Run::measure(Busy& busy) {
     if (!selected) {
         send(62, {0});
         selecting_ = false;
-        busy.restore();
+        busy.end();
         ui::msgBox(aborted(), ui::mb::OKOnly, host::kApplicationTitle);
         return std::nullopt;
     }
@@ -219,11 +205,11 @@ std::optional<Mq7Readings> Mq7Run::measure(Busy& busy) {
 }
 
 std::optional<Mq7Readings> Mq7Run::run() {
-    Busy busy;
+    host::BusyPointer busy;
     const char* trap = member_ == Mq7Member::ReddWindow ? "REDDtestMQ7_Error: " : "RECDtestMQ7_Error: ";
     try {
         if (member_ != Mq7Member::RecdCommand && link::identification.machineVersion < 220) {
-            busy.restore();
+            busy.end();
             ui::msgBox(member_ == Mq7Member::ReddWindow ? "This version of MQ7 doesn't support REDD RS232 interface "
                                                         : "This version of MQ7 doesn't support RECD RS232 interface ",
                        ui::mb::OKOnly, host::moduleTitle);
@@ -238,7 +224,7 @@ std::optional<Mq7Readings> Mq7Run::run() {
                 std::array<int16_t, 1> zero{0};
                 link::sendCommand(62, 1, zero, port());
             }
-            busy.restore();
+            busy.end();
             ui::msgBox(link::commErrorText(failed.code) + "\n" + aborted(), ui::mb::OKOnly, host::kApplicationTitle);
             return std::nullopt;
         }

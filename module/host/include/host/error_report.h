@@ -21,13 +21,23 @@ void PopPointer();       // restores the pointer saved last; nothing on an empty
 void ResetPointer();     // empties the stack and shows the default pointer
 int16_t PointerDepth();  // index of the top entry, -1 when empty
 
-// Pushes the busy pointer and pops it when it goes, for code paths that may return early.
+// Pushes the busy pointer and pops it once: at end(), or when it goes, for code paths that may
+// return early. After dropped() (the stack was emptied elsewhere, as by the error report) it pops
+// nothing.
 class BusyPointer {
 public:
     BusyPointer() { PushBusyPointer(); }
-    ~BusyPointer() { PopPointer(); }
+    ~BusyPointer() { end(); }
+    void end() {
+        if (pushed_) PopPointer();
+        pushed_ = false;
+    }
+    void dropped() { pushed_ = false; }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    bool pushed_ = true;
 };
 
 } // namespace zam::host
