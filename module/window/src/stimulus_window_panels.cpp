@@ -15,21 +15,6 @@
 
 namespace zam::window {
 
-namespace {
-
-QComboBox* frequencyComboOf(frmvelaud& w, graphics::FrequencyList list) {
-    MainCommands& c = w.commands();
-    switch (list) {
-    case graphics::FrequencyList::cmbFrequencyL: return c.cmbFrequencyL;
-    case graphics::FrequencyList::cmbFrequencyR: return c.cmbFrequencyR;
-    case graphics::FrequencyList::cmbFrequencyMQ7L: return c.cmbFrequencyMQ7L;
-    case graphics::FrequencyList::cmbFrequencyMQ7R: return c.cmbFrequencyMQ7R;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 std::optional<listening::RulerPlace> StimulusWindowView::ruler(listening::RulerKind kind, int16_t index) {
     if (!w_ || index < 0 || index > 3) return std::nullopt;
     StimulusPanels& p = w_->stimulusPanels();
@@ -51,7 +36,7 @@ void StimulusWindowView::setRulerMarkerLeft(listening::RulerKind kind, int16_t i
 
 graphics::LevelList* StimulusWindowView::frequencyList(graphics::FrequencyList list) {
     if (!w_) return nullptr;
-    return comboList(frequencyComboOf(*w_, list));
+    return comboList(frequencyCombo(list));
 }
 
 graphics::LevelList* StimulusWindowView::routingList(bool output, int32_t ear) {

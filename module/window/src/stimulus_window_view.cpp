@@ -17,8 +17,13 @@ namespace zam::window {
 
 namespace {
 
-QComboBox* frequencyCombo(frmvelaud& w, graphics::FrequencyList list) {
-    MainCommands& c = w.commands();
+bool isPanelTab(int tab) { return tab == 0 || tab == 5 || tab == 6; }
+
+} // namespace
+
+QComboBox* StimulusWindowView::frequencyCombo(graphics::FrequencyList list) {
+    if (!w_) return nullptr;
+    MainCommands& c = w_->commands();
     switch (list) {
     case graphics::FrequencyList::cmbFrequencyL: return c.cmbFrequencyL;
     case graphics::FrequencyList::cmbFrequencyR: return c.cmbFrequencyR;
@@ -27,10 +32,6 @@ QComboBox* frequencyCombo(frmvelaud& w, graphics::FrequencyList list) {
     }
     return nullptr;
 }
-
-bool isPanelTab(int tab) { return tab == 0 || tab == 5 || tab == 6; }
-
-} // namespace
 
 StimulusWindowView::StimulusWindowView(frmvelaud& window, listening::ScreenStimulus& stimulus)
     : w_(&window), stimulus_(stimulus) {
@@ -126,14 +127,14 @@ graphics::LevelList* StimulusWindowView::levelList(graphics::PanelList list) {
 }
 
 int32_t StimulusWindowView::selectedFrequency(graphics::FrequencyList list) {
-    QComboBox* c = w_ ? frequencyCombo(*w_, list) : nullptr;
+    QComboBox* c = frequencyCombo(list);
     if (!c || c->count() == 0) return 0;
     if (c->currentIndex() < 0) c->setCurrentIndex(c->count() > 1 ? 1 : 0);
     return c->currentData().toInt();
 }
 
 void StimulusWindowView::selectComboItemByData(graphics::FrequencyList list, int32_t value) {
-    QComboBox* c = w_ ? frequencyCombo(*w_, list) : nullptr;
+    QComboBox* c = frequencyCombo(list);
     if (!c) return;
     if (const int i = c->findData(value); i >= 0) c->setCurrentIndex(i);
 }

@@ -80,6 +80,8 @@ private:
     std::unique_ptr<listening::StimulusIndicators> indicators_;
     std::unique_ptr<listening::ResponseButtons> responseButtons_;
     bool unloadAfterHolds_ = false;
+    // The window's box of a frequency list; none without a window.
+    QComboBox* frequencyCombo(graphics::FrequencyList list);
     // The panel lists as lists, made on first use.
     graphics::LevelList* comboList(QComboBox* combo);
     std::map<QComboBox*, std::unique_ptr<graphics::LevelList>> comboLists_;
