@@ -79,49 +79,23 @@ int16_t TablePairGeometry::cellX(int table, int unit) const {
 }
 int16_t TablePairGeometry::cellY(int r) const { return checkedInteger(int64_t(D) + int64_t(r) * h + dy); }
 
-TablePairGeometry wordRecognitionGeometry(BlockVariant variant, int16_t left, int16_t right, int16_t top,
-                                          int16_t bottom) {
-    TablePairGeometry g;
-    if (variant == BlockVariant::OnePage) {
-        g.T = checkedInteger(int64_t(top) + 15);
-        g.B = checkedInteger(int64_t(bottom) - 10);
-        g.h = nearest((double(g.B) - g.T) / 5);
-        g.D = nearest(double(g.T) + g.h);
-        placeTables(g, left, right, 3);
-        g.headerY = checkedInteger(int64_t(g.T) + 1);
-        g.rowNameX = checkedInteger(int64_t(left) + 3);
-        g.rowNameDy = 3;
-        g.dx = g.dy = 3;
-    } else {
-        g.D = checkedInteger(int64_t(top) + 80);
-        g.B = checkedInteger(int64_t(bottom) - 20);
-        g.h = nearest((double(g.B) - g.D) / 4);
-        g.T = checkedInteger(int64_t(g.D) - g.h);
-        placeTables(g, left, right, 8);
-        g.onePage = false;
-        g.headerY = checkedInteger(int64_t(g.T) + 5);
-        g.rowNameX = checkedInteger(int64_t(left) + 8);
-        g.rowNameDy = 0;
-        g.dx = 8;
-        g.dy = 5;
-    }
-    g.fitLimit = 6.0 * g.c - g.dx;
-    return g;
-}
+namespace {
 
-TablePairGeometry speechAudiometryGeometry(BlockVariant variant, int16_t left, int16_t right, int16_t top,
-                                           int16_t bottom) {
+// Both table blocks: on the one-page report the tables, the row names and the cells stand
+// `onePageInset` in; the fitted texts end `fitUnits` column units after their cell's start.
+TablePairGeometry tablePairGeometry(BlockVariant variant, int16_t left, int16_t right, int16_t top, int16_t bottom,
+                                    int16_t onePageInset, double fitUnits) {
     TablePairGeometry g;
     if (variant == BlockVariant::OnePage) {
         g.T = checkedInteger(int64_t(top) + 15);
         g.B = checkedInteger(int64_t(bottom) - 10);
         g.h = nearest((double(g.B) - g.T) / 5);
         g.D = nearest(double(g.T) + g.h);
-        placeTables(g, left, right, 4);
+        placeTables(g, left, right, onePageInset);
         g.headerY = checkedInteger(int64_t(g.T) + 1);
-        g.rowNameX = checkedInteger(int64_t(left) + 4);
+        g.rowNameX = checkedInteger(int64_t(left) + onePageInset);
         g.rowNameDy = 3;
-        g.dx = 4;
+        g.dx = onePageInset;
         g.dy = 3;
     } else {
         g.D = checkedInteger(int64_t(top) + 80);
@@ -136,8 +110,20 @@ TablePairGeometry speechAudiometryGeometry(BlockVariant variant, int16_t left, i
         g.dx = 8;
         g.dy = 5;
     }
-    g.fitLimit = 3.0 * g.c - g.dx;
+    g.fitLimit = fitUnits * g.c - g.dx;
     return g;
+}
+
+} // namespace
+
+TablePairGeometry wordRecognitionGeometry(BlockVariant variant, int16_t left, int16_t right, int16_t top,
+                                          int16_t bottom) {
+    return tablePairGeometry(variant, left, right, top, bottom, 3, 6.0);
+}
+
+TablePairGeometry speechAudiometryGeometry(BlockVariant variant, int16_t left, int16_t right, int16_t top,
+                                           int16_t bottom) {
+    return tablePairGeometry(variant, left, right, top, bottom, 4, 3.0);
 }
 
 std::array<NotesBox, 2> notesBoxes(BlockVariant variant, int16_t left, int16_t right, int16_t top, int16_t bottom,
