@@ -62,6 +62,18 @@ int16_t readPort(const char* key, std::optional<runtime::ErrorInfo>& error) {
     return port < 0 || port > 254 ? 0 : static_cast<int16_t>(port);
 }
 
+// Unloads the main window for the module's end: shown in front, for a question it may ask, and
+// without its own closing of the module meanwhile.
+void unloadForClose(window::frmvelaud& w) {
+    auto& settings = host::audiometerSettings;
+    const bool keep = settings.closeModuleOnExit;
+    settings.closeModuleOnExit = false;
+    w.raise();
+    w.show();
+    w.Unload();
+    settings.closeModuleOnExit = keep;
+}
+
 } // namespace
 
 ZAMAudiometerUDMain::ZAMAudiometerUDMain(window::WindowSeams seams, NoahHost& noahHost, QWidget* parent)
@@ -302,15 +314,9 @@ void ZAMAudiometerUDMain::ModSvr_ClientUpdated() {}
 
 void ZAMAudiometerUDMain::ModSvr_SafeToClose(int16_t& a, int16_t& b) {
     try {
-        auto& settings = host::audiometerSettings;
         if (host::moduleFlags.mainFormLoaded && mainWindow_) {
-            const bool keep = settings.closeModuleOnExit;
-            settings.closeModuleOnExit = false;
-            mainWindow_->raise();
-            mainWindow_->show();
-            mainWindow_->Unload();
-            settings.closeModuleOnExit = keep;
-            if (settings.saveSettingsOnExit && !host::setAudioEnvironment())
+            unloadForClose(*mainWindow_);
+            if (host::audiometerSettings.saveSettingsOnExit && !host::setAudioEnvironment())
                 host::reportFailedSettingsWrite("ModSvr_SafeToClose_ERR: ");
             // The user kept the window: not safe, and its ports stay open.
             if (host::moduleFlags.mainFormLoaded) {
@@ -351,16 +357,10 @@ void ZAMAudiometerUDMain::closeEvent(QCloseEvent* event) {
 
 void ZAMAudiometerUDMain::UserDocument_Terminate() {
     try {
-        auto& settings = host::audiometerSettings;
         if (host::moduleFlags.mainFormLoaded && mainWindow_) {
-            const bool keep = settings.closeModuleOnExit;
-            settings.closeModuleOnExit = false;
             // Unload first: its release has to reach the audiometer through the open port.
-            mainWindow_->raise();
-            mainWindow_->show();
-            mainWindow_->Unload();
-            settings.closeModuleOnExit = keep;
-            if (settings.saveSettingsOnExit && !host::setAudioEnvironment())
+            unloadForClose(*mainWindow_);
+            if (host::audiometerSettings.saveSettingsOnExit && !host::setAudioEnvironment())
                 host::reportFailedSettingsWrite("ZALinkActXExeMain_Terminate_ERR: ", true);
             const auto& ports = host::instrumentPorts;
             seams_.link.closeInstrumentPort(ports.audiometerPort);
