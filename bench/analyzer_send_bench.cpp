@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "figures.h"
 #include "audiogram/data_grids.h"
 #include "host/paths.h"
 #include "host/settings.h"
@@ -61,10 +62,7 @@ void sendStraight(const std::vector<sim::Command>& commands, int port) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using zam::bench::median;
 
 void BM_SendAllAudiogramsToMq4(benchmark::State& state) {
     const int baud = static_cast<int>(state.range(0));

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "figures.h"
 #include "host/paths.h"
 #include "host/settings.h"
 #include "host/settings_file.h"
@@ -30,12 +31,8 @@ namespace sim = korva::sim;
 namespace host = zam::host;
 namespace lnk = zam::link;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using zam::bench::median;
+using zam::bench::ms;
 
 // A module folder with its settings file and a device folder for the instruments.
 struct Setting {

@@ -4,6 +4,7 @@
 // (one register exchange, the port's poll waits included); at 9600 and 115200 bit/s. Beside it,
 // the key-up to the stop's write. Counters give the figures and the ratio of one run.
 #include "app/listening_adapter.h"
+#include "figures.h"
 #include "module_window.h"
 
 #include "window/main_commands.h"
@@ -38,12 +39,8 @@ namespace sim = korva::sim;
 namespace host = zam::host;
 namespace lnk = zam::link;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
+using zam::bench::median;
+using zam::bench::ms;
 using zam::bench::settle;
 
 void select(QComboBox* list, int32_t data) {

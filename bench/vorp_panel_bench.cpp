@@ -4,6 +4,7 @@
 // bit/s. Beside it, the panel alone for a change of increment with boost (131 items per list)
 // and a full refresh. Counters give the figures and ratios of one run.
 #include "app/listening_adapter.h"
+#include "figures.h"
 #include "module_window.h"
 
 #include "window/main_commands.h"
@@ -27,15 +28,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 namespace sim = korva::sim;
-namespace host = zam::host;
 namespace lnk = zam::link;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
+using zam::bench::median;
+using zam::bench::ms;
 using zam::bench::settle;
 
 // The module's main window on view 6 with its VORP panel, and a simulated VORP on COM1.
