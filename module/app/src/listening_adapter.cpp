@@ -79,6 +79,7 @@ void ListeningAdapter::attachWindow(window::frmvelaud* w) {
     QWidget* page = w->commands().TabFrame1[6];
     if (page) {
         widgets_ = std::make_unique<listening::VORPPanelWidgets>(*page, panel_);
+        widgets_->bringIntoSight = [w](const QRect& area) { w->commands().bringIntoSight(6, area); };
         panel_.attach(widgets_.get(), &w->grids(), &w->graphsPanel().graphics().pictures());
     }
     // The panel draws nothing once the window is gone.

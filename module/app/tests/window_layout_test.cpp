@@ -200,6 +200,56 @@ TEST_F(WindowLayout, MadeSmallerAndRestoredTheViewsAreAsAtTheStart) {
     });
 }
 
+// Each drop-down of the VORP panel opened at the start-up size shows all its choices: the view
+// scrolls as far as the open list needs, and the list stays where the panel puts it.
+TEST_F(WindowLayout, TheVorpPanelsDropDownsOpenWholeInSight) {
+    struct DropDown {
+        const char* button;
+        const char* frame;
+        int choices;
+    };
+    const DropDown dropDowns[] = {{"outputButtonImgL", "outputFrameL", 6},
+                                  {"outputButtonImgR", "outputFrameR", 6},
+                                  {"inputButtonImgL", "inputFrameL", 3},
+                                  {"inputButtonImgR", "inputFrameR", 3},
+                                  {"optionButtonImg", "optionSelectionFrame", 4}};
+    run([&](window::frmvelaud& w) {
+        ASSERT_EQ(w.size(), QSize(1180, 720));
+        show(w, 6);
+        QWidget* content = w.commands().TabFrame1[6];
+        QScrollBar* down = w.commands().FlatScrollBarV[6];
+        for (const DropDown& d : dropDowns) {
+            SCOPED_TRACE(d.frame);
+            down->setValue(down->minimum());
+            auto* button = content->findChild<QWidget*>(d.button);
+            auto* frame = content->findChild<QWidget*>(d.frame);
+            ASSERT_TRUE(button && frame);
+            const QPoint placed = frame->pos();
+            const QPoint arrow(button->width() - 4, button->height() / 2);
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, arrow);
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, arrow);
+            ASSERT_TRUE(frame->isVisible());
+            EXPECT_EQ(frame->pos(), placed);
+            QApplication::processEvents();
+            if (std::string(d.frame) == "outputFrameL") screenshot(w, "view6-output-open");
+            const QRect shown = shownViewport(w, 6);
+            EXPECT_TRUE(shown.contains(QRect(frame->mapTo(&w, QPoint(0, 0)), frame->size())));
+            for (int i = 0; i < d.choices; ++i) {
+                const std::string name = std::string(d.button).replace(std::string(d.button).find("Img"), 3, "SelectImg") +
+                                         "_" + std::to_string(i);
+                auto* choice = frame->findChild<QWidget*>(QString::fromStdString(name));
+                ASSERT_NE(choice, nullptr) << name;
+                EXPECT_TRUE(shown.contains(QRect(choice->mapTo(&w, QPoint(0, 0)), choice->size()))) << name;
+            }
+            // Pressed again, the list closes; the view stays where it went.
+            QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, arrow);
+            QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, arrow);
+            EXPECT_FALSE(frame->isVisible());
+        }
+        down->setValue(down->minimum());
+    });
+}
+
 // The level and frequency rulers of both TAX ears point at the item their boxes select.
 TEST_F(WindowLayout, TheTaxRulersFollowTheirBoxes) {
     auto check = [](window::frmvelaud& w, const char* when) {

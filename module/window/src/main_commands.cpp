@@ -518,6 +518,28 @@ void MainCommands::FlatScrollBarH_Change(int32_t index) {
     frame->move(px(left), frame->y());
 }
 
+void MainCommands::bringIntoSight(int32_t index, const QRect& area) {
+    if (index < 0 || index >= kViewCount || !TabFrame1[size_t(index)] || area.isEmpty()) return;
+    QWidget* panel = scrollPanel[size_t(index)];
+    // Where the frame begins at each bar value, in pixels, as the bars' handlers place it.
+    QScrollBar* v = FlatScrollBarV[size_t(index)];
+    if (v->isVisibleTo(panel->parentWidget())) {
+        const int32_t viewport = int32_t(twips(panel->height()));
+        const int32_t content = rooms_[size_t(index)].contentHeight + int32_t(twips(1));
+        v->setValue(scrollValueShowing(
+            v->value(), v->minimum(), v->maximum(), [&](int32_t at) { return px(contentTopFor(viewport, at, content)); },
+            panel->height(), area.top(), area.top() + area.height()));
+    }
+    QScrollBar* h = FlatScrollBarH[size_t(index)];
+    if (h->isVisibleTo(panel->parentWidget())) {
+        const int32_t viewport = int32_t(twips(panel->width()));
+        const int32_t content = rooms_[size_t(index)].contentWidth + int32_t(twips(1));
+        h->setValue(scrollValueShowing(
+            h->value(), h->minimum(), h->maximum(), [&](int32_t at) { return px(contentLeftFor(viewport, at, content)); },
+            panel->width(), area.left(), area.left() + area.width()));
+    }
+}
+
 void MainCommands::FlatScrollBarV_Change(int32_t index) {
     QWidget* frame = TabFrame1[size_t(index)];
     const int32_t content = rooms_[size_t(index)].contentHeight + int32_t(twips(1));

@@ -79,6 +79,29 @@ int16_t scrollStep(int32_t extent, int32_t content) {
 int32_t contentLeftFor(int32_t width, int32_t value, int32_t content) { return 60 - value * scrollStep(width, content); }
 int32_t contentTopFor(int32_t height, int32_t value, int32_t content) { return 30 - value * scrollStep(height, content); }
 
+int32_t scrollValueShowing(int32_t value, int32_t minimum, int32_t maximum, const std::function<int32_t(int32_t)>& offsetAt,
+                           int32_t viewport, int32_t start, int32_t end) {
+    if (maximum < minimum) return value;
+    const int32_t current = std::clamp(value, minimum, maximum);
+    const int32_t length = end - start;
+    // How far the span misses at a value: what of it lies outside the viewport, or for a span
+    // longer than the viewport how far its start lies from the viewport's beginning.
+    auto miss = [&](int32_t v) {
+        const int32_t at = offsetAt(v) + start;
+        if (length > viewport) return std::abs(at);
+        return std::max(0, -at) + std::max(0, at + length - viewport);
+    };
+    int32_t best = current, bestMiss = miss(current);
+    for (int32_t v = minimum; v <= maximum; ++v) {
+        const int32_t m = miss(v);
+        if (m < bestMiss || (m == bestMiss && std::abs(v - current) < std::abs(best - current))) {
+            best = v;
+            bestMiss = m;
+        }
+    }
+    return best;
+}
+
 std::vector<TabOrderEntry> dataEntryOrder(const DataEntryCounts& c) {
     std::vector<TabOrderEntry> out;
     int32_t n = 1;

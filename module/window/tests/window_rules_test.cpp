@@ -106,6 +106,24 @@ TEST(Layout, ScrollSteps) {
     EXPECT_EQ(scrollStep(4000, 0), 200);
 }
 
+// Bars of values 0 to 10 whose content moves 30 units a value, over a viewport of 100.
+TEST(Layout, ScrollValueShowingASpan) {
+    const auto offset = [](int32_t v) { return -30 * v; };
+    struct Case {
+        int32_t value, start, end, expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0, 10, 90, 0, "already in sight: stays"},
+        {0, 80, 160, 2, "below the viewport: the least scroll that shows its end"},
+        {5, 80, 100, 2, "above the viewport: the least scroll back"},
+        {0, 380, 460, 10, "beyond the bar's reach: as near as the bar goes"},
+        {0, 95, 245, 3, "longer than the viewport: its start nearest the beginning"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scrollValueShowing(c.value, 0, 10, offset, 100, c.start, c.end), c.expected) << c.what;
+}
+
 TEST(TabOrder, NumbersRunAsDesignedWithFiveLeftFree) {
     const auto order = dataEntryOrder();
     std::map<int32_t, std::string> byNumber;

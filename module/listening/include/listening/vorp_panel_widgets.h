@@ -4,8 +4,10 @@
 #include "listening/vorp_panel_view.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +26,9 @@ public:
     VORPPanelWidgets& operator=(const VORPPanelWidgets&) = delete;
 
     QWidget* page() const { return page_.data(); }
+    // Asked, as a drop-down opens, to bring its whole open extent (pixels of the page) into
+    // sight: the window scrolls the page where the list would open below its visible room.
+    std::function<void(const QRect&)> bringIntoSight;
     // A control by its design name: the panel's own, else one found on the page or the window.
     QWidget* control(const std::string& name) const;
 

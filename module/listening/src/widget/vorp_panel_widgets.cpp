@@ -12,6 +12,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <functional>
 
 namespace zam::listening {
@@ -373,10 +374,14 @@ bool VORPPanelWidgets::frameVisible(const std::string& name) const {
 }
 
 void VORPPanelWidgets::setFrameVisible(const std::string& name, bool visible) {
-    if (QWidget* w = control(name)) {
-        w->setVisible(visible);
-        if (visible) w->raise();
-    }
+    QWidget* w = control(name);
+    if (!w) return;
+    // The page comes to the list before it unrolls: its full height is the design's.
+    if (visible && !w->isVisibleTo(page_) && bringIntoSight && w->parentWidget() == page_)
+        if (const VORPControl* c = vorpDesignControl(name))
+            bringIntoSight(QRect(w->pos(), QSize(w->width(), std::max(w->height(), px(c->height)))));
+    w->setVisible(visible);
+    if (visible) w->raise();
 }
 
 void VORPPanelWidgets::redraw(const std::string& name) {

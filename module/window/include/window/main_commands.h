@@ -20,6 +20,7 @@ class QAction;
 class QComboBox;
 class QFrame;
 class QLabel;
+class QRect;
 class QMenu;
 class QScrollBar;
 class QTimer;
@@ -79,6 +80,9 @@ public:
     void numberDataEntryControls();
     void FlatScrollBarH_Change(int32_t index);
     void FlatScrollBarV_Change(int32_t index);
+    // Scrolls view `index` as far as its bars go to bring `area` (pixels of the view's content
+    // frame TabFrame1) whole into sight: a list that opens below the visible room, for one.
+    void bringIntoSight(int32_t index, const QRect& area);
     void SSTab1_MouseDown(int32_t button);
     // The VORP page (6) and the MQ7 page (5) shown or hidden by their settings flags. Nothing
     // calls them: the options window and the view commands change only the flags, and all

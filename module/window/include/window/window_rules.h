@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,14 @@ LayoutResult arrangeWindowLayout(const LayoutDesign& design, const WindowMeasure
 int16_t scrollStep(int32_t viewportExtent, int32_t contentExtent = 0);
 int32_t contentLeftFor(int32_t viewportWidth, int32_t value, int32_t contentWidth = 0);
 int32_t contentTopFor(int32_t viewportHeight, int32_t value, int32_t contentHeight = 0);
+
+// The scroll value, from `minimum` to `maximum`, that brings the span [start, end) of the
+// content whole into a viewport of `viewport` along one axis, `offsetAt(value)` being where
+// the content then begins (any unit, the same for all): the current value when it already does,
+// else the nearest that does; a span longer than the viewport gets its start at the
+// viewport's beginning, or as near to it as the values allow.
+int32_t scrollValueShowing(int32_t value, int32_t minimum, int32_t maximum, const std::function<int32_t(int32_t)>& offsetAt,
+                           int32_t viewport, int32_t start, int32_t end);
 
 // The data-entry order: each control (array name, index) with its tab-index number.
 struct TabOrderEntry {
