@@ -24,8 +24,8 @@ struct CurvePointAt {
 
 std::optional<PageSymbol> placeAudiogramSymbol(std::string picture, int16_t x, int16_t y, int32_t slot) {
     if (slot == 10) return std::nullopt;
-    if (slot == 2 || slot == 3) return PageSymbol{std::move(picture), x - 20.0, y - 10.0};
-    return PageSymbol{std::move(picture), x - 10.0, y - 8.0};
+    if (slot == 2 || slot == 3) return PageSymbol{std::move(picture), double(x), double(y), 1.0, 10.0 / 16};
+    return PageSymbol{std::move(picture), double(x), double(y)};
 }
 
 AudCurveLayout audCurveLayout(audiogram::AudiogramDataGrids& grids, int16_t curveKind, int32_t ear, bool ticked,
@@ -198,7 +198,7 @@ SpeechCurveLayout speechCurveLayout(const std::array<int32_t, 8>& levelsIn, cons
             const auto [x2, y2] = at(m);
             step.line = PageLine{x, y, x2, y2};
         }
-        if (!symbol.empty()) step.symbol = PageSymbol{symbol, x - 5, y - 5};
+        if (!symbol.empty()) step.symbol = PageSymbol{symbol, x, y};
         out.steps.push_back(std::move(step));
     }
     return out;

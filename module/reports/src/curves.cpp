@@ -67,8 +67,10 @@ std::string PrnAudCurve2_New(ReportPage& page, int16_t curveKind, int32_t ear, d
         page.setDrawWidth(2);
         for (const CurveStep& step : layout.steps) {
             if (step.symbol)
-                pictureIgnoringFailures(ctx, step.symbol->picture,
-                                        [&](const QImage& img) { page.paintPictureAt(img, step.symbol->x, step.symbol->y); });
+                pictureIgnoringFailures(ctx, step.symbol->picture, [&](const QImage& img) {
+                    const PageSymbol& s = *step.symbol;
+                    page.paintPictureAt(img, s.x, s.y, s.atX, s.atY);
+                });
             if (step.line) {
                 const QColor was = page.foreColor();
                 page.setForeColor(colour);

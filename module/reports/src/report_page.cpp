@@ -187,15 +187,17 @@ void ReportPage::paintPicture(const QImage& picture, double x, double y, double 
     record(std::move(op));
 }
 
-void ReportPage::paintPictureAt(const QImage& picture, double x, double y) {
+void ReportPage::paintPictureAt(const QImage& picture, double x, double y, double atX, double atY) {
     if (picture.isNull()) {
         step();
         runtime::raise(481, "Invalid picture");
     }
-    // The screen's 96 pixels per inch give the picture its size on paper.
+    // The screen's 96 pixels per inch give the picture its size on paper, and so its size in
+    // units, which differs with the paper and the scale (a symbol is some 20 units wide on a
+    // 1000-unit portrait page, 35 on a 2100-unit landscape one).
     const double w = picture.width() * 72.0 / 96.0 / pointsPerUnitX();
     const double h = picture.height() * 72.0 / 96.0 / pointsPerUnitY();
-    paintPicture(picture, x, y, w, h, true);
+    paintPicture(picture, x - atX * w, y - atY * h, w, h, true);
 }
 
 QImage ReportPage::loadPicture(const std::string& path) {

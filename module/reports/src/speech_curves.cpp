@@ -45,7 +45,8 @@ void PrnAudCurve1(ReportPage& page) {
                 if (!step.symbol) continue;
                 try {
                     if (const QImage* img = ctx.pictures.get(step.symbol->picture))
-                        page.paintPictureAt(*img, step.symbol->x, step.symbol->y);
+                        page.paintPictureAt(*img, step.symbol->x, step.symbol->y, step.symbol->atX,
+                                            step.symbol->atY);
                 } catch (...) {
                 }
             }

@@ -44,7 +44,7 @@ struct AudiogramCurves : ::testing::Test {
 };
 
 TEST_F(AudiogramCurves, FortyDecibelsAtOneKilohertzInTheOnePageFrame) {
-    for (const auto& [paper, left] : {std::pair<int16_t, double>{1, 263}, {9, 280}}) {
+    for (const auto& [paper, x] : {std::pair<int16_t, double>{1, 273}, {9, 290}}) {
         SCOPED_TRACE(paper);
         PrinterFixture out;
         f.win.grids.CrvGrid2.setTextMatrix(4, 1, "40");
@@ -53,21 +53,23 @@ TEST_F(AudiogramCurves, FortyDecibelsAtOneKilohertzInTheOnePageFrame) {
         PrnOnePageAudCurves(*page);
         const auto symbols = picturesIn(*page, 50, 100, 700, 500);
         ASSERT_EQ(symbols.size(), 1u);
-        EXPECT_DOUBLE_EQ(symbols[0]->x1, left);
-        EXPECT_DOUBLE_EQ(symbols[0]->y1, 263);
-        EXPECT_TRUE(near(colourOfPicture(*symbols[0]), f.colourOf("OSymbol.bmp")));
+        // Centred on the point (x, 271).
+        const PageOperation& s = *symbols[0];
+        EXPECT_NEAR((s.x1 + s.x2) / 2, x, 1e-9);
+        EXPECT_NEAR((s.y1 + s.y2) / 2, 271, 1e-9);
+        EXPECT_TRUE(near(colourOfPicture(s), f.colourOf("OSymbol.bmp")));
         ASSERT_TRUE(page->endDoc());
         const QImage png = pdfImage(out.printer->pathOf(1), kDpi);
-        const double w = symbols[0]->x2 - symbols[0]->x1, h = symbols[0]->y2 - symbols[0]->y1;
-        EXPECT_TRUE(near(pixelAt(png, *page, left + w / 2, 263 + h / 2, kDpi), QColor(255, 0, 0)));
-        EXPECT_TRUE(near(pixelAt(png, *page, left - 2, 263 + h / 2, kDpi), QColor(Qt::white)));
-        EXPECT_TRUE(near(pixelAt(png, *page, left + w + 2, 263 + h / 2, kDpi), QColor(Qt::white)));
+        EXPECT_TRUE(near(pixelAt(png, *page, x, 271, kDpi), QColor(255, 0, 0)));
+        EXPECT_TRUE(near(pixelAt(png, *page, s.x1 - 2, 271, kDpi), QColor(Qt::white)));
+        EXPECT_TRUE(near(pixelAt(png, *page, s.x2 + 2, 271, kDpi), QColor(Qt::white)));
         EXPECT_TRUE(out.messages().empty());
     }
 }
 
-// Four curves with a point in one cell: the first at its place, the second and third moved
-// left and up over it, the fourth left out; where they overlap the page shows the AND.
+// Four curves with a point in one cell: the first centred on it, the second and third moved
+// half a symbol left and an eighth of one up over it, the fourth left out; where they overlap
+// the page shows the AND.
 TEST_F(AudiogramCurves, CoincidingSymbolsTakeTheirSlots) {
     auto& g = f.win.grids;
     g.CrvGrid2.setTextMatrix(4, 1, "40");
@@ -79,17 +81,21 @@ TEST_F(AudiogramCurves, CoincidingSymbolsTakeTheirSlots) {
     PrnOnePageAudCurves(*page);
     const auto symbols = picturesIn(*page, 50, 100, 570, 500);
     ASSERT_EQ(symbols.size(), 3u);
-    EXPECT_EQ(std::pair(symbols[0]->x1, symbols[0]->y1), std::pair(263.0, 263.0));
-    EXPECT_EQ(std::pair(symbols[1]->x1, symbols[1]->y1), std::pair(253.0, 261.0));
-    EXPECT_EQ(std::pair(symbols[2]->x1, symbols[2]->y1), std::pair(253.0, 261.0));
+    const PageOperation &first = *symbols[0], &second = *symbols[1];
+    const double h = first.y2 - first.y1;
+    EXPECT_NEAR((first.x1 + first.x2) / 2, 273, 1e-9);
+    EXPECT_NEAR((first.y1 + first.y2) / 2, 271, 1e-9);
+    for (const PageOperation* moved : {symbols[1], symbols[2]}) {
+        EXPECT_NEAR(moved->x2, 273, 1e-9);
+        EXPECT_NEAR(moved->y1 + h * 10 / 16, 271, 1e-9);
+    }
     const QImage png = pdfImage(printed(*page), kDpi);
     const QColor air = f.colourOf("OSymbol.bmp"), ucl = f.colourOf("UpperLimitSymOnePageR.bmp"), bone = f.colourOf("kucuktur.bmp");
     // The air symbol alone at its right edge, the (one-page) UCL and bone symbols alone at
     // their left edge, all three where they overlap.
-    const double w = symbols[0]->x2 - symbols[0]->x1;
-    EXPECT_TRUE(near(pixelAt(png, *page, 263 + w - 2, 264, kDpi), air));
-    EXPECT_TRUE(near(pixelAt(png, *page, 255, 262, kDpi), andOf(ucl, bone)));
-    EXPECT_TRUE(near(pixelAt(png, *page, 265, 264, kDpi), andOf(andOf(air, ucl), bone)));
+    EXPECT_TRUE(near(pixelAt(png, *page, first.x2 - 2, first.y1 + 1, kDpi), air));
+    EXPECT_TRUE(near(pixelAt(png, *page, second.x1 + 2, second.y1 + 1, kDpi), andOf(ucl, bone)));
+    EXPECT_TRUE(near(pixelAt(png, *page, first.x1 + 2, first.y1 + 1, kDpi), andOf(andOf(air, ucl), bone)));
 }
 
 // Lines join the points in row order over the rows without one, the bone line 2 units above

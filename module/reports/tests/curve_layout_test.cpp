@@ -12,7 +12,9 @@ using namespace zam;
 using namespace zam::reports;
 
 namespace zam::reports {
-void PrintTo(const PageSymbol& s, std::ostream* os) { *os << s.picture << " at (" << s.x << ", " << s.y << ")"; }
+void PrintTo(const PageSymbol& s, std::ostream* os) {
+    *os << s.picture << " at (" << s.x << ", " << s.y << ") from (" << s.atX << ", " << s.atY << ")";
+}
 void PrintTo(const PageLine& l, std::ostream* os) { *os << "(" << l.x1 << ", " << l.y1 << ")-(" << l.x2 << ", " << l.y2 << ")"; }
 void PrintTo(const PageRect& r, std::ostream* os) { *os << "(" << r.left << ", " << r.top << ")-(" << r.right << ", " << r.bottom << ")"; }
 } // namespace zam::reports
@@ -68,11 +70,11 @@ TEST_F(CurveLayoutTest, FortyDecibelsAtOneKilohertzOnLetterAndA4) {
     air(kRow1000, "40");
     const auto onLetter = right(audiogram::curve::AirHTL);
     ASSERT_EQ(onLetter.steps.size(), 1u);
-    EXPECT_EQ(onLetter.steps[0].symbol, (PageSymbol{"acR", 263, 263}));
+    EXPECT_EQ(onLetter.steps[0].symbol, (PageSymbol{"acR", 273, 271})); // centred on its point
     EXPECT_FALSE(onLetter.steps[0].line);
     EXPECT_EQ(onLetter.symbolFile, "acR");
     const auto onA4 = right(audiogram::curve::AirHTL, true, true, {50, 610, 100, 500});
-    EXPECT_EQ(onA4.steps[0].symbol, (PageSymbol{"acR", 280, 263}));
+    EXPECT_EQ(onA4.steps[0].symbol, (PageSymbol{"acR", 290, 271}));
 }
 
 TEST_F(CurveLayoutTest, PointSymbolByMaskingAndNoResponse) {
@@ -91,7 +93,7 @@ TEST_F(CurveLayoutTest, PointSymbolByMaskingAndNoResponse) {
         const auto l = right(audiogram::curve::AirHTL);
         ASSERT_EQ(l.steps.size(), 1u) << c.level;
         ASSERT_TRUE(l.steps[0].symbol) << c.level;
-        EXPECT_EQ(*l.steps[0].symbol, (PageSymbol{c.picture, 263, c.y - 8})) << c.level << " / " << c.masking;
+        EXPECT_EQ(*l.steps[0].symbol, (PageSymbol{c.picture, 273, c.y})) << c.level << " / " << c.masking;
     }
 }
 
@@ -126,8 +128,10 @@ TEST_F(CurveLayoutTest, OverlapSlotsMoveOrDropTheSymbol) {
         int32_t slot;
         std::optional<PageSymbol> symbol;
     };
-    const Case cases[] = {{0, PageSymbol{"acR", 263, 263}},  {1, PageSymbol{"acR", 263, 263}},
-                          {2, PageSymbol{"acR", 253, 261}},  {3, PageSymbol{"acR", 253, 261}},
+    // The second and third with the point at the right edge, 10/16 down: the corners of a
+    // symbol of 20 by 16 units are (263, 263) and (253, 261).
+    const Case cases[] = {{0, PageSymbol{"acR", 273, 271}},           {1, PageSymbol{"acR", 273, 271}},
+                          {2, PageSymbol{"acR", 273, 271, 1, 0.625}}, {3, PageSymbol{"acR", 273, 271, 1, 0.625}},
                           {10, std::nullopt}};
     for (const auto& c : cases) {
         slots[4][step] = c.slot;
@@ -140,7 +144,7 @@ TEST_F(CurveLayoutTest, BoneLinesRunTwoUnitsAboveTheirPoints) {
     grids.CrvGrid2.setTextMatrix(kRow1000, audiogram::earcol::BcHtl, "40");
     const auto l = right(audiogram::curve::BoneHTL);
     ASSERT_EQ(l.steps.size(), 2u);
-    EXPECT_EQ(l.steps[0].symbol, (PageSymbol{"bcR", 189, 206}));
+    EXPECT_EQ(l.steps[0].symbol, (PageSymbol{"bcR", 199, 214}));
     EXPECT_EQ(l.steps[0].line, (PageLine{199, 212, 273, 269}));
 }
 
@@ -169,7 +173,7 @@ TEST_F(CurveLayoutTest, SoundFieldCurvesReadTheirEarsColumns) {
     const auto r = right(audiogram::curve::Aided);
     ASSERT_EQ(r.steps.size(), 1u);
     EXPECT_EQ(r.steps[0].symbol->picture, "aidedR");
-    EXPECT_EQ(r.steps[0].symbol->y, 243 - 8);
+    EXPECT_EQ(r.steps[0].symbol->y, 243);
     const auto l = audCurveLayout(grids, audiogram::curve::Aided, audiogram::kLeftEar, true, letter, true, pictures, slots,
                                   [this](double& v) { return levelToY(v, letter); });
     ASSERT_EQ(l.steps.size(), 1u);
@@ -260,19 +264,19 @@ TEST(SpeechCurve, PointsInLevelOrderOnTheOnePageFrame) {
     // 20 dB 40 % first, then 40 dB 96 %; the "No Data" row's 70 % and the non-numeric score
     // are left out.
     EXPECT_EQ(l.steps[0].line, (PageLine{154, 840, 258, 728}));
-    EXPECT_EQ(l.steps[0].symbol, (PageSymbol{"sym", 149, 835}));
+    EXPECT_EQ(l.steps[0].symbol, (PageSymbol{"sym", 154, 840}));
     EXPECT_FALSE(l.steps[1].line);
 
     levels = {40, 999, 999, 999, 999, 999, 999, 999};
     scores = {"80", "", "", "", "", "", "", ""};
     l = speechCurveLayout(levels, scores, letter, "sym");
     ASSERT_EQ(l.steps.size(), 1u);
-    EXPECT_EQ(l.steps[0].symbol, (PageSymbol{"sym", 253, 755}));
+    EXPECT_EQ(l.steps[0].symbol, (PageSymbol{"sym", 258, 760}));
     for (const auto& [text, y] : {std::pair{"85.5", 748.0}, {"84.5", 752.0}}) {
         scores[0] = text;
         EXPECT_EQ(speechCurveLayout(levels, scores, letter, "").steps[0].line, std::nullopt);
         EXPECT_FALSE(speechCurveLayout(levels, scores, letter, "").steps[0].symbol);
-        EXPECT_EQ(speechCurveLayout(levels, scores, letter, "s").steps[0].symbol->y, y - 5) << text;
+        EXPECT_EQ(speechCurveLayout(levels, scores, letter, "s").steps[0].symbol->y, y) << text;
     }
     scores[0] = "";
     EXPECT_TRUE(speechCurveLayout(levels, scores, letter, "sym").steps.empty());

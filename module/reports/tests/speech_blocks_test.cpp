@@ -48,9 +48,10 @@ TEST_F(SpeechBlocks, EightyPercentAtFortyDecibelsOnTheOnePageFrame) {
     PrnAudCurve1(*page);
     const auto symbols = ops(*page, Kind::PictureAnd);
     ASSERT_EQ(symbols.size(), 2u);
-    // Level order: 20 dB first, joined to 40 dB.
-    EXPECT_EQ(std::pair(symbols[0]->x1, symbols[0]->y1), std::pair(154.0 - 5, 840.0 - 5));
-    EXPECT_EQ(std::pair(symbols[1]->x1, symbols[1]->y1), std::pair(253.0, 755.0));
+    // Level order: 20 dB first, joined to 40 dB; each symbol centred on its point.
+    auto centre = [](const PageOperation* s) { return std::pair((s->x1 + s->x2) / 2, (s->y1 + s->y2) / 2); };
+    EXPECT_EQ(centre(symbols[0]), std::pair(154.0, 840.0));
+    EXPECT_EQ(centre(symbols[1]), std::pair(258.0, 760.0));
     const auto lines = ops(*page, Kind::Line);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(std::tuple(lines[0]->x1, lines[0]->y1, lines[0]->x2, lines[0]->y2), std::tuple(154.0, 840.0, 258.0, 760.0));
@@ -58,9 +59,9 @@ TEST_F(SpeechBlocks, EightyPercentAtFortyDecibelsOnTheOnePageFrame) {
     EXPECT_EQ(lines[0]->penWidth, 3);
     ASSERT_TRUE(page->endDoc());
     const QImage png = pdfImage(printer.printer->pathOf(1), kDpi);
-    const double w = symbols[1]->x2 - symbols[1]->x1;
-    EXPECT_TRUE(near(pixelAt(png, *page, 253 + w - 1.5, 756, kDpi), f.colourOf("SpeechogramRIGHTsym.bmp")));
-    EXPECT_TRUE(near(pixelAt(png, *page, 251, 756, kDpi), QColor(Qt::white)));
+    const PageOperation& s = *symbols[1];
+    EXPECT_TRUE(near(pixelAt(png, *page, s.x2 - 1.5, s.y1 + 1, kDpi), f.colourOf("SpeechogramRIGHTsym.bmp")));
+    EXPECT_TRUE(near(pixelAt(png, *page, s.x1 - 2, s.y1 + 1, kDpi), QColor(Qt::white)));
 }
 
 // Each ticked condition in its own colour and symbol, the unticked ones left out whatever

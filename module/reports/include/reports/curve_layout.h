@@ -27,10 +27,14 @@ struct PageLine {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     bool operator==(const PageLine&) const = default;
 };
-// A picture drawn at its own size with its top-left corner at (x, y).
+// A picture drawn at its own size so that the point (x, y) lies at the fraction (atX, atY) of
+// its width and height from its top-left corner: a symbol stands centred on its point unless
+// it is moved aside. Its size on paper is known only to the page, so the layout says where the
+// point lies in the picture, not where its corner goes.
 struct PageSymbol {
     std::string picture;
     double x = 0, y = 0;
+    double atX = 0.5, atY = 0.5;
     bool operator==(const PageSymbol&) const = default;
 };
 struct PageRect {
@@ -67,7 +71,9 @@ AudCurveLayout audCurveLayout(audiogram::AudiogramDataGrids& grids, int16_t curv
                               const std::array<std::array<int32_t, 27>, 13>& slots,
                               const std::function<double(double&)>& levelToY);
 
-// The corner of a point's symbol by its overlap slot; none for slot 10.
+// A point's symbol by its overlap slot: centred on the point; the second and third of a cell
+// moved half a symbol left and an eighth of one up, over the first (for a symbol of 20 by 16
+// units, corners at (x - 10, y - 8) and (x - 20, y - 10)); none for slot 10.
 std::optional<PageSymbol> placeAudiogramSymbol(std::string picture, int16_t x, int16_t y, int32_t slot);
 
 // The symbol table of the one-page report: the aided symbols of both sets and, in the
@@ -122,7 +128,7 @@ struct SpeechFrame {
 };
 // One condition's curve from the rows' levels (999 none) and score texts: scores that are not
 // numbers are skipped, the rest rounded half to even; points in level order. Each point's line
-// goes down before its symbol, whose corner is 5 units left of and above the point.
+// goes down before its symbol, centred on the point.
 struct SpeechCurveLayout {
     std::vector<CurveStep> steps;
 };

@@ -124,8 +124,10 @@ public:
     void filledBox(double x1, double y1, double x2, double y2);
     // A picture scaled into the rectangle, copied or ANDed with the page.
     void paintPicture(const QImage& picture, double x, double y, double width, double height, bool andCombine = false);
-    // A picture at its own size (at the screen's 96 pixels per inch), ANDed with the page.
-    void paintPictureAt(const QImage& picture, double x, double y);
+    // A picture at its own size (at the screen's 96 pixels per inch), ANDed with the page,
+    // placed so that (x, y) lies at the fraction (atX, atY) of its width and height from its
+    // top-left corner: (0, 0) puts the corner there, (0.5, 0.5) the centre.
+    void paintPictureAt(const QImage& picture, double x, double y, double atX = 0, double atY = 0);
     // Loads a picture file (error 481 "Invalid picture" when it cannot be read, 53 when missing).
     static QImage loadPicture(const std::string& path);
 
