@@ -76,12 +76,18 @@ public:
         if (event->type() == QEvent::Resize) applyRoundedOutline(*static_cast<QWidget*>(watched), corner_);
         return false;
     }
+    int corner() const { return corner_; }
 
 private:
     int corner_;
 };
 
 } // namespace
+
+int roundedOutlineCorner(const QWidget& control) {
+    const auto* follower = control.findChild<RoundedOutlineFollower*>(QString(), Qt::FindDirectChildrenOnly);
+    return follower && !control.mask().isEmpty() ? follower->corner() : 0;
+}
 
 void shapeMainFormControls(const std::vector<std::pair<QWidget*, int>>& controls) {
     try {

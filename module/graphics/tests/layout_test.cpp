@@ -65,6 +65,9 @@ TEST_F(LayoutOnWidgets, RoundedAndEllipticOutlines) {
     EXPECT_TRUE(graph.mask().contains(QPoint(graph.width() - 20, graph.height() - 20)));
     shapeMainFormControls({{&graph, 32}}); // shaped again: one follower, the same outline
     EXPECT_EQ(graph.mask().boundingRect(), QRect(0, 0, graph.width(), graph.height()));
+    // Its corner, for a control that draws its own border along it; none for the unshaped.
+    EXPECT_EQ(roundedOutlineCorner(graph), 32);
+    EXPECT_EQ(roundedOutlineCorner(knob), 0);
     setEllipticWindowRegion(knob);
     EXPECT_FALSE(knob.mask().contains(QPoint(2, 2)));
     EXPECT_TRUE(knob.mask().contains(QPoint(20, 20)));

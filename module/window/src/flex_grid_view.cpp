@@ -1,8 +1,13 @@
 #include "window/flex_grid_view.h"
 
+#include "graphics/layout.h"
+
+#include <algorithm>
+
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 
 namespace zam::window {
@@ -111,6 +116,16 @@ static Qt::Alignment qtAlignment(int16_t code, const std::string& text) {
 void FlexGridView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QColor grid = palette().color(QPalette::Mid);
+    // A grid given rounded corners shows them at its cells' extent, with its border along them:
+    // the cells' straight borders would otherwise end where the corners cut them, in stubs.
+    const int corner = graphics::roundedOutlineCorner(*this);
+    const QRect cells = cellRect(0, 0).united(cellRect(model_.Rows() - 1, model_.Cols() - 1));
+    const double radius = std::min({corner / 2.0, cells.width() / 2.0, cells.height() / 2.0});
+    if (corner > 0 && !cells.isEmpty()) {
+        QPainterPath inside;
+        inside.addRoundedRect(QRectF(cells), radius, radius);
+        p.setClipPath(inside);
+    }
     const auto current = std::pair{model_.Row(), model_.Col()};
     for (int r = 0; r < model_.Rows(); ++r) {
         for (int c = 0; c < model_.Cols(); ++c) {
@@ -137,6 +152,13 @@ void FlexGridView::paintEvent(QPaintEvent*) {
             p.drawText(rect.adjusted(3, 1, -3, -1), qtAlignment(model_.effectiveAlignment(r, c), text),
                        QString::fromStdString(text));
         }
+    }
+    if (corner > 0 && !cells.isEmpty()) {
+        // Drawn as the cells' lines are, without smoothing: as dark as they are, also round.
+        p.setClipping(false);
+        p.setPen(QPen(grid, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(cells).adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
     }
 }
 

@@ -30,6 +30,9 @@ void placeGraphPositionLabels(const GraphPositionLabels& labels);
 // Rounded outlines: each control with its corner ellipse in pixels, in order. A control the
 // window does not have (null) is skipped; the first failure stops the rest silently.
 void shapeMainFormControls(const std::vector<std::pair<QWidget*, int>>& controls);
+// The corner ellipse in pixels of a control that shapeMainFormControls rounded, 0 for any
+// other: a control that draws its own border draws it along its rounded corners.
+int roundedOutlineCorner(const QWidget& control);
 // A round outline for a knob picture.
 void setEllipticWindowRegion(QWidget& control);
 
