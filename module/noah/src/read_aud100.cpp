@@ -69,7 +69,7 @@ void readPublic(TAudioSession100& s, const Words& d, TraceLog& log) {
 
 bool READAud100_fromNOAH(TAudioSession100& session, const std::shared_ptr<noah::Action>& act) {
     privateDataFound = false;
-    TraceLog log(traceLogPath());
+    TraceLog log(detail::traceLogFile());
     try {
         log.line("Initializing READAud100_fromNOAH");
         log.line("Initializing parameter validation");

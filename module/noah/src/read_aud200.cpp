@@ -193,7 +193,7 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
 
 bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::Action>& Act, bool publicOnly) {
     bool result = false;
-    TraceLog log(traceLogPath());
+    TraceLog log(detail::traceLogFile());
     try {
         log.line("Initializing READAud200_fromNOAH");
         log.line("Initializing parameter validation");

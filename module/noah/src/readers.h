@@ -16,6 +16,9 @@
 
 namespace zam::noahdata::detail {
 
+// The trace log's file, as traceLogPath names it.
+std::string traceLogFile();
+
 // The five checks in their order; each passed check is logged, a failed one raises error 1.
 // Gives the public data the last check found, as the action holds it (no copy).
 const noah::ByteArray& validateAction(const std::shared_ptr<noah::Action>& act, std::int16_t format, TraceLog& log);

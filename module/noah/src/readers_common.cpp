@@ -18,7 +18,17 @@ TAudioSession100 noahAudioSession100;
 bool privateDataFound = false;
 std::int32_t moduleIdentifier = noah::Config::kDefaultModuleIdentifier;
 
-std::filesystem::path traceLogPath() { return std::filesystem::path(host::programFolder()) / "KorvaNoah.Log"; }
+std::filesystem::path traceLogPath() { return detail::traceLogFile(); }
+
+namespace detail {
+// The folder's text, a separator unless it ends in one, then the name: the path that
+// traceLogPath joins, made without taking it apart into its components.
+std::string traceLogFile() {
+    std::string file = host::programFolder();
+    if (!file.empty() && file.back() != '/') file += '/';
+    return file += "KorvaNoah.Log";
+}
+} // namespace detail
 
 namespace detail {
 
@@ -74,7 +84,7 @@ void reportReadError(const char* procedure, TraceLog& log) {
     log.write();
     host::ResetPointer();
     ui::msgBox(std::string(procedure) + "_ERROR: " + error.description + ". " + std::to_string(error.number) + "\n" +
-                   "See " + log.path().string() + " for additional details.",
+                   "See " + log.path() + " for additional details.",
                ui::mb::OKOnly, host::moduleTitle);
 }
 

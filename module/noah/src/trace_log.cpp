@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ thread_local Spare spare;
 
 } // namespace
 
-TraceLog::TraceLog(std::filesystem::path path) : path_(std::move(path)) {
+TraceLog::TraceLog(std::string path) : path_(std::move(path)) {
     buffer_ = std::move(spare.buffer);
     capacity_ = buffer_ ? spare.capacity : 0;
     spare.capacity = 0;
@@ -49,7 +50,7 @@ namespace {
 // The log file itself, opened for writing over: a regular file of one name only. A link, a
 // file of several names or one that cannot be written is not written through; it is
 // replaced by a new file of its own.
-int openForRewrite(const std::filesystem::path& path, struct stat& was) {
+int openForRewrite(const std::string& path, struct stat& was) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd >= 0 && ::fstat(fd, &was) == 0 && S_ISREG(was.st_mode) && was.st_nlink == 1) return fd;
     if (fd >= 0) ::close(fd);
@@ -73,8 +74,8 @@ struct KeptFile {
         fd = -1;
         path.clear();
     }
-    bool stillAt(const std::filesystem::path& at, struct stat& now) const {
-        return fd >= 0 && path == at.native() && ::lstat(at.c_str(), &now) == 0 && now.st_dev == device &&
+    bool stillAt(const std::string& at, struct stat& now) const {
+        return fd >= 0 && path == at && ::lstat(at.c_str(), &now) == 0 && now.st_dev == device &&
                now.st_ino == inode && S_ISREG(now.st_mode) && now.st_nlink == 1;
     }
 };
@@ -96,7 +97,7 @@ void TraceLog::write() const {
             return;
         }
         kept.fd = fd;
-        kept.path = path_.native();
+        kept.path = path_;
         kept.device = opened.st_dev;
         kept.inode = opened.st_ino;
     }

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
+#include <string>
 #include <memory>
 #include <string_view>
 
@@ -14,7 +14,7 @@ namespace zam::noahdata {
 // rarely, with no bookkeeping per piece; the thread's last buffer serves its next log.
 class TraceLog {
 public:
-    explicit TraceLog(std::filesystem::path path);
+    explicit TraceLog(std::string path);
     ~TraceLog();
     TraceLog(const TraceLog&) = delete;
     TraceLog& operator=(const TraceLog&) = delete;
@@ -77,7 +77,7 @@ public:
 
     // The file then holds this log alone, whatever it held before.
     void write() const;
-    const std::filesystem::path& path() const { return path_; }
+    const std::string& path() const { return path_; }
 
 private:
     // Space for n more characters at the end.
@@ -134,7 +134,7 @@ private:
     // The line's CR LF after `at`.
     void end(char* at) { size_ = static_cast<std::size_t>(crlf(at) - buffer_.get()); }
 
-    std::filesystem::path path_;
+    std::string path_;
     std::unique_ptr<char[]> buffer_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
