@@ -19,19 +19,19 @@ Database::Database(const std::filesystem::path& file, bool create) {
 }
 
 Database::~Database() {
-    for (auto& [sql, stmt] : idle_) sqlite3_finalize(stmt);
+    for (auto& [sql, kept] : kept_) sqlite3_finalize(kept.stmt);
     sqlite3_close(db_);
 }
 
-void Database::release(std::string&& sql, sqlite3_stmt* stmt) noexcept {
+void Database::release(Kept* kept, sqlite3_stmt* stmt) noexcept {
+    if (!kept) {
+        sqlite3_finalize(stmt);
+        return;
+    }
     // A reset ends the statement's read of the file, so that a kept statement holds no lock.
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    try {
-        if (idle_.try_emplace(std::move(sql), stmt).second) return;
-    } catch (...) {
-    }
-    sqlite3_finalize(stmt);
+    kept->inUse = false;
 }
 
 void Database::fail(const std::string& what) const {
@@ -54,17 +54,24 @@ std::pair<std::int64_t, std::int64_t> Database::changeStamp() {
 }
 
 Statement Database::prepare(std::string_view sql) {
-    std::string text(sql);
-    if (auto it = idle_.find(text); it != idle_.end()) {
-        sqlite3_stmt* stmt = it->second;
-        idle_.erase(it);
-        return Statement(*this, std::move(text), stmt);
+    const auto it = kept_.find(sql);
+    if (it != kept_.end() && !it->second.inUse) {
+        it->second.inUse = true;
+        return Statement(*this, &it->second, it->second.stmt);
     }
     sqlite3_stmt* stmt = nullptr;
     if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                            nullptr) != SQLITE_OK)
         fail("Noah store statement cannot be prepared");
-    return Statement(*this, std::move(text), stmt);
+    if (it == kept_.end()) {
+        try {
+            Kept& kept = kept_.try_emplace(std::string(sql), Kept{stmt, true}).first->second;
+            return Statement(*this, &kept, stmt);
+        } catch (...) {
+            // Not kept: used once.
+        }
+    }
+    return Statement(*this, nullptr, stmt);
 }
 
 Statement& Statement::bind(int index, std::int64_t value) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -55,22 +56,30 @@ public:
 
 private:
     friend class Statement;
-    // Takes back a statement whose user is done with it: reset, its values unbound.
-    void release(std::string&& sql, sqlite3_stmt* stmt) noexcept;
+    // The prepared statement of one text, and whether a user holds it.
+    struct Kept {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    // Found by the text itself, without making a copy of it.
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // Takes back a statement whose user is done with it: reset, its values unbound; one of a
+    // text that was in use already is finalized.
+    void release(Kept* kept, sqlite3_stmt* stmt) noexcept;
 
     sqlite3* db_ = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> idle_;
+    std::unordered_map<std::string, Kept, TextHash, std::equal_to<>> kept_;
 };
 
 class Statement {
 public:
-    Statement(Database& owner, std::string sql, sqlite3_stmt* stmt)
-        : owner_(&owner), sql_(std::move(sql)), stmt_(stmt) {}
     ~Statement() {
-        if (stmt_) owner_->release(std::move(sql_), stmt_);
+        if (stmt_) owner_->release(kept_, stmt_);
     }
-    Statement(Statement&& other) noexcept
-        : owner_(other.owner_), sql_(std::move(other.sql_)), stmt_(other.stmt_) {
+    Statement(Statement&& other) noexcept : owner_(other.owner_), kept_(other.kept_), stmt_(other.stmt_) {
         other.stmt_ = nullptr;
     }
     Statement(const Statement&) = delete;
@@ -94,8 +103,11 @@ public:
     std::optional<std::vector<std::uint8_t>> blob(int column, ArrayPool* pool = nullptr) const;
 
 private:
+    friend class Database;
+    Statement(Database& owner, Database::Kept* kept, sqlite3_stmt* stmt) : owner_(&owner), kept_(kept), stmt_(stmt) {}
+
     Database* owner_;
-    std::string sql_;
+    Database::Kept* kept_;  // none: a statement of its own, finalized after its use
     sqlite3_stmt* stmt_;
 };
 
