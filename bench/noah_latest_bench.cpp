@@ -3,8 +3,9 @@
 // 10,000 sessions, each holding a full test, against the plain fetch of the same action's two
 // arrays from the same file: one prepared statement by the action's numbers on a connection
 // of its own. Both sides are timed in every iteration; the counters give the ratio and the
-// shares of the search and of the read (with its trace log). The last benchmark opens in a store of one session and in one of 10,000
-// in every iteration, for the large store's open against the small one's in the same run.
+// shares of the search, of the read (with its trace log) and of the conversion. The last
+// benchmark opens in a store of one session and in one of 10,000 in every iteration, for the
+// large store's open against the small one's in the same run.
 #include "noahdata/test_session.h"
 #include "noah_full_session.h"
 
@@ -88,10 +89,12 @@ struct StoreOf {
         zam::host::PushBusyPointer();  // the reader pops one entry
         const auto tr = Clock::now();
         bool shown = found && !isAud100 && READAud200_fromNOAH(*working, act, false);
-        readTotal += seconds(Clock::now() - tr);
+        const auto tc = Clock::now();
+        readTotal += seconds(tc - tr);
         shown = shown && convertNoahAUDtoKorvaAUD(opened, *working, privateDataFound, values);
         benchmark::DoNotOptimize(opened);
         const auto t2 = Clock::now();
+        convertTotal += seconds(t2 - tc);
         if (!shown || act->session()->number() != latest) state.SkipWithError("open failed");
         act.reset();
         zam::host::noahSession.noahModuleServer.reset();
@@ -107,7 +110,7 @@ struct StoreOf {
     std::unique_ptr<TAudioSession200> working = std::make_unique<TAudioSession200>();
     TModuleAudioSession opened;
     zam::audiogram::RealEarValues values;
-    double fetchTotal = 0, openTotal = 0, searchTotal = 0, readTotal = 0, lastOpen = 0;
+    double fetchTotal = 0, openTotal = 0, searchTotal = 0, readTotal = 0, convertTotal = 0, lastOpen = 0;
 };
 
 void BM_LatestAudiogramVersusPlainFetch(benchmark::State& state) {
@@ -121,6 +124,7 @@ void BM_LatestAudiogramVersusPlainFetch(benchmark::State& state) {
     state.counters["open_us"] = s.openTotal / n * 1e6;
     state.counters["search_us"] = s.searchTotal / n * 1e6;
     state.counters["read_us"] = s.readTotal / n * 1e6;
+    state.counters["convert_us"] = s.convertTotal / n * 1e6;
     state.counters["ratio"] = s.openTotal / s.fetchTotal;
 }
 
