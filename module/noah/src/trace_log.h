@@ -93,7 +93,7 @@ private:
     static constexpr std::size_t kValue = 12; // a blank or a sign and ten digits at most
     // The logged values are words and word positions: five digits at most, written from a
     // table of digit pairs; a larger value goes the general way.
-    static char* number(char* at, std::int32_t value) {
+    [[gnu::always_inline]] static char* number(char* at, std::int32_t value) {
         std::uint32_t u = static_cast<std::uint32_t>(value);
         if (value >= 0) {
             *at++ = ' ';
@@ -119,7 +119,7 @@ private:
         return std::to_chars(at, at + kValue, u).ptr;
     }
     // The two digits of a value below 100.
-    static char* pair(char* at, std::uint32_t u) {
+    [[gnu::always_inline]] static char* pair(char* at, std::uint32_t u) {
         static constexpr char kPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                          "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
                                          "8081828384858687888990919293949596979899";
