@@ -12,6 +12,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace zam::noahdata {
 
@@ -145,6 +146,51 @@ void readPublic(TAudioSession200& s, const Words& data, TraceLog& log) {
     log.line("ind3 =", ind3);
 }
 
+// One run of the word map, known at compile time so that its field is reached directly; false
+// once the runs reach past the words the version carries.
+template <std::size_t S>
+bool readSegment(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivateWords>& w, std::size_t carried,
+                 PrivateSegment::Kind& previous, TraceLog& log) {
+    using Kind = PrivateSegment::Kind;
+    static constexpr PrivateSegment s = kPrivateWordMap[S];
+    if (s.first >= carried) return false;
+    const auto first = static_cast<std::int32_t>(s.first);
+    // The log marks the end of the general and the speech settings and each run's first word.
+    if (s.kind != previous && s.kind == Kind::SpeechSettings) {
+        log.line("end: with session.KORVAPrivateDATA.generalSettings");
+        log.line("ind1 =", first);
+        log.line("ind2 =", first);
+    }
+    if (s.kind != previous && s.kind == Kind::Speechogram) {
+        log.line("end: with session.KORVAPrivateDATA.speechSettings");
+        log.line("ind1 =", first);
+    }
+    if constexpr (s.kind == Kind::GeneralArray || s.kind == Kind::SpeechSettings || s.kind == Kind::Speechogram)
+        log.line("ind2 =", first);
+    previous = s.kind;
+    // An array's run is one copy where its fields lie one after the other.
+    if constexpr (s.kind == Kind::GeneralArray || s.kind == Kind::RealEar) {
+        if (&s.field(p, s.count - 1) == &s.field(p, 0) + (s.count - 1)) {
+            std::memcpy(&s.field(p, 0), &w[s.first], s.count * sizeof(Integer));
+            return true;
+        }
+    }
+    for (std::size_t i = 0; i < s.count; ++i) {
+        if constexpr (s.kind == Kind::Speechogram)
+            if (i % 5 == 0) log.line("ind3 =", static_cast<std::int32_t>(s.first + i));
+        Integer& field = s.field(p, i);
+        field = w[s.first + i];
+        if constexpr (s.kind == Kind::Single) log.line(".", s.name, " =", field);
+    }
+    return true;
+}
+
+template <std::size_t... S>
+void readSegments(std::index_sequence<S...>, TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivateWords>& w,
+                  std::size_t carried, PrivateSegment::Kind& previous, TraceLog& log) {
+    (readSegment<S>(p, w, carried, previous, log) && ...);
+}
+
 // The private words through the word map; the version says how far they carry data.
 void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivateWords>& w,
                  const std::shared_ptr<noah::Action>& act, TraceLog& log) {
@@ -153,37 +199,7 @@ void readPrivate(TKorvaAUD200Private& p, const std::array<std::int16_t, kPrivate
     log.line("ind1 =", 0);
     log.line("ind2 =", 0);
     Kind previous = Kind::Single;
-    for (const PrivateSegment& s : kPrivateWordMap) {
-        if (s.first >= carried) break;
-        const auto first = static_cast<std::int32_t>(s.first);
-        // The log marks the end of the general and the speech settings and each run's first word.
-        if (s.kind != previous && s.kind == Kind::SpeechSettings) {
-            log.line("end: with session.KORVAPrivateDATA.generalSettings");
-            log.line("ind1 =", first);
-            log.line("ind2 =", first);
-        }
-        if (s.kind != previous && s.kind == Kind::Speechogram) {
-            log.line("end: with session.KORVAPrivateDATA.speechSettings");
-            log.line("ind1 =", first);
-        }
-        if (s.kind == Kind::GeneralArray || s.kind == Kind::SpeechSettings || s.kind == Kind::Speechogram)
-            log.line("ind2 =", first);
-        previous = s.kind;
-        // An array's run is one copy where its fields lie one after the other.
-        if ((s.kind == Kind::GeneralArray || s.kind == Kind::RealEar) &&
-            &s.field(p, s.count - 1) == &s.field(p, 0) + (s.count - 1)) {
-            std::memcpy(&s.field(p, 0), &w[s.first], s.count * sizeof(Integer));
-            continue;
-        }
-        for (std::size_t i = 0; i < s.count; ++i) {
-            if (s.kind == Kind::Speechogram && i % 5 == 0)
-                log.line("ind3 =", static_cast<std::int32_t>(s.first + i));
-            Integer& field = s.field(p, i);
-            field = w[s.first + i];
-            if (s.kind == Kind::Single)
-                log.line(".", s.name, " =", field);
-        }
-    }
+    readSegments(std::make_index_sequence<kPrivateWordMap.size()>(), p, w, carried, previous, log);
     if (previous == Kind::SpeechSettings)
         log.line("end: with session.KORVAPrivateDATA.speechSettings");
     log.line("end: with session.KORVAPrivateDATA.speechograms");
@@ -206,8 +222,9 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
         log.line("return value set to True");
 
         log.line("initiating private data check...");
+        // Data16BitPRV: its words beyond the private array's keep -32767 (preset below, once
+        // the array's words are in).
         std::array<std::int16_t, kPrivateWords> prv;
-        prv.fill(kUnsetWord);
         privateDataFound = false;
         std::optional<std::int32_t> creator;
         if (!publicOnly) {
@@ -235,6 +252,7 @@ bool READAud200_fromNOAH(TAudioSession200& session, const std::shared_ptr<noah::
                 for (std::size_t i = 0; i < words; ++i)
                     bytes::byteToInt(prv[i], (*pArrayPRV)[2 * i], (*pArrayPRV)[2 * i + 1]);
             }
+            std::fill(prv.begin() + static_cast<std::ptrdiff_t>(words), prv.end(), kUnsetWord);
             log.line("end: loop on i");
             readPrivate(session.KORVAPrivateDATA, prv, Act, log);
         }
