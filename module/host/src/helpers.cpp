@@ -43,10 +43,13 @@ int32_t monthsSinceDate(const runtime::DateTime& d) {
 }
 
 void addTrailingBackslash(std::string& path) {
-    std::string trimmed = path;
-    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-    if (!trimmed.empty() && (trimmed.back() == '/' || trimmed.back() == '\\')) return;
-    path = trimmed + "/";
+    // A path that ends in a separator before any trailing blanks is left as it is; any other
+    // loses its trailing blanks and gains a separator.
+    std::size_t end = path.size();
+    while (end > 0 && path[end - 1] == ' ') --end;
+    if (end > 0 && (path[end - 1] == '/' || path[end - 1] == '\\')) return;
+    path.resize(end);
+    path += '/';
 }
 
 void clearFlexGrid(FlexGridCells& grid) {

@@ -19,7 +19,7 @@ std::string moduleTitle;
 NoahSessionState noahSession;
 
 std::string programFolder() {
-    std::string folder = runtime::appPath().string();
+    std::string folder = runtime::appPathText();
     addTrailingBackslash(folder);
     return folder;
 }

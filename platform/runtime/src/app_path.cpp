@@ -13,4 +13,9 @@ std::filesystem::path appPath() {
     return exe.parent_path();
 }
 
+std::string appPathText() {
+    if (const char* home = std::getenv("ZAM_HOME"); home && *home) return home;
+    return appPath().string();
+}
+
 } // namespace zam::runtime
