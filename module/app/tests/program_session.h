@@ -97,6 +97,13 @@ inline void freshProgramState() {
     link::scanState = {};
 }
 
+// The pointer moved to `at` in `target`, as the window system reports a move inside the window
+// it has entered already (QTest::mouseMove on a widget has the window entered anew each time).
+inline void pointerTo(QWidget* target, QPoint at) {
+    QWidget* top = target->window();
+    QTest::mouseMove(top->windowHandle(), top->mapFromGlobal(target->mapToGlobal(at)));
+}
+
 // Bounded wait on a condition, the events running meanwhile.
 template <class Done>
 bool waitFor(Done done) {

@@ -6,9 +6,11 @@
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/main_commands.h"
+#include "window/stimulus_panels.h"
 #include "window/stimulus_window_view.h"
 
 #include "graphics/audiogram_graphics.h"
+#include "graphics/graph_widget.h"
 #include "host/module_flags.h"
 #include "host/noah_refs.h"
 #include "host/paths.h"
@@ -22,6 +24,7 @@
 #include "link/tax_audiometer.h"
 #include "link/vostcom_binding.h"
 #include "listening/screen_stimulus.h"
+#include "program_session.h"
 #include "testing/sim_fixture.h"
 #include "testing/temp_dir.h"
 #include "ui/scripted.h"
@@ -29,8 +32,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QHelpEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -89,7 +94,11 @@ protected:
         clock_.onPump = [this](int64_t n) {
             QApplication::processEvents();
             if (auto it = atPump.find(n); it != atPump.end()) it->second();
-            if (n > 5000) stimulus().endScreenTones(); // a hold nothing ends fails the test, not hangs it
+            if (eachPump) eachPump();
+            if (n > 5000) { // a hold nothing ends fails the test, not hangs it
+                endedByTest = true;
+                stimulus().endScreenTones();
+            }
         };
         pumpScope_ = std::make_unique<link::ScopedPumpingClock>(clock_);
         return w;
@@ -101,6 +110,16 @@ protected:
     }
     // At the pump after `n` from now.
     void atPumpFromNow(int64_t n, std::function<void()> step) { atPump[clock_.pumps() + n] = std::move(step); }
+    // The MQ7 on COM3, its audiometer ready.
+    std::shared_ptr<sim::Mq7> startMq7() {
+        sim::Config c;
+        c.portIndex = 2;
+        c.pollInterval = 100ms;
+        auto mq7 = std::static_pointer_cast<sim::Mq7>(sim::attachModel(startSimulator(c), sim::Model::Mq7));
+        host::instrumentPorts.analyzerPort = 2;
+        host::audiometerSettings.mq7AudiometerReady = true;
+        return mq7;
+    }
     static void screenshot(QWidget& w, const std::string& name) {
         if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
     }
@@ -111,6 +130,8 @@ protected:
     std::shared_ptr<sim::TaxAudiometer> tax_;
     link::PumpingTestClock clock_;
     std::map<int64_t, std::function<void()>> atPump;
+    std::function<void()> eachPump;
+    bool endedByTest = false; // a hold ran on until the test ended it
 
 private:
     zam::testing::TempDir home_;
@@ -189,13 +210,7 @@ TEST_F(ScreenTones, TheIndicatorsShowALeftToneAndAnMq7Tone) {
     EXPECT_FALSE(channelOn(1));
     stimulus().ear(0).taxReverse = false;
 
-    // The MQ7 on COM3, its audiometer ready.
-    sim::Config c;
-    c.portIndex = 2;
-    c.pollInterval = 100ms;
-    auto mq7 = std::static_pointer_cast<sim::Mq7>(sim::attachModel(startSimulator(c), sim::Model::Mq7));
-    host::instrumentPorts.analyzerPort = 2;
-    host::audiometerSettings.mq7AudiometerReady = true;
+    auto mq7 = startMq7();
     w.SSTab1->setCurrentIndex(5);
     stimulus().stimBtnON_mq7R();
     ASSERT_TRUE(QTest::qWaitFor([&] { return mq7->state().toneOn; }, 30000));
@@ -206,6 +221,56 @@ TEST_F(ScreenTones, TheIndicatorsShowALeftToneAndAnMq7Tone) {
     w.SSTab1->setCurrentIndex(1);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !mq7->state().toneOn; }, 30000));
     EXPECT_FALSE(view.indicators().isOn(listening::Indicator::Mq7));
+}
+
+// The pointer-over mode: resting on a stimulus button presents the ear's tone, and the pointer
+// moving off ends it, also in one jump onto the graph once the button's tooltip has shown and
+// while the tone-on is still running (a TAX tone holds until its end; the MQ7's tone-on lets the
+// window run before it presents).
+TEST_F(ScreenTones, APointerOverToneEndsWhenThePointerJumpsOffTheButton) {
+    window::frmvelaud& w = loadWindow();
+    auto mq7 = startMq7();
+    host::audiometerSettings.stimulusWhileMouseOver = true;
+    window::StimulusPanels& p = w.stimulusPanels();
+    struct Case {
+        const char* name;
+        int tab;
+        QWidget* button;
+        QWidget* graph;
+        std::function<bool()> toneOn, held;
+        bool jumpOnceOn; // the jump waits for the tone to be on (held) or goes at the first pass
+    };
+    const Case cases[] = {
+        {"TAX right", 0, p.stimBtnR, w.graphsPanel().graphs.at(graphics::CrvGrpR), [&] { return channelOn(0); },
+         [&] { return stimulus().ear(0).taxButtonHeld; }, true},
+        {"MQ7 right", 5, p.stimBtnMQ7R, w.graphsPanel().graphs.at(graphics::crvGrpRmq7),
+         [&] { return mq7->state().toneOn; }, [&] { return stimulus().ear(0).mq7ButtonHeld; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endedByTest = false;
+        w.SSTab1->setCurrentIndex(c.tab);
+        const QPoint onGraph = c.graph->rect().center();
+        QTest::mouseMove(c.graph, onGraph); // where the pointer comes from into the window
+        bool tipShown = false, jumped = false;
+        eachPump = [&] {
+            if (jumped || (c.jumpOnceOn && !c.toneOn())) return;
+            QHelpEvent tip(QEvent::ToolTip, QPoint(8, 8), c.button->mapToGlobal(QPoint(8, 8)));
+            QApplication::sendEvent(c.button, &tip);
+            tipShown = QToolTip::isVisible() && QToolTip::text() == "Stimulus";
+            screenshot(w, std::string("pointer-over-tone-tooltip-") + (c.tab == 0 ? "tax" : "mq7"));
+            apptest::pointerTo(c.graph, onGraph + QPoint(5, 5)); // one jump, far off the button
+            jumped = true;
+        };
+        apptest::pointerTo(c.button, QPoint(16, 16));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return jumped && !c.held() && !stimulus().holding(); }, 30000));
+        eachPump = nullptr;
+        EXPECT_TRUE(tipShown);
+        EXPECT_FALSE(endedByTest) << "the tone went on with the pointer off the button";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c.toneOn(); }, 30000));
+        EXPECT_EQ(stimulus().ear(0).stateText, "OFF");
+        EXPECT_EQ(stimulus().ear(0).toneOn, listening::ToneAt::None);
+    }
 }
 
 } // namespace

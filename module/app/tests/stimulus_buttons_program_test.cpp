@@ -5,9 +5,11 @@
 #include "program_session.h"
 
 #include "window/frmvelaud.h"
+#include "window/graphs_panel.h"
 #include "window/main_commands.h"
 #include "window/stimulus_panels.h"
 
+#include "graphics/graph_widget.h"
 #include "host/module_flags.h"
 #include "host/noah_refs.h"
 #include "host/settings.h"
@@ -18,9 +20,13 @@
 #include "testing/sim_fixture.h"
 #include "ui/scripted.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QHelpEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -75,16 +81,21 @@ protected:
     std::shared_ptr<sim::VorpAudiometer> vorp_;
 };
 
+// The toolbar's check finds the VORP and shows its panel.
+void showVorpPanel(window::frmvelaud& w) {
+    ASSERT_TRUE(waitFor([&] { return !w.Timer1.isActive(); }));
+    auto* check = w.findChild<QToolButton*>("check");
+    ASSERT_NE(check, nullptr);
+    QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
+    ASSERT_TRUE(waitFor([&] { return w.SSTab1->currentIndex() == 6; }));
+}
+
 TEST_F(StimulusButtonsProgram, VorpStimulusAndReverseButtonsPresentAndEndTones) {
     ui::ScriptedUi ui;
     const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
         window::frmvelaud* w = doc.mainWindow();
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
-        auto* check = w->findChild<QToolButton*>("check");
-        ASSERT_NE(check, nullptr);
-        QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, QPoint(4, check->height() / 2));
-        ASSERT_TRUE(waitFor([&] { return w->SSTab1->currentIndex() == 6; }));
+        showVorpPanel(*w);
         window::StimulusPanels& p = w->stimulusPanels();
         // Pressing presents (the settings' default is the pointer-over mode).
         host::audiometerSettings.stimulusWhileMouseOver = false;
@@ -118,6 +129,71 @@ TEST_F(StimulusButtonsProgram, VorpStimulusAndReverseButtonsPresentAndEndTones) 
         EXPECT_TRUE(onInReverse);
         EXPECT_TRUE(waitFor([&] { return !channelOn(0x0100); }));
         screenshot(*w->SSTab1, "vorp-stimulus-buttons");
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// The pointer-over mode (the settings' default): the pointer resting on the right stimulus
+// button presents the right tone until the tooltip shows and beyond; one jump of the pointer onto
+// the graph ends it.
+TEST_F(StimulusButtonsProgram, APointerOverVorpToneEndsWhenThePointerJumpsOffTheButton) {
+    ui::ScriptedUi ui;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        showVorpPanel(*w);
+        ASSERT_TRUE(host::audiometerSettings.stimulusWhileMouseOver);
+        window::StimulusPanels& p = w->stimulusPanels();
+        ASSERT_TRUE(waitFor([&] { return p.stimBtnVORPR->isVisible(); }));
+        const QImage normal = p.stimBtnVORPR->pixmap().toImage();
+        QWidget* graph = w->graphsPanel().graphs.at(graphics::crvGrpVORP_R);
+        const QPoint onGraph = graph->rect().center();
+        QTest::mouseMove(graph, onGraph); // where the pointer comes from into the window
+
+        // The steps run from a timer, inside the tone's hold: the tooltip once the tone is on,
+        // then the jump. A tone still on when the bound has passed is ended by moving the pointer
+        // back over the button and off again, so that a missed leave fails the test, not hangs it.
+        enum class Step { ToneOn, Off, Done } step = Step::ToneOn;
+        bool tipShown = false, endedByTheJump = false;
+        QDeadlineTimer bound;
+        QTimer steps;
+        steps.setInterval(10);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            switch (step) {
+            case Step::ToneOn: {
+                if (!channelOn(0x0100)) return;
+                QHelpEvent tip(QEvent::ToolTip, QPoint(8, 8), p.stimBtnVORPR->mapToGlobal(QPoint(8, 8)));
+                QApplication::sendEvent(p.stimBtnVORPR, &tip);
+                tipShown = QToolTip::isVisible() && QToolTip::text() == "Stimulus";
+                screenshot(*w->SSTab1, "vorp-pointer-over-tooltip");
+                pointerTo(graph, onGraph + QPoint(5, 5));
+                bound = QDeadlineTimer(kWaitMs);
+                step = Step::Off;
+                return;
+            }
+            case Step::Off:
+                if (!channelOn(0x0100)) {
+                    endedByTheJump = true;
+                    step = Step::Done;
+                } else if (bound.hasExpired()) {
+                    pointerTo(p.stimBtnVORPR, QPoint(12, 12));
+                    pointerTo(graph, onGraph);
+                    step = Step::Done;
+                }
+                return;
+            case Step::Done: return;
+            }
+        });
+        steps.start();
+        pointerTo(p.stimBtnVORPR, QPoint(16, 16));
+        EXPECT_TRUE(waitFor([&] { return step == Step::Done && !channelOn(0x0100); }));
+        steps.stop();
+        EXPECT_TRUE(tipShown);
+        EXPECT_TRUE(endedByTheJump) << "the tone went on with the pointer off the button";
+        EXPECT_TRUE(waitFor([&] { return p.stimBtnVORPR->pixmap().toImage() == normal; }));
+        screenshot(*w->SSTab1, "vorp-pointer-over-left");
         ui.messages().answers = {ui::mb::No};
         w->close();
     });

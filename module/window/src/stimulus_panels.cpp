@@ -24,6 +24,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zam::window {
 
 namespace {
@@ -64,6 +66,16 @@ QVBoxLayout* pageLayout(frmvelaud& w, int tab) { return qobject_cast<QVBoxLayout
 
 constexpr int kRulerWidth = 210, kRulerHeight = 18, kMarkerWidth = 3;
 
+// Runs a pointer hook once Qt has finished delivering the event in hand. A hook may hold a tone,
+// pumping the window's events until the tone ends; Qt books the widget under the pointer only
+// when a mouse event's delivery returns, so a hold run inside it would judge every later pointer
+// move against the widget the pointer came from, and the widget it rests on would never get its
+// Leave (the tone would go on with the pointer far off the button).
+template <class F>
+void afterDelivery(QWidget* w, F&& hook) {
+    QMetaObject::invokeMethod(w, std::forward<F>(hook), Qt::QueuedConnection);
+}
+
 } // namespace
 
 void OutputDeviceLabelView::setCaption(const std::string& caption) {
@@ -92,7 +104,9 @@ void PanelButton::mousePressEvent(QMouseEvent* e) {
 }
 void PanelButton::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
-    if (onMove) onMove();
+    afterDelivery(this, [this] {
+        if (onMove) onMove();
+    });
 }
 void PanelButton::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();
@@ -100,7 +114,9 @@ void PanelButton::mouseReleaseEvent(QMouseEvent* e) {
 }
 void PanelButton::leaveEvent(QEvent* e) {
     QLabel::leaveEvent(e);
-    if (onLeave) onLeave();
+    afterDelivery(this, [this] {
+        if (onLeave) onLeave();
+    });
 }
 
 void PanelButton::paintEvent(QPaintEvent* e) {
@@ -126,7 +142,9 @@ PanelRuler::PanelRuler(int ticks, QWidget* parent) : QLabel(QString(ticks, QChar
 
 void PanelRuler::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
-    if (onMove) onMove(e->position().x());
+    afterDelivery(this, [this, x = e->position().x()] {
+        if (onMove) onMove(x);
+    });
 }
 
 PanelFrame::PanelFrame(QWidget* parent) : QFrame(parent) {
@@ -136,7 +154,9 @@ PanelFrame::PanelFrame(QWidget* parent) : QFrame(parent) {
 
 void PanelFrame::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
-    if (onMove) onMove();
+    afterDelivery(this, [this] {
+        if (onMove) onMove();
+    });
 }
 
 // --- the keys ----------------------------------------------------------------------------------

@@ -167,7 +167,7 @@ TEST_F(StimulusPanelsTest, ButtonsShowTheirPicturesAndReportThePointer) {
     QTest::mousePress(p.stimBtnR, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseRelease(p.stimBtnR, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseMove(p.AmpLabel[0], QPoint(37, 5));
-    EXPECT_EQ(rulerX, 37);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rulerX == 37; })); // once Qt has delivered the move
     EXPECT_EQ(calls[0], "press");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "release"), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "frame"), calls.end()) << "the button keeps its own pointer";

@@ -35,7 +35,9 @@ private:
     QPointer<QLabel> label_;
 };
 
-// A picture button: press, move, release and leave go to its hooks.
+// A picture button: press, move, release and leave go to its hooks. A press and a release go at
+// once (Qt gives the release to the pressed button); a move and a leave go once Qt has delivered
+// the event, so that a tone the hook holds lets the button get its Leave.
 class PanelButton : public QLabel {
 public:
     explicit PanelButton(QWidget* parent);
@@ -57,7 +59,7 @@ private:
 };
 
 // A ruler: a row of "I" tick marks; a pointer move over it goes to onMove with x in pixels of
-// the ruler.
+// the ruler, once Qt has delivered the move (as a button's).
 class PanelRuler : public QLabel {
 public:
     PanelRuler(int ticks, QWidget* parent);
@@ -67,7 +69,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
 };
 
-// A frame whose pointer moves (over the frame itself, not its controls) go to onMove.
+// A frame whose pointer moves (over the frame itself, not its controls) go to onMove, once Qt
+// has delivered them (as a button's).
 class PanelFrame : public QFrame {
 public:
     explicit PanelFrame(QWidget* parent);
