@@ -258,8 +258,10 @@ void AudiogramGraphics::drawSpeechogramCurveGeneric(int16_t c) {
         const std::string symbol = host::audiometerSettings.showGraphSymbols ? *symbols[c] : std::string();
         if (PictureSurface* s = speech_) {
             const SpeechDrawing drawing = speechDrawing(rows, color);
-            QPainter p(&s->image());
-            paintSpeechCurve(p, s->transform(), drawing, symbol, pictures_);
+            if (!drawing.points.empty() || !drawing.segments.empty()) {
+                QPainter p(&s->image());
+                paintSpeechCurve(p, s->transform(), drawing, symbol, pictures_);
+            }
             s->refresh();
         }
     } catch (...) {

@@ -92,7 +92,8 @@ void paintSpeechBackground(QPainter& p, const GraphTransform& t, OleColor fore, 
 void paintSpeechCurve(QPainter& p, const GraphTransform& t, const SpeechDrawing& curve, const std::string& symbol,
                       PictureCache& pictures) {
     paintLines(p, t, curve.segments);
-    const QImage* pic = symbol.empty() ? nullptr : pictures.get(symbol);
+    // The symbol's picture is read only for a curve that has points.
+    const QImage* pic = symbol.empty() || curve.points.empty() ? nullptr : pictures.get(symbol);
     if (!pic) return;
     for (const auto& [x, y] : curve.points)
         paintPictureAnd(p, *pic, {t.ipx(x) - pic->width() / 2, t.ipy(y) - pic->height() / 2});

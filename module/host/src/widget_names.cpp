@@ -12,7 +12,11 @@ void collect(const QObject& parent, QHash<QString, QWidget*>& out) {
     for (QObject* child : parent.children()) {
         if (!child->isWidgetType()) continue;
         const QString name = child->objectName();
-        if (!name.isEmpty() && !out.contains(name)) out.insert(name, static_cast<QWidget*>(child));
+        // The first widget of a name stays (one look-up: a key found keeps its widget).
+        if (!name.isEmpty()) {
+            QWidget*& slot = out[name];
+            if (!slot) slot = static_cast<QWidget*>(child);
+        }
         collect(*child, out);
     }
 }
@@ -21,6 +25,8 @@ void collect(const QObject& parent, QHash<QString, QWidget*>& out) {
 
 QHash<QString, QWidget*> widgetsByName(const QWidget& root) {
     QHash<QString, QWidget*> out;
+    // A window holds about a thousand widgets: the table is made once at that size.
+    out.reserve(1024);
     collect(root, out);
     return out;
 }

@@ -64,19 +64,6 @@ void guarded(const char* name, F&& body) {
     }
 }
 
-// A note box's design name: one of the four, alone or with "_" and an index.
-bool isNoteBoxName(const QString& name) {
-    for (const char* base : {"notesText", "reliabilityText", "PtAvg2Text", "STtext"}) {
-        const QLatin1String b(base);
-        if (!name.startsWith(b)) continue;
-        const QStringView rest = QStringView(name).mid(b.size());
-        if (rest.isEmpty()) return true;
-        return rest.size() >= 2 && rest[0] == u'_' &&
-               std::all_of(rest.begin() + 1, rest.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    }
-    return false;
-}
-
 QString plain(std::string_view caption) {
     QString s = QString::fromUtf8(caption.data(), int(caption.size()));
     return s.remove('&');
@@ -580,10 +567,15 @@ std::vector<QWidget*> MainCommands::dataEntryChain() const {
 // ---- Note boxes
 
 void MainCommands::connectNoteBoxes() {
-    for (QWidget* c : w_.findChildren<QWidget*>()) {
-        if (!qobject_cast<QLineEdit*>(c) && !qobject_cast<QTextEdit*>(c)) continue;
-        if (!isNoteBoxName(c->objectName())) continue;
-        if (c->property("noteBoxWatched").toBool()) continue;
+    // The entry's note boxes, as it keeps them: no walk over the window's widgets.
+    const EntryViews& e = w_.entry();
+    std::vector<QWidget*> boxes;
+    for (QWidget* c : e.notesText) boxes.push_back(c);
+    for (QWidget* c : e.reliabilityText) boxes.push_back(c);
+    for (QWidget* c : e.PtAvg2Text) boxes.push_back(c);
+    for (QWidget* c : e.STtext) boxes.push_back(c);
+    for (QWidget* c : boxes) {
+        if (!c || c->property("noteBoxWatched").toBool()) continue;
         c->setProperty("noteBoxWatched", true);
         c->installEventFilter(this);
     }

@@ -32,8 +32,10 @@ class MorphListBox : public QWidget, public SubclassClient {
 public:
     // A control made at run time reads its stored properties from `bag` (none: all defaults)
     // and is hooked; one made in design mode (`userMode` false, for tests) takes the
-    // first-time defaults and is not hooked. The picture folder is the bag's.
-    explicit MorphListBox(QWidget* parent = nullptr, const PropertyBag* bag = nullptr, bool userMode = true);
+    // first-time defaults and is not hooked. The picture folder is the bag's. The control
+    // starts at `size` (none: its size hint), the size its surface is first built for.
+    explicit MorphListBox(QWidget* parent = nullptr, const PropertyBag* bag = nullptr, bool userMode = true,
+                          QSize size = {});
     ~MorphListBox() override;
 
     MorphListModel& model() { return model_; }

@@ -203,7 +203,7 @@ void fillRegion(QPainter& p, const QRegion& region, const QColor& colour) {
 // ---------------------------------------------------------------------------------------------
 // Creation and end
 
-MorphListBox::MorphListBox(QWidget* parent, const PropertyBag* bag, bool userMode)
+MorphListBox::MorphListBox(QWidget* parent, const PropertyBag* bag, bool userMode, QSize size)
     : QWidget(parent),
       bridge_(std::make_unique<Bridge>(this)),
       pump_(std::make_unique<GuardedPump>(this)),
@@ -219,8 +219,8 @@ MorphListBox::MorphListBox(QWidget* parent, const PropertyBag* bag, bool userMod
     model_.setSurface(bridge_.get());
     model_.setEvents(bridge_.get());
     model_.setPump(pump_.get());
-    resize(sizeHint());
-    back_ = QImage(size(), QImage::Format_RGB32);
+    resize(size.isValid() ? size : sizeHint());
+    back_ = QImage(this->size(), QImage::Format_RGB32);
     if (userMode_) {
         if (bag) bag->ReadProperties(model_);
         else model_.ReadProperties([](std::string_view) { return std::nullopt; }, {});
@@ -341,6 +341,9 @@ void MorphListBox::keyReleaseEvent(QKeyEvent* e) {
 }
 
 void MorphListBox::resizeEvent(QResizeEvent*) {
+    // The size the surface was built for already (a resize made before the control was shown
+    // arrives when it is shown): nothing to rebuild.
+    if (size() == QSize(model_.width(), model_.height()) && back_.size() == size()) return;
     back_ = QImage(size(), QImage::Format_RGB32);
     stale_ = true;
     model_.Resize(width(), height());

@@ -203,7 +203,8 @@ void VORPPanelWidgets::build() {
             break;
         }
         case K::List: {
-            auto* list = new controls::MorphListBox(parent, nullptr, true);
+            // Made at its design size: its surface is built once, for that size.
+            auto* list = new controls::MorphListBox(parent, nullptr, true, QSize(px(c.width), px(c.height)));
             // The lists keep the order in which the panel fills them.
             list->model().setSorted(false);
             lists_[c.name] = std::make_unique<MorphVORPList>(list->model());
