@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +198,60 @@ TEST_F(WindowLayout, MadeSmallerAndRestoredTheViewsAreAsAtTheStart) {
             EXPECT_EQ(outOfReach(w, view), std::vector<std::string>{}) << "view " << view;
             if (view == 0 || view == 6) screenshot(w, "view" + std::to_string(view) + "-restored");
         }
+    });
+}
+
+// Made smaller than its tabs, the window keeps its tab strip inside it: arrows scroll the tabs,
+// whose captions stay whole, and the current tab's title stays on the strip, clear of the arrows.
+TEST_F(WindowLayout, AtASmallSizeTheTabStripScrollsToEveryTab) {
+    run([&](window::frmvelaud& w) {
+        QTabBar* bar = w.SSTab1->tabBar();
+        std::vector<QString> captions;
+        for (int i = 0; i < bar->count(); ++i) captions.push_back(bar->tabText(i));
+        auto arrows = [&] {
+            std::vector<QToolButton*> shown;
+            for (auto* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+                if (b->isVisibleTo(bar)) shown.push_back(b);
+            return shown;
+        };
+        // The part of the strip that shows tabs, in the window.
+        auto strip = [&] {
+            QRect r(bar->mapTo(&w, QPoint(0, 0)), bar->size());
+            for (QToolButton* b : arrows()) r.setRight(std::min(r.right(), b->mapTo(&w, QPoint(0, 0)).x() - 1));
+            return r & w.rect();
+        };
+        auto tabShown = [&](int i) { return strip().contains(bar->tabRect(i).translated(bar->mapTo(&w, QPoint(0, 0)))); };
+        auto titleOnStrip = [&] {
+            QLabel* title = w.TabCaption[size_t(w.SSTab1->currentIndex())];
+            return title->isVisible() && strip().contains(QRect(title->mapTo(&w, QPoint(0, 0)), title->size()));
+        };
+        EXPECT_TRUE(arrows().empty());
+        w.resize(700, 500);
+        QApplication::processEvents();
+        EXPECT_LE(bar->mapTo(&w, QPoint(bar->width(), 0)).x(), w.width());
+        ASSERT_EQ(arrows().size(), 2u);
+        EXPECT_TRUE(titleOnStrip());
+        screenshot(w, "tabs-small");
+        const int last = bar->count() - 1;
+        EXPECT_FALSE(tabShown(last));
+        QToolButton* right = arrows().back()->x() > arrows().front()->x() ? arrows().back() : arrows().front();
+        for (int i = 0; i < 10 && !tabShown(last); ++i) QTest::mouseClick(right, Qt::LeftButton);
+        EXPECT_TRUE(tabShown(last));
+        EXPECT_EQ(w.SSTab1->currentIndex(), 0); // scrolling the strip changes no view
+        EXPECT_TRUE(titleOnStrip() || !strip().intersects(QRect(w.TabCaption[0]->mapTo(&w, QPoint(0, 0)),
+                                                                   w.TabCaption[0]->size())));
+        screenshot(w, "tabs-small-scrolled");
+        show(w, last);
+        EXPECT_TRUE(tabShown(last));
+        EXPECT_TRUE(titleOnStrip());
+        for (int i = 0; i < bar->count(); ++i) EXPECT_EQ(bar->tabText(i), captions[size_t(i)]);
+        // Restored, every tab shows again without arrows.
+        w.resize(1180, 720);
+        QApplication::processEvents();
+        EXPECT_TRUE(arrows().empty());
+        for (int i = 0; i < bar->count(); ++i) EXPECT_TRUE(tabShown(i)) << i;
+        EXPECT_TRUE(titleOnStrip());
+        show(w, 0);
     });
 }
 

@@ -93,6 +93,12 @@ MainCommands::MainCommands(frmvelaud& window, OtherWindows& others, PrinterQuery
     w_.graphsPanel().onShowCommSetupWindow = [this] { showCommSetupWindow(); };
     tabBar_ = w_.SSTab1->tabBar();
     tabBar_->installEventFilter(this);
+    // A window narrower than its tabs scrolls them with the strip's arrows; the captions stay
+    // whole, and the current tab's title follows its tab.
+    w_.SSTab1->tabBar()->setUsesScrollButtons(true);
+    w_.SSTab1->tabBar()->setElideMode(Qt::ElideNone);
+    for (QToolButton* arrow : w_.SSTab1->tabBar()->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        connect(arrow, &QToolButton::clicked, this, [this] { placeTitleLabels(); });
 }
 
 MainCommands::~MainCommands() = default;
@@ -410,15 +416,34 @@ void MainCommands::buildScrollPanels() {
 
 void MainCommands::placeTitleLabels() {
     QTabBar* bar = w_.SSTab1->tabBar();
+    // The part of the strip that shows tabs: a title lies on its tab there, clear of the arrows.
+    const QPoint barAt = bar->mapTo(w_.SSTab1, QPoint(0, 0));
+    QRect strip(barAt, bar->size());
+    for (QToolButton* arrow : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+        if (!arrow->isVisibleTo(bar)) continue;
+        const QRect a = arrow->geometry().translated(barAt);
+        if (a.center().x() < strip.center().x()) strip.setLeft(std::max(strip.left(), a.right() + 1));
+        else strip.setRight(std::min(strip.right(), a.left() - 1));
+    }
     for (int i = 0; i < kViewCount && i < bar->count(); ++i) {
-        const QRect r = bar->tabRect(i).translated(bar->mapTo(w_.SSTab1, QPoint(0, 0)));
+        const QRect r = bar->tabRect(i).translated(barAt);
         QLabel* l = w_.TabCaption[size_t(i)];
         QFont f = bar->font();
         f.setBold(QFontMetrics([&] { QFont b = f; b.setBold(true); return b; }()).horizontalAdvance(l->text()) + 8 <= r.width());
         l->setFont(f);
-        l->setGeometry(r);
+        l->setGeometry(r & strip);
         w_.TabCaption[size_t(i)]->raise();
     }
+}
+
+void MainCommands::fitTabStrip() {
+    QTabBar* bar = w_.SSTab1->tabBar();
+    const int room = std::max(0, w_.width() - bar->mapTo(&w_, QPoint(0, 0)).x());
+    if (bar->maximumWidth() == room) return;
+    bar->setMaximumWidth(room);
+    // The tab control lays its strip out again within that width.
+    QEvent relayout(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(w_.SSTab1, &relayout);
 }
 
 LayoutDesign MainCommands::design() const {
@@ -463,6 +488,7 @@ WindowMeasures MainCommands::measures() const {
 
 void MainCommands::arrangeWindowLayout() {
     if (!scrollPanel[0]) return;
+    fitTabStrip();
     placeTitleLabels();
     // Only the view in sight is arranged: a view out of sight is laid out, measured and given
     // its bars when it comes into sight (the tab's change arranges it then).
@@ -596,6 +622,8 @@ bool MainCommands::eventFilter(QObject* watched, QEvent* event) {
                                           event->type() == QEvent::Hide)) ||
         (watched == w_.SSTab1 && event->type() == QEvent::Move))
         guarded("arrangeWindowLayout", [&] { arrangeWindowLayout(); });
+    // A wheel may scroll the strip without changing the view: the title follows once it has.
+    if (watched == tabBar_ && event->type() == QEvent::Wheel) QTimer::singleShot(0, this, [this] { placeTitleLabels(); });
     // The tab bar by the pointer kept: the tab control may be going already.
     if (watched == tabBar_ && event->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(event);

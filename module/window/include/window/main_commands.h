@@ -92,6 +92,8 @@ public:
     void AudComCont1();
     void showCommSetupWindow() override;
     void placeTitleLabels();
+    // The tab strip kept within the window's width: narrower than its tabs, it shows arrows.
+    void fitTabStrip();
     // Watches the note boxes (notesText, reliabilityText, PtAvg2Text, STtext) placed so far.
     void connectNoteBoxes();
     // The layout's result in pixels of the window.
