@@ -59,6 +59,18 @@ std::string fitText(const std::string& text, double limit, FitRule rule,
     return runtime::charsToUtf8(s);
 }
 
+SizedText fitTextOrShrink(const std::string& text, double limit, FitRule rule, double size, double smallest,
+                          const std::function<double(const std::string&, double)>& width) {
+    const auto visible = [](std::string t) { return t.erase(t.find_last_not_of(' ') + 1); };
+    const std::string shown = visible(text);
+    std::string cut = fitText(text, limit, rule, [&](const std::string& t) { return width(t, size); });
+    if (visible(cut) == shown) return {std::move(cut), size};
+    // A smaller type keeps the text whole where it can: a word list cut short misnames it.
+    for (double s = size - 0.5; s >= smallest; s -= 0.5)
+        if (runtime::roundHalfEven(width(shown, s)) <= limit) return {shown, s};
+    return {std::move(cut), size};
+}
+
 FitRule wordRecognitionFitRule(FittedColumn column) {
     return column == FittedColumn::List ? FitRule{16, true} : FitRule{16, false};
 }

@@ -113,8 +113,7 @@ void captionedBox(ReportPage& page, const PageRect& box, const char* caption,
 // run past `room`: on A4 the square audiogram is wider and leaves the legend's caption column
 // too narrow for "Audiogram Legends: " in the size the tables left.
 void printFittedHeading(ReportPage& page, double x, double y, double room, const std::string& text) {
-    constexpr double kSmallest = 5;
-    while (page.textWidth(text) > room && page.font().size - 0.5 >= kSmallest) page.setFontSize(page.font().size - 0.5);
+    if (page.textWidth(text) > room) fitFontSize(page, text, room, page.font().size);
     printAt(page, x, y, text, true);
 }
 

@@ -3,6 +3,7 @@
 #include "host/pictures.h"
 #include "noahdata/window_binding.h"
 #include "reports/blocks.h"
+#include "reports/page_helpers.h"
 #include "runtime/numbers.h"
 
 #include <algorithm>
@@ -57,42 +58,65 @@ void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t t
         double yT, yB;
     };
     for (const Half half : {Half{0, "RIGHT", double(top), double(ym)}, Half{1, "LEFT", double(ym), double(bottom)}}) {
-        // A half lower than the 100 units the rows take scales them to fit inside it.
+        // A half lower than the 100 units the rows take draws them closer together, in the
+        // same type: each row's title stands in the middle of its row and each text inside
+        // its box, in a smaller type only where its box is lower than the text.
         const double s = std::min(1.0, (half.yB - half.yT) / 100.0);
+        const bool closer = s < 1;
         const double yT = half.yT;
-        auto size = [&](double points) { page.setFontSize(points * s); };
-        size(7);
+        auto rowTitleY = [&](double y, double boxTop, double boxBottom, const char* text) {
+            return closer ? yT + (boxTop + boxBottom) * s / 2 - page.textHeight(text) / 2 : y;
+        };
+        // In closer rows the columns are narrower too: a text keeps 3 units of room to its box's
+        // right edge.
+        auto boxText = [&](double size, double x, double y, double boxTop, double boxBottom, double boxRight,
+                           const std::string& text) {
+            if (page.font().size != size) page.setFontSize(size);
+            if (closer && !text.empty()) {
+                if (page.textWidth(text) > boxRight - 3 - x) fitFontSize(page, text, boxRight - 3 - x, size);
+                while (page.textHeight(text) > boxBottom - boxTop && page.font().size - 0.5 >= kSmallestFittedSize)
+                    page.setFontSize(page.font().size - 0.5);
+                y = std::max(boxTop, textYInside(page, text, y, boxBottom));
+            }
+            page.setCurrentX(x);
+            page.setCurrentY(y);
+            page.print(text, false);
+        };
+        page.setFontSize(7);
         page.setFontBold(false);
         page.setCurrentY(yT + (half.yB - yT) / 2 - page.textHeight("R"));
         page.setCurrentX(xA + 20 * s);
-        size(9);
+        page.setFontSize(9);
         page.print(half.title, true);
         page.setCurrentX(xA + 20 * s);
         page.print(" EAR", true);
-        page.setCurrentY(yT + 25 * s - page.textHeight("F"));
-        page.setCurrentX(xA + w + 2);
-        size(7);
+        const double frequencyY = yT + 25 - page.textHeight("F");
+        page.setFontSize(7);
         // The row title stays inside its column even in a wide typeface.
         const double room = w - 4, wide = page.textWidth("Frequency (Hz)");
-        if (wide > room) page.setFontSize(7 * s * room / wide);
+        if (wide > room) page.setFontSize(7 * room / wide);
+        page.setCurrentY(rowTitleY(frequencyY, 8, 32, "Frequency (Hz)"));
+        page.setCurrentX(xA + w + 2);
         page.print("Frequency (Hz)", false);
-        size(7);
-        page.setCurrentY(yT + 55 * s - page.textHeight("F"));
+        page.setFontSize(7);
+        const double recdY = yT + 55 - page.textHeight("F");
+        page.setFontSize(8);
+        // Closer columns leave the row titles less room before the first box.
+        const double titleRoom = firstColumn - 2 * k - 4 - (xA + w + 30);
+        if (closer && page.textWidth("REDD") > titleRoom) fitFontSize(page, "REDD", titleRoom, 8);
+        page.setCurrentY(rowTitleY(recdY, 40, 64, "RECD"));
         page.setCurrentX(xA + w + 30);
-        size(8);
         page.print("RECD", false);
-        page.setCurrentY(yT + 85 * s - page.textHeight("F"));
+        page.setCurrentY(rowTitleY(yT + 85 - page.textHeight("F"), 72, 96, "REDD"));
         page.setCurrentX(xA + w + 30);
-        size(8);
         page.print("REDD", false);
-        size(7);
+        page.setFontSize(7);
         page.setFontBold(true);
         for (int i = 0; i < 10; ++i) {
             const double cx = firstColumn + col * i;
             page.box(cx - 2 * k, yT + 8 * s, cx + col, yT + 32 * s);
-            page.setCurrentX(cx + (i < 3 ? 6 : 4) * k);
-            page.setCurrentY(yT + 12 * s);
-            page.print(runtime::toText(static_cast<int32_t>(host::recdFrequencies[i])), false);
+            boxText(7, cx + (i < 3 ? 6 : 4) * k, yT + 12 * s, yT + 8 * s, yT + 32 * s, cx + col,
+                    runtime::toText(static_cast<int32_t>(host::recdFrequencies[i])));
         }
         page.setFontBold(false);
         struct Row {
@@ -103,9 +127,8 @@ void PrnDataPageHeading(ReportPage& page, int16_t left, int16_t right, int16_t t
             for (int i = 0; i < 10; ++i) {
                 const double cx = firstColumn + col * i;
                 page.box(cx - 2 * k, yT + row.boxTop * s, cx + col, yT + row.boxBottom * s);
-                page.setCurrentX(cx + 6 * k);
-                page.setCurrentY(yT + row.textY * s);
-                page.print(realEarCellText((*row.table)[half.slot][i]), false);
+                boxText(7, cx + 6 * k, yT + row.textY * s, yT + row.boxTop * s, yT + row.boxBottom * s, cx + col,
+                        realEarCellText((*row.table)[half.slot][i]));
             }
         }
     }

@@ -4,6 +4,8 @@
 #include "reports/page_helpers.h"
 #include "runtime/numbers.h"
 
+#include <algorithm>
+
 namespace zam::reports {
 namespace {
 
@@ -26,6 +28,14 @@ void type(ReportPage& page, double size, bool bold) {
 // The grids' 13 frequency rows only: a row typed below them has no frequency. Cells are read
 // by address, so the user's current cell stays where it was.
 constexpr int kFrequencyRows = 13;
+
+// A data row's text, 5 units below the row's top line. Thirteen rows of the rounded height
+// reach 3 units past the table's bottom, so the last row is lower than the others: its texts
+// stand as far above the bottom line as the others above their next row's line, not on it.
+double rowTextY(double top, double bottom, double hf, int k) {
+    const double y = top + hf * k + 5;
+    return k == kFrequencyRows - 1 ? std::min(y, bottom - hf + 5) : y;
+}
 
 } // namespace
 
@@ -79,7 +89,8 @@ void PrnAudCrvData_New(ReportPage& page, const audiogram::FlexGridModel& right, 
         page.setDrawWidth(1);
         type(page, 9, false);
         for (int k = 0; k < kFrequencyRows; ++k) {
-            text(page, x0 + 3 * c / 2, 150 + hf * k + 5, runtime::toText(host::audiometricFrequencies[k]));
+            const std::string f = runtime::toText(host::audiometricFrequencies[k]);
+            text(page, x0 + 3 * c / 2, rowTextY(150, 420, hf, k), f);
             if (k >= 1) page.line(x0, 150 + hf * k, xR, 150 + hf * k);
         }
         type(page, 8, false);
@@ -87,9 +98,10 @@ void PrnAudCrvData_New(ReportPage& page, const audiogram::FlexGridModel& right, 
         for (int ear = 0; ear < 2; ++ear) {
             const audiogram::FlexGridModel& g = *grids[ear];
             for (int k = 0; k < kFrequencyRows; ++k)
-                for (int j = 0; j < 6; ++j)
-                    text(page, x0 + (4 + ear) * c + 2 * c * j + 6, 150 + hf * k + 5,
-                         g.TextMatrix(g.FixedRows() + k, g.FixedCols() + j));
+                for (int j = 0; j < 6; ++j) {
+                    const std::string& v = g.TextMatrix(g.FixedRows() + k, g.FixedCols() + j);
+                    text(page, x0 + (4 + ear) * c + 2 * c * j + 6, rowTextY(150, 420, hf, k), v);
+                }
         }
         page.setDrawStyle(style);
     });
@@ -116,8 +128,11 @@ void PrnAudSF_New(ReportPage& page, const audiogram::FlexGridModel& g, const Rep
         page.box(x0 + 2 * c, 455, xR, 455 + 2 * h);
         page.line(x0 + 2 * c, 455 + 3 * h, xR, 455 + 3 * h);
         type(page, 11, false);
-        text(page, x0 + 12, 455 + h, "Frequency");
-        text(page, x0 + 12, 455 + 2 * h, "(Hz.)");
+        // The two lines stay inside the header band: in this size the second would run onto
+        // its bottom line.
+        const double hzY = textYInside(page, "(Hz.)", 455 + 2 * h, 500);
+        text(page, x0 + 12, textYInside(page, "Frequency", 455 + h, hzY), "Frequency");
+        text(page, x0 + 12, hzY, "(Hz.)");
         page.line(x0 + 5 * c, 455, x0 + 5 * c, 455 + 2 * h);
         type(page, 10, true);
         text(page, x0 + 3 * c, 455 + h / 2, "Aided");
@@ -129,26 +144,32 @@ void PrnAudSF_New(ReportPage& page, const audiogram::FlexGridModel& g, const Rep
         type(page, 9, false);
         const char* captions[] = {"Right", "Left", "Binaural"};
         const QColor colours[] = {kRed, kBlue, kBlack};
+        // One line for the nine captions, inside its row: the g of "Right" would reach its
+        // bottom line.
+        const double captionY = textYInside(page, "Right", 455 + 2 * h + 2.5, 455 + 3 * h);
         for (int i = 0; i < 9; ++i) {
             const double xi = x0 + 2 * c + c * i;
             page.line(xi, 455 + 2 * h, xi, 770, kBlack);
             page.setForeColor(colours[i % 3]);
-            text(page, xi + 6, 455 + 2 * h + 2.5, captions[i % 3]);
+            text(page, xi + 6, captionY, captions[i % 3]);
         }
         page.setForeColor(kBlack);
         page.setDrawStyle(LineStyle::Dotted);
         page.setDrawWidth(1);
         type(page, 9, false);
         for (int k = 0; k < kFrequencyRows; ++k) {
-            text(page, x0 + c / 2, 500 + hf * k + 5, runtime::toText(host::audiometricFrequencies[k]));
+            const std::string f = runtime::toText(host::audiometricFrequencies[k]);
+            text(page, x0 + c / 2, rowTextY(500, bottom, hf, k), f);
             if (k >= 1) page.line(x0, 500 + hf * k, xR, 500 + hf * k);
         }
         page.setDrawStyle(style);
         page.setDrawWidth(1);
         type(page, 9, false);
         for (int k = 0; k < kFrequencyRows; ++k)
-            for (int j = 0; j < 9; ++j)
-                text(page, x0 + 2 * c + c * j + 6, 500 + hf * k + 5, g.TextMatrix(g.FixedRows() + k, g.FixedCols() + j));
+            for (int j = 0; j < 9; ++j) {
+                const std::string& v = g.TextMatrix(g.FixedRows() + k, g.FixedCols() + j);
+                text(page, x0 + 2 * c + c * j + 6, rowTextY(500, bottom, hf, k), v);
+            }
         PrnDataPageHeading(page, static_cast<int16_t>(x0), static_cast<int16_t>(xR), 770 + 10, 770 + 210, texts,
                            realEar);
     });

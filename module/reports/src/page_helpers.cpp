@@ -6,6 +6,8 @@
 #include "host/settings.h"
 #include "runtime/numbers.h"
 
+#include <algorithm>
+
 namespace zam::reports {
 
 ReportContext& reportContext() {
@@ -17,6 +19,23 @@ void failBlock(ReportPage& page, const char* trapText, bool withNumber) {
     const runtime::ErrorInfo error = runtime::currentError();
     page.markFailed();
     host::showErrorMessage(trapText, withNumber, 0, error);
+}
+
+double fitFontSize(ReportPage& page, const std::string& text, double room, double size) {
+    page.setFontSize(size);
+    while (page.textWidth(text) > room && size - 0.5 >= kSmallestFittedSize) page.setFontSize(size -= 0.5);
+    return size;
+}
+
+std::function<double(const std::string&, double)> measureAt(ReportPage& page) {
+    return [&page](const std::string& text, double size) {
+        if (page.font().size != size) page.setFontSize(size);
+        return page.textWidth(text);
+    };
+}
+
+double textYInside(ReportPage& page, const std::string& text, double y, double bottom) {
+    return std::min(y, bottom - page.textHeight(text));
 }
 
 double LevelToPageY(double& level, double yAtLow, double yAtHigh, const ReportGeometry& g) {

@@ -100,7 +100,13 @@ void PrnSpeechAudiogramDATA(ReportPage& page, noahdata::SessionWindowData* mainW
             const double x = g.unitX(2 + k);
             page.line(x, 510, x, G::kDataBottom);
             page.setForeColor(Qt::black);
-            printAt(page, x + 6, 510 + 5 / 2.0, columns[k % 3]);
+            // A title wider than its column is set smaller rather than run over the next line
+            // (the last column, which ends at the table's edge, is the narrowest).
+            const std::string title = columns[k % 3];
+            const double room = (k == 11 ? double(right) : g.unitX(3 + k)) - (x + 6);
+            if (page.textWidth(title) > room) fitFontSize(page, title, room, 7);
+            printAt(page, x + 6, 510 + 5 / 2.0, title);
+            if (page.font().size != 7) page.setFontSize(7);
         }
 
         page.setForeColor(Qt::black);

@@ -80,14 +80,14 @@ void drawSpeechAudiometry(ReportPage& page, BlockVariant variant, const char* tr
                 if (kChooser[r] < 0) continue;
                 const int k = 3 * n + kChooser[r];
                 page.setFontSize(6);
-                auto fitted = [&](const std::string& text, FittedColumn column) {
-                    return fitText(text, g.fitLimit, speechAudiometryFitRule(aided, r, column),
-                                   [&](const std::string& s) { return page.textWidth(s); });
+                auto fitted = [&](const std::string& text, FittedColumn column, int unit) {
+                    const SizedText t = fitTextOrShrink(text, g.fitLimit, speechAudiometryFitRule(aided, r, column), 6,
+                                                        kSmallestFittedSize, measureAt(page));
+                    if (page.font().size != t.size) page.setFontSize(t.size);
+                    if (!t.text.empty()) printAt(page, g.cellX(n, unit), g.cellY(r), t.text);
                 };
-                const std::string list = fitted(wordListText(speech, k), FittedColumn::List);
-                if (!list.empty()) printAt(page, g.cellX(n, 3), g.cellY(r), list);
-                const std::string output = fitted(outputText(speech, k), FittedColumn::Output);
-                if (!output.empty()) printAt(page, g.cellX(n, 6), g.cellY(r), output);
+                fitted(wordListText(speech, k), FittedColumn::List, 3);
+                fitted(outputText(speech, k), FittedColumn::Output, 6);
                 page.setFontSize(7);
             }
         }

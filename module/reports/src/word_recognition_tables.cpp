@@ -59,9 +59,13 @@ void drawWordRecognition(ReportPage& page, BlockVariant variant, const char* tra
         page.setFontBold(false);
         page.setFontSize(7);
 
-        auto fitted = [&](const std::string& text, FittedColumn column) {
-            return fitText(text, g.fitLimit, wordRecognitionFitRule(column),
-                           [&](const std::string& s) { return page.textWidth(s); });
+        // The text in the size it fits in, the page left in that size; the output, which
+        // starts behind "Output: ", has that much less room before the table's edge.
+        auto fitted = [&](const std::string& text, FittedColumn column, double before = 0) {
+            const SizedText t = fitTextOrShrink(text, g.fitLimit - before, wordRecognitionFitRule(column), 6,
+                                                kSmallestFittedSize, measureAt(page));
+            if (page.font().size != t.size) page.setFontSize(t.size);
+            return t.text;
         };
         auto cellText = [&](double x, double y, const std::string& text) {
             if (!text.empty()) printAt(page, x, y, text);
@@ -86,7 +90,7 @@ void drawWordRecognition(ReportPage& page, BlockVariant variant, const char* tra
             page.setFontBold(false);
             page.setFontSize(6);
             cellText(runtime::checkedInteger(int64_t(g.cellX(n, 3)) + ow), g.cellY(2),
-                     fitted(outputText(speech, list), FittedColumn::Output));
+                     fitted(outputText(speech, list), FittedColumn::Output, ow));
             page.setFontSize(7);
             for (int u = 0; u < 3; ++u) cellText(g.cellX(n, u), g.cellY(1), boxes[3 + u]);
             for (int u = 0; u < 2; ++u) cellText(g.cellX(n, u), g.cellY(2), boxes[6 + u]);

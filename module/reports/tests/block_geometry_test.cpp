@@ -7,6 +7,10 @@
 
 using namespace zam::reports;
 
+namespace zam::reports {
+void PrintTo(const SizedText& t, std::ostream* os) { *os << '"' << t.text << "\" in size " << t.size; }
+} // namespace zam::reports
+
 namespace {
 
 // Every character (not byte) 10 units wide.
@@ -54,6 +58,28 @@ TEST(FitText, ComparesTheRoundedWidth) {
     EXPECT_EQ(fitText("abcdefghij", 100, {8, false}, plusHalf), "abcdefghij");
     auto plusOneAndHalf = [](const std::string& s) { return tenPerChar(s) + 1.5; };
     EXPECT_EQ(fitText("abcdefghij", 100, {8, false}, plusOneAndHalf), "abcdefghi");
+}
+
+// Each character as wide as the type's size: a text too wide in size 6 may fit whole in a
+// smaller size, down to 5; one too wide even then is cut in size 6 as the cell's rule says.
+TEST(FitText, ShrinksTheTypeBeforeCuttingATextShort) {
+    const FitRule table{8, false};
+    auto sizePerChar = [](const std::string& s, double size) { return size * double(s.size()); };
+    struct Case {
+        const char* text;
+        double limit;
+        SizedText printed;
+    };
+    const Case cases[] = {
+        {"Mono Syllabic", 78, {"Mono Syllabic", 6}},     // 13 characters: 78 in size 6
+        {"Multi Syllabic ", 85, {"Multi Syllabic", 6}},  // the rule cuts only the blank
+        {"Multi Syllabic ", 77, {"Multi Syllabic", 5.5}}, // 14 characters: 77 in 5.5
+        {"Multi Syllabic ", 70, {"Multi Syllabic", 5}},
+        {"Multi Syllabic ", 69, {"Multi Sylla", 6}},      // too wide in size 5: cut in size 6
+        {"", 0, {"", 6}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fitTextOrShrink(c.text, c.limit, table, 6, 5, sizePerChar), c.printed) << c.text << " " << c.limit;
 }
 
 TEST(FitRules, WhichCellTakesWhichBoundAndComparison) {

@@ -113,7 +113,8 @@ TEST_F(NumericReportLog, CaptionsColouredAndEmptyGridsFramed) {
         }
     }
     // Each table's frequency column, top to bottom: each frequency once, in its own row
-    // (rows 21 units high from the table's first row).
+    // (rows 21 units high from the table's first row; the last, 18 high, has its text as far
+    // above the table's bottom line as the others above their next row's line).
     const std::vector<std::string> frequencies{"125",  "250",  "500",  "750",  "1000",  "1500", "2000",
                                                "3000", "4000", "6000", "8000", "12000", "16000"};
     struct Column {
@@ -129,6 +130,7 @@ TEST_F(NumericReportLog, CaptionsColouredAndEmptyGridsFramed) {
         std::sort(printed.begin(), printed.end());
         std::vector<std::pair<double, std::string>> expected;
         for (size_t k = 0; k < frequencies.size(); ++k) expected.emplace_back(col.firstRow + 21.0 * k + 5, frequencies[k]);
+        expected.back().first = col.firstRow + 270 - 21 + 5;
         EXPECT_EQ(printed, expected) << col.table;
     }
 }

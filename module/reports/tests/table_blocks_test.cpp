@@ -190,11 +190,14 @@ TEST_F(TableBlocks, SpeechAudiometryTables) {
     EXPECT_EQ(textAt(*one, 162, 556), "List ");
     EXPECT_EQ(textAt(*one, 228, 556), "Output ");
     EXPECT_EQ(textsOf(*one, "Speech Audiometry (Aided) ")[0]->x1, 314);
-    // Lists and outputs in size 6 at units 3 and 6.
+    // Lists and outputs at units 3 and 6, in size 6, or smaller where that keeps them whole.
     const PageOperation* list = at(*one, Kind::Text, 94 + 66 + 4, 581);
     ASSERT_TRUE(list);
-    EXPECT_EQ(list->font.size, 6);
-    EXPECT_TRUE(at(*one, Kind::Text, 94 + 132 + 4, 581));
+    EXPECT_EQ(list->text, "Mono Syllabic");
+    EXPECT_LT(list->font.size, 6);
+    const PageOperation* output = at(*one, Kind::Text, 94 + 132 + 4, 581);
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->font.size, 6);
 
     auto two = page(true);
     drawSpeechAudGRID(*two, 108, 1079, 1328, 1575);

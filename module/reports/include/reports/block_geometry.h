@@ -34,6 +34,18 @@ struct FitRule {
 std::string fitText(const std::string& text, double limit, FitRule rule,
                     const std::function<double(const std::string&)>& width);
 
+// A chooser's text as printed and its type size: whole in `size` when the rule leaves it whole
+// (trailing blanks aside); else whole in the largest smaller size, half a point at a time down
+// to `smallest`, in which it is at most `limit` wide; else shortened in `size` by `rule`.
+// `width` measures a text in the cell's font at a size.
+struct SizedText {
+    std::string text;
+    double size = 0;
+    bool operator==(const SizedText&) const = default;
+};
+SizedText fitTextOrShrink(const std::string& text, double limit, FitRule rule, double size, double smallest,
+                          const std::function<double(const std::string&, double)>& width);
+
 // The word recognition tables: the word list keeps 16 characters and stops at the limit, the
 // output loses one more when it reaches the limit exactly.
 enum class FittedColumn { List, Output };

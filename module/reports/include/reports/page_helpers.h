@@ -3,6 +3,7 @@
 #include "reports/report_page.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The helpers every block uses: the level scale, the wrapping text printer, the dotted
@@ -30,6 +31,21 @@ inline void PrnAudGridLines(ReportPage& page, double left, double right, double 
 inline void PrnOnePageAudGridLines(ReportPage& page, double left, double right, double top, double bottom) {
     PrnAudGraphLines(page, left, right, top, bottom);
 }
+
+// The smallest type a text is made to fit in: below it a text is cut or left to run on.
+constexpr double kSmallestFittedSize = 5;
+
+// Sets the page's type, from `size` down half a point at a time to kSmallestFittedSize, to the
+// largest size in which `text` is at most `room` wide, and hands it back (the smallest when
+// none is).
+double fitFontSize(ReportPage& page, const std::string& text, double room, double size);
+
+// Measures a text's width at a type size on the page (leaving the page in that size).
+std::function<double(const std::string&, double)> measureAt(ReportPage& page);
+
+// The y at which a text in the type in force stands inside the band that ends at `bottom`:
+// `y` when the text ends above it, else the y where it ends on it.
+double textYInside(ReportPage& page, const std::string& text, double y, double bottom);
 
 // A block's trap: runs `body` unless the job has failed already; a failure is reported with
 // `trapText` (and the error number when `withNumber`) and marks the job failed, so that one
