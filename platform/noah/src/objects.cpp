@@ -34,6 +34,13 @@ struct Core {
         std::vector<Sessions::Listed> rows;
     };
     std::optional<Walk> walk;
+    // The current client last read, and the state of the store it was read in.
+    struct Current {
+        std::pair<std::int64_t, std::int64_t> storeStamp{-1, -1};
+        std::int64_t row = 0;  // 0: none
+        ClientRecord record;
+    };
+    std::optional<Current> current;
     // The storage of the arrays of actions that went away, for the next actions read.
     ArrayPool arrays;
 
@@ -75,12 +82,21 @@ struct Core {
     std::int32_t sessionNumber(std::int64_t sessionRow);
     // The client read by `st` (id, number, first and last name, birth date).
     std::shared_ptr<Client> clientFrom(const Statement& st, const std::shared_ptr<Core>& self) {
+        return makeClient(st.integer(0),
+                          {static_cast<std::int32_t>(st.integer(1)), st.text(2), st.text(3),
+                           Date(std::chrono::seconds(st.integer(4)))},
+                          self);
+    }
+    std::shared_ptr<Client> makeClient(std::int64_t row, ClientRecord record, const std::shared_ptr<Core>& self) {
         auto client = std::make_shared<Client>();
         client->core_ = self;
-        client->rowId_ = st.integer(0);
-        client->record_ = {static_cast<std::int32_t>(st.integer(1)), st.text(2), st.text(3),
-                           Date(std::chrono::seconds(st.integer(4)))};
+        client->rowId_ = row;
+        client->record_ = std::move(record);
         return client;
+    }
+    // The current client, also none, at the state of the store `stamp` names.
+    void keepCurrent(std::pair<std::int64_t, std::int64_t> stamp, const std::shared_ptr<Client>& client) {
+        current = {stamp, client ? client->rowId_ : 0, client ? client->record_ : ClientRecord{}};
     }
 
     void markRemoved(std::int64_t row) {
@@ -567,11 +583,22 @@ void ModuleServer::registerModule(std::int32_t moduleIdentifier, std::shared_ptr
 
 std::shared_ptr<Client> ModuleServer::currentClient() {
     if (core_->hooks.failCurrentClient) throw Error("The current client cannot be read");
-    auto st = core_->store.database().prepare(
+    auto& db = core_->store.database();
+    // Inside a transaction the state of the store is known by its stamp, which costs less to
+    // read than the client: a client read at the same state is the one read before.
+    std::optional<std::pair<std::int64_t, std::int64_t>> stamp;
+    if (core_->store.inTransaction()) {
+        stamp = db.changeStamp();
+        if (const auto& c = core_->current; c && c->storeStamp == *stamp)
+            return c->row ? core_->makeClient(c->row, c->record, core_) : nullptr;
+    }
+    core_->current.reset();
+    auto st = db.prepare(
         "SELECT c.id, c.number, c.first_name, c.last_name, c.birth_date FROM selection sel"
         " JOIN clients c ON c.id = sel.client_id WHERE sel.id = 1");
-    if (!st.step()) return nullptr;
-    return core_->clientFrom(st, core_);
+    std::shared_ptr<Client> client = st.step() ? core_->clientFrom(st, core_) : nullptr;
+    if (stamp) core_->keepCurrent(*stamp, client);
+    return client;
 }
 
 std::shared_ptr<Session> ModuleServer::currentSession() {

@@ -277,6 +277,36 @@ TEST_F(NoahStore, TheLatestActionIsWhatTheWalkFindsFirst) {
     EXPECT_EQ(sessions->count(), 4);
 }
 
+// The current client read inside a read follows every change of the selection and of the
+// client, by this store or by another program's between two reads.
+TEST_F(NoahStore, TheCurrentClientInAReadFollowsTheSelection) {
+    auto inARead = [&] {
+        std::string who = "none";
+        server->readTogether([&] {
+            if (auto c = server->currentClient()) who = std::to_string(c->number()) + " " + c->lastName();
+        });
+        return who;
+    };
+    store().createClient({kClient + 1, "Bo", "Ek", {}});
+    EXPECT_EQ(inARead(), std::to_string(kClient) + " Lee");
+    EXPECT_EQ(inARead(), std::to_string(kClient) + " Lee");  // read again at the same state
+    store().select({kClient + 1, std::nullopt, std::nullopt, std::nullopt});
+    EXPECT_EQ(inARead(), std::to_string(kClient + 1) + " Ek");
+    server->updateClient({kClient + 1, "Bo", "Berg", {}});
+    EXPECT_EQ(inARead(), std::to_string(kClient + 1) + " Berg");
+    {
+        noah::Store tool(config().databasePath, noah::Store::Open::ExistingOnly);
+        tool.select({kClient, std::nullopt, std::nullopt, std::nullopt});
+    }
+    EXPECT_EQ(inARead(), std::to_string(kClient) + " Lee");
+    {
+        noah::Store tool(config().databasePath, noah::Store::Open::ExistingOnly);
+        tool.select({});
+    }
+    EXPECT_EQ(inARead(), "none");
+    EXPECT_EQ(server->currentClient(), nullptr);
+}
+
 TEST_F(NoahStore, ActionRemovedIsRaisedAndTheRemovedNumberReadsZero) {
     const auto s = newSessionWith({audiogram(200), audiogram(200)});
     std::vector<std::pair<int, int>> removed;

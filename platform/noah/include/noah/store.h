@@ -115,6 +115,9 @@ public:
     // Runs fn's statements, which only read, inside one read transaction: they see one state
     // of the file and take its lock once. Inside a transaction, fn runs in it.
     void read(const std::function<void()>& fn);
+    // Whether a transaction of either kind is open: the file's rows cannot change under it
+    // but through this store's own writes.
+    bool inTransaction() const { return depth_ > 0; }
     detail::Database& database() { return *db_; }
 
     // Row ids, for the object model.
