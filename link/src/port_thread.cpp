@@ -11,7 +11,7 @@ namespace pellar {
 inline namespace PELLAR_BUILD_NS {
 namespace {
 
-void SendDecision(TPellarIO& io, LinkIo& link);
+void SendDecision(TPellarIO& io, LinkIo& link, bool unasked = false);
 
 void discardReceiveQueue(LinkIo& link) { link.purge(true, false); }
 
@@ -144,7 +144,7 @@ void State6(TPellarIO& io, LinkIo& link) {
     io.pollPos = 6;
     int b = ReadByte(io, link);
     if (b < 0) {
-        if (kCrcBuild && io.portMode == 2 && SendWithoutPoll(io)) SendDecision(io, link);
+        if (kCrcBuild && io.portMode == 2 && SendWithoutPoll(io)) SendDecision(io, link, true);
         return;
     }
     trace(io, 5, b);
@@ -179,8 +179,33 @@ void State6(TPellarIO& io, LinkIo& link) {
     }
 }
 
-void SendFrame(TPellarIO& io, LinkIo& link, const uint8_t* bytes, int n, bool countFrame) {
-    discardReceiveQueue(link);
+// A last look at the line just before a frame goes out unasked: a byte that
+// came since the quiet line was seen opens the instrument's poll. It is kept
+// for the hunt rather than discarded with the receive queue (the poll's tail
+// would otherwise be read as the response), and the frame goes after the poll.
+bool LineBecameBusy(TPellarIO& io, LinkIo& link) {
+    if (io.bytesWaiting > 0) return true;
+    bumpSat(io.readCalls);
+    long n = link.read(io.readBuf.data(), kReadChunk);
+    if (n <= 0) return false;  // a read failure shows at the hunt's next read
+    io.readPos = 0;
+    io.bytesWaiting = static_cast<int32_t>(n);
+    io.lastReadCount = static_cast<int32_t>(n);
+    bumpSat(io.totalReceived, static_cast<int32_t>(n));
+    return true;
+}
+
+void SendFrame(TPellarIO& io, LinkIo& link, const uint8_t* bytes, int n, bool countFrame, bool unasked = false) {
+    // Unasked, the look has just emptied the queue: a purge now could only
+    // drop the first byte of a poll that began meanwhile.
+    if (unasked) {
+        if (LineBecameBusy(io, link)) {
+            GoIdle(io, link);
+            return;
+        }
+    } else {
+        discardReceiveQueue(link);
+    }
     long w = link.write(bytes, static_cast<std::size_t>(n));
     if (w < 0) {
         setBits(io.control, ctWriteFailed);
@@ -205,7 +230,7 @@ void SendFrame(TPellarIO& io, LinkIo& link, const uint8_t* bytes, int n, bool co
     if (countFrame) bump(io.framesSent);
 }
 
-void SendCommandFrame(TPellarIO& io, LinkIo& link, bool countFrame) {
+void SendCommandFrame(TPellarIO& io, LinkIo& link, bool countFrame, bool unasked) {
     const int words = io.wordsLoaded + 1;  // the record and its check word
     if (words <= 1 || words > static_cast<int>(io.cmdBuf.size())) {
         GoIdle(io, link);
@@ -216,7 +241,7 @@ void SendCommandFrame(TPellarIO& io, LinkIo& link, bool countFrame) {
         bytes[2 * i] = static_cast<uint8_t>(io.cmdBuf[i] & 0xFF);
         bytes[2 * i + 1] = static_cast<uint8_t>(io.cmdBuf[i] >> 8);
     }
-    SendFrame(io, link, bytes.data(), static_cast<int>(bytes.size()), countFrame);
+    SendFrame(io, link, bytes.data(), static_cast<int>(bytes.size()), countFrame, unasked);
 }
 
 void SendIdlePacket(TPellarIO& io, LinkIo& link) {
@@ -233,7 +258,7 @@ void SendIdlePacket(TPellarIO& io, LinkIo& link) {
     SendFrame(io, link, vipp::kSyncFrame.data(), static_cast<int>(vipp::kSyncFrame.size()), false);
 }
 
-void SendDecision(TPellarIO& io, LinkIo& link) {
+void SendDecision(TPellarIO& io, LinkIo& link, bool unasked) {
     io.badRun = 0;
     io.noPollCountdown = io.noPollTimeout.load();
     clearBits(io.status, stNoPoll);
@@ -274,7 +299,7 @@ void SendDecision(TPellarIO& io, LinkIo& link) {
     io.frameAnsweredPoll = io.pollStart.load();
     // The early build counts command frames here, before the write.
     if (kEarlyBuild && !sync) bump(io.framesSent);
-    SendCommandFrame(io, link, !kEarlyBuild);
+    SendCommandFrame(io, link, !kEarlyBuild, unasked);
 }
 
 void State7(TPellarIO& io, LinkIo& link) {

@@ -412,6 +412,27 @@ TEST_F(Machine, CrcModeDoesNotSendIntoThePollThatFollowsAFiveBytePoll) {
     EXPECT_EQ(io.packetState, 8);
 }
 
+// The instrument's poll can begin between the last look at a quiet line and
+// the write of a frame sent unasked: its first byte must not be thrown away,
+// or the poll's tail is taken for the start of the response.
+TEST_F(Machine, CrcModeKeepsAPollThatBeginsJustBeforeAnUnaskedFrame) {
+    packetMode(2);
+    run();
+    load(kCmd);
+    link->arriving.assign(vipp::kCrcPoll.begin(), vipp::kCrcPoll.end());
+    link->arriveAfterEmptyReads = 2;  // after the quiet line in state 1 and the look in state 6
+    step(2);
+    EXPECT_TRUE(link->written.empty()) << "not sent over the poll that began";
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd)) << "sent once that poll is complete";
+    EXPECT_EQ(io.packetState, 8);
+    link->feed(frame(CheckMode::Crc, 33, {1, 2}));
+    run();
+    EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
+    EXPECT_EQ(io.badBytes, 0);
+    EXPECT_FALSE(anyBits(io.control, ctLinkBad));
+}
+
 TEST_F(Machine, FiveBytePollsAfterAStraySixthByteSwitchBackToCrc) {
     packetMode(2);
     run();

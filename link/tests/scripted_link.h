@@ -18,6 +18,10 @@ public:
     bool failWrites = false;
     uint32_t errors = 0;
     uint32_t clock = 1000;
+    // Bytes that reach the line just after the machine's look found it empty:
+    // they arrive at the arriveAfterEmptyReads-th read that finds nothing.
+    std::vector<uint8_t> arriving;
+    int arriveAfterEmptyReads = 1;
 
     void feed(std::initializer_list<uint8_t> b) { input.insert(input.end(), b); }
     template <class C>
@@ -29,6 +33,10 @@ public:
         while (k < n && !input.empty()) {
             buf[k++] = input.front();
             input.pop_front();
+        }
+        if (k == 0 && !arriving.empty() && --arriveAfterEmptyReads <= 0) {
+            input.insert(input.end(), arriving.begin(), arriving.end());
+            arriving.clear();
         }
         return static_cast<long>(k);
     }
