@@ -429,7 +429,9 @@ void MainCommands::placeTitleLabels() {
         const QRect r = bar->tabRect(i).translated(barAt);
         QLabel* l = w_.TabCaption[size_t(i)];
         QFont f = bar->font();
-        f.setBold(QFontMetrics([&] { QFont b = f; b.setBold(true); return b; }()).horizontalAdvance(l->text()) + 8 <= r.width());
+        int& bold = boldTitleWidths_.try_emplace({f.key(), l->text()}, -1).first->second;
+        if (bold < 0) bold = QFontMetrics([&] { QFont b = f; b.setBold(true); return b; }()).horizontalAdvance(l->text());
+        f.setBold(bold + 8 <= r.width());
         l->setFont(f);
         l->setGeometry(r & strip);
         w_.TabCaption[size_t(i)]->raise();

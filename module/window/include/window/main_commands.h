@@ -190,6 +190,9 @@ private:
     int32_t shownTab_ = 0;
     // Each view's room and content at the last layout (the scroll steps reach the content's end).
     std::array<ViewRoom, kViewCount> rooms_{};
+    // The width of a title in bold, by font and title: measured once, the titles are placed
+    // again at every arrangement of the window.
+    std::map<std::pair<QString, QString>, int> boldTitleWidths_;
     QObject* tabBar_ = nullptr;
     std::vector<std::pair<int32_t, QPointer<QWidget>>> dataEntryControls_; // by number
 };
