@@ -3,7 +3,7 @@
 // the panel's buttons pressed with the pointer.
 #include "app/document.h"
 #include "app/run.h"
-#include "program_session.h"
+#include "demo_client_program.h"
 
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"
@@ -40,25 +40,8 @@ namespace {
 
 using namespace zam::apptest;
 
-class ListeningProgram : public zam::testing::SimulatorTest {
+class ListeningProgram : public DemoClientProgram {
 protected:
-    void SetUp() override {
-        SimulatorTest::SetUp();
-        fs::create_directory_symlink(ZAM_PICTURES_DIR, home.path() / "Pictures");
-        setenv("ZAM_HOME", home.path().c_str(), 1);
-        unsetenv("NOAH_DB");
-        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
-        freshProgramState();
-        tool("create-client 1234 Demo Client 1958-04-23");
-        const std::string session = tool("create-session 1234");
-        tool("select 1234 " + session.substr(0, session.find_first_of("\r\n")));
-    }
-    void TearDown() override {
-        for (int16_t port = 0; port < 4; ++port) link::callClosePort(port);
-        unsetenv("ZAM_HOME");
-        freshProgramState();
-        SimulatorTest::TearDown();
-    }
     // The audiometer on COM2, the first start's audiometer port.
     sim::Simulator& audiometer(sim::Model model) {
         sim::Config c;
@@ -68,11 +51,6 @@ protected:
         instrument_ = sim::attachModel(s, model);
         return s;
     }
-    std::string tool(const std::string& args) {
-        const std::string out = run(std::string(NOAH_TOOL) + " --db " + (home.path() / "noah.sqlite").string() + " " + args);
-        EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
-        return out;
-    }
     static void clickListen(window::frmvelaud& w) {
         QAction* listen = w.commands().toolbarButtons.at("listen");
         QTest::mouseClick(w.commands().Toolbar1->widgetForAction(listen), Qt::LeftButton);
@@ -80,7 +58,6 @@ protected:
     static std::string statusText(window::frmvelaud& w) { return w.audioStatusLbl->text().toStdString(); }
     static QColor statusColour(window::frmvelaud& w) { return w.audioStatusLbl->palette().color(QPalette::WindowText); }
 
-    zam::testing::TempDir home;
     std::shared_ptr<sim::Instrument> instrument_;
 };
 

@@ -2,7 +2,7 @@
 // settings' audiometer port, the buttons pressed with the pointer as a user would.
 #include "app/document.h"
 #include "app/run.h"
-#include "program_session.h"
+#include "demo_client_program.h"
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
@@ -42,41 +42,21 @@ namespace {
 
 using namespace zam::apptest;
 
-class StimulusButtonsProgram : public zam::testing::SimulatorTest {
+class StimulusButtonsProgram : public DemoClientProgram {
 protected:
     void SetUp() override {
-        SimulatorTest::SetUp();
-        fs::create_directory_symlink(ZAM_PICTURES_DIR, home.path() / "Pictures");
-        setenv("ZAM_HOME", home.path().c_str(), 1);
-        unsetenv("NOAH_DB");
-        link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
-        freshProgramState();
-        tool("create-client 1234 Demo Client 1958-04-23");
-        const std::string session = tool("create-session 1234");
-        tool("select 1234 " + session.substr(0, session.find_first_of("\r\n")));
+        DemoClientProgram::SetUp();
         sim::Config c;
         c.portIndex = 1; // COM2, the first start's audiometer port
         c.pollInterval = 100ms;
         sim_ = &startSimulator(c);
         vorp_ = std::static_pointer_cast<sim::VorpAudiometer>(sim::attachModel(*sim_, sim::Model::Vorp));
     }
-    void TearDown() override {
-        for (int16_t port = 0; port < 4; ++port) link::callClosePort(port);
-        unsetenv("ZAM_HOME");
-        freshProgramState();
-        SimulatorTest::TearDown();
-    }
-    std::string tool(const std::string& args) {
-        const std::string out = run(std::string(NOAH_TOOL) + " --db " + (home.path() / "noah.sqlite").string() + " " + args);
-        EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
-        return out;
-    }
     bool channelOn(int bit) const { return (vorp_->registers().get(0) & bit) != 0; }
     static void screenshot(QWidget& w, const std::string& name) {
         if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
     }
 
-    zam::testing::TempDir home;
     sim::Simulator* sim_ = nullptr;
     std::shared_ptr<sim::VorpAudiometer> vorp_;
 };
