@@ -62,6 +62,15 @@ void AudiogramGraphics::drawAudiogramBackground(uint8_t code) {
     host::PopPointer();
 }
 
+QImage AudiogramGraphics::blankPicture(int widthPx, int heightPx, OleColor color) {
+    if (blank_.size() != QSize(widthPx, heightPx) || blankColor_ != color) {
+        blank_ = QImage(widthPx, heightPx, QImage::Format_RGB32);
+        blank_.fill(toQColor(color));
+        blankColor_ = color;
+    }
+    return blank_;
+}
+
 bool AudiogramGraphics::PaintedBackground::paints(const PictureSurface& s) const {
     const GraphTransform& t = s.transform();
     return image.size() == s.image().size() && transform.left == t.left && transform.top == t.top &&

@@ -112,7 +112,9 @@ GraphWidget::GraphWidget(AudiogramGraphics& graphics, GraphId id, bool speech, Q
         graphics_.setSurface(id_, surface_.get());
     } else {
         const int w = kGraphTwips / tx, h = kGraphTwips / ty;
-        surface_ = std::make_unique<PictureSurface>(w, h, audiogramTransform(w, h, graphScaleWidth(kGraphTwips)));
+        surface_ = std::make_unique<PictureSurface>(w, h, audiogramTransform(w, h, graphScaleWidth(kGraphTwips)),
+                                                    kGraphBackColor, kWindowTextColor,
+                                                    graphics_.blankPicture(w, h, kGraphBackColor));
         graphics_.setSurface(id_, surface_.get());
         setMouseTracking(true);
     }

@@ -8,11 +8,15 @@
 namespace zam::graphics {
 
 PictureSurface::PictureSurface(int widthPx, int heightPx, GraphTransform transform, OleColor backColor,
-                               OleColor foreColor)
-    : image_(widthPx, heightPx, QImage::Format_RGB32), transform_(transform), backColor_(backColor),
-      foreColor_(foreColor) {
+                               OleColor foreColor, const QImage& blank)
+    : transform_(transform), backColor_(backColor), foreColor_(foreColor) {
     transform_.width = widthPx;
     transform_.height = heightPx;
+    if (blank.size() == QSize(widthPx, heightPx) && blank.format() == QImage::Format_RGB32) {
+        image_ = blank;
+        return;
+    }
+    image_ = QImage(widthPx, heightPx, QImage::Format_RGB32);
     image_.fill(toQColor(backColor_));
 }
 

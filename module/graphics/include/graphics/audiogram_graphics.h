@@ -71,6 +71,8 @@ public:
     // A fresh uniform random number of [0, 1) from the rings' source.
     double randomUnit();
     PictureCache& pictures() { return pictures_; }
+    // A picture of the size filled with the colour, shared by the graphs made at that size.
+    QImage blankPicture(int widthPx, int heightPx, OleColor color);
     audiogram::AudiogramDataGrids& grids() { return grids_; }
 
     // State owned here.
@@ -159,6 +161,8 @@ private:
         bool paints(const PictureSurface& s) const;
     };
     std::optional<PaintedBackground> background_;
+    QImage blank_;
+    OleColor blankColor_ = 0;
     std::mt19937 random_{12345};
 };
 

@@ -15,8 +15,10 @@ namespace zam::graphics {
 
 class PictureSurface {
 public:
+    // `blank`, when of this size and filled with the back colour, is taken as the first picture
+    // (its pixels shared until drawn on) in place of a new one filled.
     PictureSurface(int widthPx, int heightPx, GraphTransform transform, OleColor backColor = kGraphBackColor,
-                   OleColor foreColor = kWindowTextColor);
+                   OleColor foreColor = kWindowTextColor, const QImage& blank = {});
 
     QImage& image() { return image_; }
     const QImage& image() const { return image_; }
