@@ -37,13 +37,18 @@ QRect pixelsOf(const ReportPage& page, const PageOperation& op) {
         .toAlignedRect();
 }
 
-TEST_P(PrintedSymbols, AsARasterPrinterAndsThem) {
-    PrinterFixture printer;
-    ReportFixture f;
+// The module's own symbol pictures in the report's folder, none read before.
+void useTheModulesPictures(const ReportFixture& f) {
     for (const auto& e : fs::directory_iterator(ZAM_PICTURES_DIR))
         if (e.is_regular_file())
             fs::copy_file(e.path(), f.home / "Pictures" / e.path().filename(), fs::copy_options::overwrite_existing);
     reportContext().pictures.clear();
+}
+
+TEST_P(PrintedSymbols, AsARasterPrinterAndsThem) {
+    PrinterFixture printer;
+    ReportFixture f;
+    useTheModulesPictures(f);
     f.fillEverything();
     host::printPaperSize = 1;
     host::audiometerSettings.showGraphLines = true;
@@ -121,10 +126,7 @@ class SymbolsOnTheirPoints : public ::testing::TestWithParam<CentreCase> {};
 TEST_P(SymbolsOnTheirPoints, TheSymbolsCentreIsItsLinesVertex) {
     PrinterFixture printer;
     ReportFixture f;
-    for (const auto& e : fs::directory_iterator(ZAM_PICTURES_DIR))
-        if (e.is_regular_file())
-            fs::copy_file(e.path(), f.home / "Pictures" / e.path().filename(), fs::copy_options::overwrite_existing);
-    reportContext().pictures.clear();
+    useTheModulesPictures(f);
     host::printPaperSize = GetParam().paper;
     const QColor green(0, 160, 0);
     const graphics::OleColor greenOle = 0x00A000;
