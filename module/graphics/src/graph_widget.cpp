@@ -2,6 +2,7 @@
 
 #include "graphics/audiogram_graphics.h"
 #include "host/pictures.h"
+#include "host/pointer_moves.h"
 
 #include <QCursor>
 #include <QFile>
@@ -117,6 +118,7 @@ GraphWidget::GraphWidget(AudiogramGraphics& graphics, GraphId id, bool speech, Q
                                                     graphics_.blankPicture(w, h, kGraphBackColor));
         graphics_.setSurface(id_, surface_.get());
         setMouseTracking(true);
+        host::watchPointer();
     }
     setFixedSize(surface_->image().size());
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -175,7 +177,8 @@ void GraphWidget::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void GraphWidget::mouseMoveEvent(QMouseEvent* e) {
-    if (speech_ || id_ == CrvGrpT) return;
+    // A graph that moved under a still pointer keeps its readout and markers where they were.
+    if (speech_ || id_ == CrvGrpT || !host::pointerMoved(*e)) return;
     const QPointF at = toGraphUnits(e->position());
     int16_t buttons = 0;
     if (e->buttons() & Qt::LeftButton) buttons |= 1;

@@ -7,6 +7,7 @@
 
 #include "host/helpers.h"
 #include "host/pictures.h"
+#include "host/pointer_moves.h"
 #include "host/widget_names.h"
 #include "listening/vorp_panel_layout.h"
 
@@ -88,6 +89,7 @@ void OutputDeviceLabelView::setCaption(const std::string& caption) {
 PanelButton::PanelButton(QWidget* parent) : QLabel(parent) {
     setFixedSize(32, 32);
     setMouseTracking(true);
+    host::watchPointer();
     setAlignment(Qt::AlignCenter);
 }
 
@@ -104,6 +106,7 @@ void PanelButton::mousePressEvent(QMouseEvent* e) {
 }
 void PanelButton::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
+    if (!host::pointerMoved(*e)) return; // content moved under a still pointer: no tone from that
     afterDelivery(this, [this] {
         if (onMove) onMove();
     });
@@ -131,6 +134,7 @@ void PanelButton::paintEvent(QPaintEvent* e) {
 
 PanelRuler::PanelRuler(int ticks, QWidget* parent) : QLabel(QString(ticks, QChar('I')), parent) {
     setMouseTracking(true);
+    host::watchPointer();
     setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     // The ticks spread over the ruler's width.
     QFont f = font();
@@ -142,6 +146,7 @@ PanelRuler::PanelRuler(int ticks, QWidget* parent) : QLabel(QString(ticks, QChar
 
 void PanelRuler::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
+    if (!host::pointerMoved(*e)) return;
     afterDelivery(this, [this, x = e->position().x()] {
         if (onMove) onMove(x);
     });
@@ -149,11 +154,13 @@ void PanelRuler::mouseMoveEvent(QMouseEvent* e) {
 
 PanelFrame::PanelFrame(QWidget* parent) : QFrame(parent) {
     setMouseTracking(true);
+    host::watchPointer();
     setFrameShape(QFrame::StyledPanel);
 }
 
 void PanelFrame::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
+    if (!host::pointerMoved(*e)) return;
     afterDelivery(this, [this] {
         if (onMove) onMove();
     });

@@ -13,10 +13,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+
+#include <functional>
 
 using namespace zam;
 using namespace zam::window;
@@ -171,6 +176,88 @@ TEST_F(StimulusPanelsTest, ButtonsShowTheirPicturesAndReportThePointer) {
     EXPECT_EQ(calls[0], "press");
     EXPECT_NE(std::find(calls.begin(), calls.end(), "release"), calls.end());
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "frame"), calls.end()) << "the button keeps its own pointer";
+}
+
+// Content that comes to rest under a still pointer (a page scrolled, a popup closed over it, a
+// window raised beneath it) is told of the pointer by a move at the position the pointer had
+// already: from the window system, or made by Qt for the widget now under the pointer. Neither
+// reaches a control's pointer hook, on any panel or graph; the pointer's next move does.
+TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
+    auto w = load();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    StimulusPanels& p = w->stimulusPanels();
+    int reached = 0;
+    auto count = [&] { ++reached; };
+    auto countAt = [&](double) { ++reached; };
+    p.stimBtnL->onMove = count;
+    p.AmpLabel[0]->onMove = countAt;
+    p.SSFrame7->onMove = count;
+    p.stimBtnMQ7R->onMove = count;
+    p.FrqLabel[3]->onMove = countAt;
+    p.stimBtnVORPL->onMove = count;
+    QLabel* readout = w->graphsPanel().showXY.at(graphics::CrvGrpL); // the graph's hover writes it
+    struct Case {
+        const char* name;
+        int tab;
+        QWidget* control;
+    };
+    const Case cases[] = {
+        {"TAX stimulus", 0, p.stimBtnL},
+        {"TAX level ruler", 0, p.AmpLabel[0]},
+        {"TAX frame", 0, p.SSFrame7},
+        {"MQ7 stimulus", 5, p.stimBtnMQ7R},
+        {"MQ7 frequency ruler", 5, p.FrqLabel[3]},
+        {"VORP stimulus", 6, p.stimBtnVORPL},
+        {"TAX graph", 0, w->graphsPanel().graphs.at(graphics::CrvGrpL)},
+    };
+    QWidget* top = w.get();
+    // The window system's report of the pointer at `at` in `control`.
+    auto windowSystemMove = [&](QWidget* control, QPoint at) {
+        QTest::mouseMove(top->windowHandle(), top->mapFromGlobal(control->mapToGlobal(at)));
+    };
+    // Every event posted meanwhile delivered (the hooks run once Qt has delivered a move).
+    auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->SSTab1->setCurrentIndex(c.tab);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.control->isVisible(); }));
+        const bool graph = c.control == w->graphsPanel().graphs.at(graphics::CrvGrpL);
+        auto seen = [&] { return graph ? !readout->text().isEmpty() : reached > 0; };
+        auto forget = [&] {
+            settle();
+            reached = 0;
+            readout->clear();
+        };
+        // A place on the control itself, not on a control inside it (a frame holds many).
+        QPoint at = c.control->rect().center();
+        for (int y = 2; c.control->childAt(at) && y < c.control->height(); y += 2) at = QPoint(4, y);
+        ASSERT_EQ(c.control->childAt(at), nullptr);
+
+        windowSystemMove(c.control, at + QPoint(1, 1));
+        ASSERT_TRUE(QTest::qWaitFor(seen)) << "a move of the pointer onto the control";
+        forget();
+
+        // Qt's own move, right after the pointer's (content moved meanwhile), then the window
+        // system's report of the place the pointer has.
+        const QPointF still(at + QPoint(1, 1));
+        QMouseEvent made(QEvent::MouseMove, still, c.control->mapToGlobal(still), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&made); // as Qt sends it to the widget it finds under the pointer
+        QApplication::instance()->notify(c.control, &made);
+        settle();
+        EXPECT_FALSE(seen()) << "Qt's move for a still pointer";
+        forget();
+        windowSystemMove(c.control, at + QPoint(1, 1));
+        settle();
+        EXPECT_FALSE(seen()) << "the window system's move for a still pointer";
+
+        windowSystemMove(c.control, at);
+        EXPECT_TRUE(QTest::qWaitFor(seen)) << "the pointer's next move";
+        forget();
+    }
 }
 
 } // namespace

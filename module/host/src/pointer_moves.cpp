@@ -1,0 +1,74 @@
+#include "host/pointer_moves.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include <optional>
+
+namespace zam::host {
+
+namespace {
+
+// The window system's last pointer event, as it reached a window (before Qt hands it to a
+// widget with the same time stamp and global position).
+struct WindowPointerEvent {
+    quint64 timestamp = 0;
+    QPointF global;
+    bool moved = false; // a move to another position than the event before
+};
+
+// Widgets live on the GUI thread only, and so does this.
+struct PointerState {
+    std::optional<QPointF> last;
+    std::optional<WindowPointerEvent> inHand;
+};
+
+PointerState& state() {
+    static PointerState s;
+    return s;
+}
+
+class PointerWatch : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (!watched->isWindowType()) return false;
+        switch (e->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Enter:
+        case QEvent::Wheel:
+            if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e)) {
+                PointerState& s = state();
+                const QPointF at = p->globalPosition();
+                const bool moved = e->type() == QEvent::MouseMove && (!s.last || *s.last != at);
+                s.last = at;
+                s.inHand = WindowPointerEvent{p->timestamp(), at, moved};
+            }
+            break;
+        default: break;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void watchPointer() {
+    static QPointer<PointerWatch> watch;
+    if (watch || !qApp) return;
+    watch = new PointerWatch(qApp); // goes with the application
+    qApp->installEventFilter(watch);
+}
+
+bool pointerMoved(const QMouseEvent& e) {
+    const std::optional<WindowPointerEvent>& w = state().inHand;
+    return w && w->moved && w->timestamp == e.timestamp() && w->global == e.globalPosition();
+}
+
+} // namespace zam::host
