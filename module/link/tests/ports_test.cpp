@@ -58,22 +58,25 @@ TEST_F(PortsStub, NoPollTimeoutInTicksThroughTheAnalyzersBlock) {
     EXPECT_TRUE(stub.calls.empty());
 }
 
-TEST(Waits, LastAtLeastTheirTime) {
+// On the steady clock each pause returns only once more than its time has passed: a bound
+// that holds however long the machine keeps the test waiting.
+TEST(Waits, LastMoreThanTheirTime) {
+    using Ms = std::chrono::duration<double, std::milli>;
     struct Case {
         std::function<void()> wait;
-        std::chrono::milliseconds atLeast;
+        Ms moreThan;
     };
     const Case cases[] = {
-        {link::wait100Milliseconds, 101ms},
-        {link::wait300Milliseconds, 301ms},
-        {[] { link::waitMilliseconds(42.5f); }, 42ms},
-        {[] { link::waitMilliseconds(0); }, 0ms},
-        {[] { link::waitSeconds(0); }, 500ms}, // rounded elapsed must reach 1
+        {link::wait100Milliseconds, Ms(101)},
+        {link::wait300Milliseconds, Ms(301)},
+        {[] { link::waitMilliseconds(42.5f); }, Ms(42.5)},
+        {[] { link::waitMilliseconds(0); }, Ms(0)},
+        {[] { link::waitSeconds(0); }, Ms(500)}, // half a second still rounds to 0
     };
     for (const auto& c : cases) {
         const auto start = Clock::now();
         c.wait();
-        EXPECT_GE(Clock::now() - start, c.atLeast);
+        EXPECT_GT(Clock::now() - start, c.moreThan) << c.moreThan.count();
     }
 }
 
@@ -85,12 +88,14 @@ TEST(Waits, GoThroughTheClockSetByATest) {
         link::wait100Milliseconds();
         link::wait300Milliseconds();
         link::waitMilliseconds(42.5f);
+        link::waitMilliseconds(0);
         link::waitSeconds(2);
-        // Each pause went to the recording clock, which moves on by it instead of sleeping.
-        EXPECT_EQ(clock.milliseconds() - before, 102 + 302 + 43 + 2501);
+        // Each pause went to the recording clock, which moves on by it instead of sleeping; a
+        // pause of 0 too, by one tick of the millisecond count.
+        EXPECT_EQ(clock.milliseconds() - before, 102 + 302 + 43 + 1 + 2501);
     }
     using W = link::RecordingLinkClock::Wait;
-    EXPECT_EQ(clock.waits(), (std::vector<W>{{false, 101}, {false, 301}, {false, 42.5}, {true, 2}}));
+    EXPECT_EQ(clock.waits(), (std::vector<W>{{false, 101}, {false, 301}, {false, 42.5}, {false, 0}, {true, 2}}));
     EXPECT_NE(&link::linkClock(), static_cast<link::LinkClock*>(&clock));
 }
 

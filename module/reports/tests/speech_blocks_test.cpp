@@ -154,7 +154,9 @@ TEST_F(SpeechBlocks, DataTableOnTheSpeechReport) {
         EXPECT_EQ(frame->color, colour) << x;
         const PageOperation* pic = at(*page, Kind::Picture, x + 4, 479);
         EXPECT_EQ(pic != nullptr, x != 702) << x;
-        if (pic) EXPECT_EQ(std::pair(pic->x2 - pic->x1, pic->y2 - pic->y1), std::pair(24.0, 16.0));
+        if (pic) {
+            EXPECT_EQ(std::pair(pic->x2 - pic->x1, pic->y2 - pic->y1), std::pair(24.0, 16.0));
+        }
     }
     const std::pair<double, QColor> separators[] = {{360, Qt::black}, {528, Qt::black}, {696, QColor(255, 0, 0)}};
     for (const auto& [x, colour] : separators) {
@@ -199,17 +201,30 @@ TEST_F(SpeechBlocks, DataTableOnTheSpeechReport) {
     ASSERT_TRUE(page->endDoc());
     const std::string pdf = printer.printer->pathOf(1);
     keepScreenshot(pdf, "report_speech_data_table");
-    // The PDF's words where the page put them.
+    // The PDF's words where the page put them: a text's first word at the text's place, its
+    // other words after it on the same line.
     const QPointF origin = printableOrigin(*page);
-    for (const auto& w : pdfWords(pdf)) {
-        if (w.text != "Binaural" && w.text != "83.5" && w.text != "Data") continue;
-        const std::string text = w.text == "Data" ? "No Data" : w.text;
+    const auto words = pdfWords(pdf);
+    const std::vector<std::vector<std::string>> texts = {{"Binaural"}, {"83.5"}, {"No", "Data"}};
+    for (const auto& parts : texts) {
+        std::string text;
+        for (const auto& part : parts) text += (text.empty() ? "" : " ") + part;
+        const auto printed = textsOf(*page, text);
+        ASSERT_FALSE(printed.empty()) << text;
         bool placed = false;
-        for (const auto* op : textsOf(*page, text)) {
+        for (const auto* op : printed) {
             const QPointF p = origin + page->toPoints(op->x1, op->y1);
-            placed |= std::abs(p.x() - w.xMin) < 1 && std::abs(p.y() - w.yMin) < 1;
+            for (size_t i = 0; i + parts.size() <= words.size() && !placed; ++i) {
+                bool here = std::abs(p.x() - words[i].xMin) < 1;
+                for (size_t k = 0; k < parts.size() && here; ++k) {
+                    const auto& w = words[i + k];
+                    const bool after = k == 0 || w.xMin > words[i + k - 1].xMax;
+                    here = w.text == parts[k] && std::abs(p.y() - w.yMin) < 1 && after;
+                }
+                placed = here;
+            }
         }
-        if (w.text != "Data") EXPECT_TRUE(placed) << w.text;
+        EXPECT_TRUE(placed) << text;
     }
     const QImage png = pdfImage(pdf, kDpi);
     EXPECT_TRUE(near(pixelAt(png, *page, 534, 487, kDpi), QColor(255, 0, 0)));  // the LEFT frame's side

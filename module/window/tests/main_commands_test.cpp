@@ -315,12 +315,21 @@ TEST_F(WindowCommandsTest, ScrollBarsComeAndGoWithTheRoomEachViewHas) {
     // Back at the start-up size, every view is as it was at the start.
     EXPECT_EQ(states(), atStart);
     fakes::ModuleFolder::screenshot(*w, "frmvelaud-restored");
-    // A window smaller than the margins: no negative viewport, no failure.
+    // A window smaller than the margins: each viewport shrinks into what the window shows of its
+    // page, to no height where the window ends above it, and nothing fails.
     w->resize(60, 40);
     QApplication::processEvents();
     for (int i = 0; i < 7; ++i) {
-        EXPECT_GE(c.scrollPanel[size_t(i)]->width(), 0);
-        EXPECT_GE(c.scrollPanel[size_t(i)]->height(), 0);
+        w->selectTab(int16_t(i));
+        QApplication::processEvents();
+        const QWidget* panel = c.scrollPanel[size_t(i)];
+        const QWidget* page = w->SSTab1->widget(i);
+        const QRect at(panel->mapTo(w.get(), QPoint(0, 0)), panel->size());
+        const QPoint pageEnd = page->mapTo(w.get(), QPoint(page->width(), page->height()));
+        const int right = std::min(pageEnd.x(), w->width());
+        const int bottom = std::min(pageEnd.y(), w->audioStatusLbl->mapTo(w.get(), QPoint(0, 0)).y());
+        EXPECT_LE(at.x() + at.width(), right) << "view " << i;
+        EXPECT_LE(at.height(), std::max(0, bottom - at.y())) << "view " << i;
     }
     EXPECT_TRUE(messages().empty());
 }
