@@ -120,7 +120,9 @@ TEST_F(PointWriters, TableOfPoints) {
             break;
         }
         EXPECT_EQ(changedCells(grids), c.cells);
-        if (c.ear == 0 || c.ear == 1) EXPECT_EQ(grids.currentCurveType[static_cast<size_t>(c.ear)], c.typeAfter);
+        if (c.ear == 0 || c.ear == 1) {
+            EXPECT_EQ(grids.currentCurveType[static_cast<size_t>(c.ear)], c.typeAfter);
+        }
         EXPECT_EQ(!refreshes.names.empty(), c.repainted) << refreshes.names.size();
         EXPECT_TRUE(shownTexts().empty());
     }

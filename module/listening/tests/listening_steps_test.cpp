@@ -143,7 +143,9 @@ TEST(TaxPass, OnePassTable) {
         const Effects e = run.pass(c.words, 0, c.errors);
         EXPECT_EQ(only<PutPoint>(e), c.puts);
         EXPECT_EQ(only<effect::Redraw>(e).size(), c.puts.size());
-        if (c.puts.empty()) EXPECT_TRUE(only<effect::Stop>(e).empty());
+        if (c.puts.empty()) {
+            EXPECT_TRUE(only<effect::Stop>(e).empty());
+        }
     }
 }
 

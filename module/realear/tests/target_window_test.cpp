@@ -70,7 +70,9 @@ TEST_F(TargetWindow, OpensOnTheStoredRuleAndTheRightEar) {
         EXPECT_EQ(form.List2->count(), 6);
         const bool listed = stored >= 1 && stored <= 6;
         EXPECT_EQ(form.List2->currentRow(), listed ? stored - 1 : -1) << stored;
-        if (listed) EXPECT_EQ(form.List2->currentItem()->data(Qt::UserRole).toInt(), stored);
+        if (listed) {
+            EXPECT_EQ(form.List2->currentItem()->data(Qt::UserRole).toInt(), stored);
+        }
         EXPECT_EQ(host::audiometerSettings.targetConversionRule, stored);
         EXPECT_TRUE(form.SSOption1[1]->isChecked());
         EXPECT_EQ(form.SSCommand1->toolTip(), "Send right ear target curve");
@@ -280,7 +282,9 @@ TEST_F(SendTarget, FailuresSayWhatHappenedAndSendNothingFurther) {
         SendTargets(g_.grids, 0);
         ASSERT_EQ(shown().size(), 1u) << c.name;
         EXPECT_EQ(shown()[0].rfind(c.message, 0), 0u) << shown()[0];
-        if (c.command9) EXPECT_NE(shown()[0].find(". Please check your KORVA connection."), std::string::npos);
+        if (c.command9) {
+            EXPECT_NE(shown()[0].find(". Please check your KORVA connection."), std::string::npos);
+        }
         EXPECT_EQ(m->targets().empty(), true) << c.name;
         EXPECT_EQ(host::PointerDepth(), -1);
     }

@@ -6,7 +6,6 @@ namespace zam::reports {
 
 HeaderLayout genericHeaderLayout(const host::ReportHeaderSettings& s, double W) {
     const double L = runtime::roundHalfEven(W / 100);
-    const double R = runtime::roundHalfEven(W - W / 100);
     HeaderLayout h;
     bool header = s.showHeader != 0;
     bool logo = false;

@@ -84,8 +84,12 @@ TEST_F(Frames, EvaluationBlockKeepsEachEarInsideItsHalf) {
                 EXPECT_LE(b.r, area.r) << area.r << " ear " << ear;
                 lowest = std::max(lowest, b.b);
             }
-            if (area.b - area.t == 200) EXPECT_DOUBLE_EQ(lowest - top, 96);
-            if (area.r == 987) EXPECT_DOUBLE_EQ(all[1 + ear * 30 + 9].r, 460 + 450 + 50) << "50 units each";
+            if (area.b - area.t == 200) {
+                EXPECT_DOUBLE_EQ(lowest - top, 96);
+            }
+            if (area.r == 987) {
+                EXPECT_DOUBLE_EQ(all[1 + ear * 30 + 9].r, 460 + 450 + 50) << "50 units each";
+            }
             // The three rows of one column do not overlap.
             for (int row = 0; row + 1 < 3; ++row)
                 EXPECT_LT(all[1 + ear * 30 + row * 10].b, all[1 + ear * 30 + (row + 1) * 10].t);

@@ -50,7 +50,9 @@ TEST(GenericHeaderLayout, DecisionsOnAReportPage) {
         EXPECT_EQ(h.logo, c.logo) << c.what;
         EXPECT_EQ(h.headerLines, c.header) << c.what;
         EXPECT_EQ(h.title, c.title) << c.what;
-        if (c.title) EXPECT_EQ(h.titleLeft, c.titleLeft) << c.what;
+        if (c.title) {
+            EXPECT_EQ(h.titleLeft, c.titleLeft) << c.what;
+        }
         EXPECT_EQ(h.logoFile, c.logo ? "logo.png" : "") << c.what;
     }
 }
@@ -73,7 +75,9 @@ TEST(AudiogramHeaderLayout, DecisionsOnALandscapePage) {
         EXPECT_EQ(h.logo, c.logo) << c.what;
         EXPECT_EQ(h.headerLines, c.header) << c.what;
         EXPECT_EQ(h.title, c.title) << c.what;
-        if (c.title) EXPECT_EQ(h.titleLeft, c.titleLeft) << c.what;
+        if (c.title) {
+            EXPECT_EQ(h.titleLeft, c.titleLeft) << c.what;
+        }
     }
 }
 

@@ -120,7 +120,9 @@ TEST(PrnAudGraphLines, FrequencyAndLevelLines) {
             EXPECT_DOUBLE_EQ(op.x2, c.x1 + w);
         }
         EXPECT_DOUBLE_EQ(ops.back().y1, c.y1 + h);
-        if (c.y2 - c.y1 == 140) EXPECT_DOUBLE_EQ(ops[13].y1, c.y1 + 10);
+        if (c.y2 - c.y1 == 140) {
+            EXPECT_DOUBLE_EQ(ops[13].y1, c.y1 + 10);
+        }
         EXPECT_EQ(page.drawStyle(), LineStyle::Solid);
         EXPECT_EQ(page.drawWidth(), 1);
 

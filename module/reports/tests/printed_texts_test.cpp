@@ -112,9 +112,11 @@ TEST_P(PrintedTexts, NoTableWordCrossesALine) {
     // No table text is set smaller than the smallest fitted type.
     for (const auto& op : record) {
         if (op.kind != Kind::Text || op.text.empty()) continue;
-        for (const Region& r : GetParam().report.tables)
-            if (op.x1 >= r.left && op.x1 <= r.right && op.y1 >= r.top && op.y1 <= r.bottom)
+        for (const Region& r : GetParam().report.tables) {
+            if (op.x1 >= r.left && op.x1 <= r.right && op.y1 >= r.top && op.y1 <= r.bottom) {
                 EXPECT_GE(op.font.size, kSmallestFittedSize) << '"' << op.text << "\" at " << op.x1 << ", " << op.y1;
+            }
+        }
     }
 }
 
