@@ -4,13 +4,13 @@
 #include "app/document.h"
 #include "app/run.h"
 #include "demo_client_program.h"
+#include "stored_thresholds.h"
 
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"
 #include "window/stimulus_panels.h"
 
 #include "app/listening_adapter.h"
-#include "audiogram/data_grids.h"
 #include "host/module_flags.h"
 #include "korva/sim/models.h"
 #include "link/ports.h"
@@ -116,21 +116,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StopRow{"VORP", sim::Model::Vorp, 0x1001, 6,
                               "Press 'Listen' button on the toolbar to start monitoring the Korva Audiometer"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// The ear grids' threshold cells that hold a value, named as "right BC 1000" (ear, curve, frequency).
-std::vector<std::string> storedThresholds(window::frmvelaud& w) {
-    std::vector<std::string> out;
-    auto& grids = w.grids();
-    for (int16_t ear : {audiogram::kRightEar, audiogram::kLeftEar}) {
-        const audiogram::FlexGridModel& g = grids.earGrid(ear);
-        for (int col : {audiogram::earcol::AcHtl, audiogram::earcol::BcHtl})
-            for (int row = g.FixedRows(); row < g.Rows(); ++row)
-                if (!g.TextMatrix(row, col).empty())
-                    out.push_back(std::string(ear == audiogram::kRightEar ? "right " : "left ") +
-                                  (col == audiogram::earcol::AcHtl ? "AC " : "BC ") + g.TextMatrix(row, 0));
-    }
-    return out;
-}
 
 TEST_F(ListeningProgram, EachVorpEarStoresIntoTheCurveOfItsOwnOutput) {
     audiometer(sim::Model::Vorp);

@@ -3,12 +3,14 @@
 #include "app/document.h"
 #include "app/run.h"
 #include "demo_client_program.h"
+#include "stored_thresholds.h"
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
 #include "window/main_commands.h"
 #include "window/stimulus_panels.h"
 
+#include "app/listening_adapter.h"
 #include "graphics/graph_widget.h"
 #include "host/module_flags.h"
 #include "host/noah_refs.h"
@@ -17,17 +19,21 @@
 #include "link/identification.h"
 #include "link/ports.h"
 #include "link/vostcom_binding.h"
+#include "listening/vorp_panel_widgets.h"
 #include "testing/sim_fixture.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QToolTip>
 #include <QToolButton>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +180,102 @@ TEST_F(StimulusButtonsProgram, APointerOverVorpToneEndsWhenThePointerJumpsOffThe
         EXPECT_TRUE(endedByTheJump) << "the tone went on with the pointer off the button";
         EXPECT_TRUE(waitFor([&] { return p.stimBtnVORPR->pixmap().toImage() == normal; }));
         screenshot(*w->SSTab1, "vorp-pointer-over-left");
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// The pointer rests where the left stimulus button will come to stand; opening the right ear's
+// Output list scrolls the page and brings the button under it. The moves that tell the button of
+// a pointer it now has (Qt's for the widget under the pointer, the window system's of the same
+// place) present no tone and store nothing; the pointer's next move presents the tone.
+TEST_F(StimulusButtonsProgram, AButtonScrolledUnderAStillPointerPresentsNoTone) {
+    ui::ScriptedUi ui;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        showVorpPanel(*w);
+        ASSERT_TRUE(host::audiometerSettings.stimulusWhileMouseOver);
+        auto* adapter = dynamic_cast<app::ListeningAdapter*>(&w->seams().listening);
+        ASSERT_NE(adapter, nullptr);
+        listening::VORPPanelWidgets* widgets = adapter->vorpWidgets();
+        ASSERT_NE(widgets, nullptr);
+        QWidget* opener = widgets->control("outputButtonImgR");
+        QWidget* choice = widgets->control("outputButtonSelectImgR_0");
+        ASSERT_TRUE(opener && choice);
+        window::PanelButton* button = w->stimulusPanels().stimBtnVORPL;
+        ASSERT_TRUE(waitFor([&] { return button->isVisible() && opener->isVisible(); }));
+        QScrollBar* bar = w->commands().FlatScrollBarV[6];
+        const int top = bar->value();
+        auto buttonAt = [&] { return button->mapToGlobal(button->rect().center()); };
+        const QPoint before = buttonAt();
+        // A press and release handed to the control itself, the pointer staying where it rests.
+        auto click = [](QWidget* control) {
+            const QPointF at(control->width() - 4, control->height() / 2.0);
+            for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent e(t, at, control->mapToGlobal(at), Qt::LeftButton,
+                              t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(control, &e);
+            }
+        };
+        // Once to learn how far the list's opening scrolls the page; the list closed on its
+        // current choice and the page back at its top, the button is where it was.
+        click(opener);
+        ASSERT_TRUE(waitFor([&] { return choice->isVisible(); }));
+        const QPoint scrolled = buttonAt() - before;
+        ASSERT_NE(scrolled, QPoint()) << "the list's opening scrolls the page";
+        click(choice);
+        ASSERT_TRUE(waitFor([&] { return !choice->isVisible(); }));
+        bar->setValue(top);
+        ASSERT_TRUE(waitFor([&] { return buttonAt() == before; }));
+
+        // The pointer comes to rest on the button's coming place, then the list opens.
+        const QPoint rest = before + scrolled + QPoint(3, 2);
+        pointerTo(w, w->mapFromGlobal(rest));
+        sim_->clearCommands();
+        click(opener);
+        ASSERT_TRUE(waitFor([&] { return choice->isVisible() && buttonAt() == before + scrolled; }));
+        const QPointF still = button->mapFromGlobal(QPointF(rest));
+        ASSERT_TRUE(button->rect().contains(still.toPoint()));
+        QMouseEvent made(QEvent::MouseMove, still, QPointF(rest), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&made);
+        QApplication::instance()->notify(button, &made);
+        pointerTo(w, w->mapFromGlobal(rest));
+        // Room for a tone the moves would have asked for: the VORP polled a few times more.
+        const uint64_t polls = sim_->pollsSent();
+        ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
+        for (const sim::Command& c : sim_->commands())
+            EXPECT_FALSE(c.code == 0x1002 && !c.data.empty() && (c.data[0] & 0x0101) != 0)
+                << "a tone went to the VORP: " << std::hex << c.data[0];
+        EXPECT_FALSE(channelOn(0x0001));
+        EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{});
+        screenshot(*w->SSTab1, "vorp-still-pointer-over-left");
+
+        // The list closed on its choice, the pointer's own move onto the button presents the left
+        // tone; off it, the tone ends.
+        click(choice);
+        ASSERT_TRUE(waitFor([&] { return !choice->isVisible(); }));
+        ASSERT_EQ(buttonAt(), before + scrolled);
+        // The tone holds while the pointer rests on the button: a timer looks in on it from inside
+        // the hold and moves the pointer off once the VORP presents it, or once the bound has
+        // passed (a missing tone fails the test rather than hanging it).
+        bool presented = false, movedOff = false;
+        const QDeadlineTimer bound(kWaitMs);
+        QTimer steps;
+        steps.setInterval(10);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (movedOff) return;
+            presented = channelOn(0x0001);
+            if (!presented && !bound.hasExpired()) return;
+            movedOff = true;
+            pointerTo(w->graphsPanel().graphs.at(graphics::crvGrpVORP_R), QPoint(20, 20));
+        });
+        steps.start();
+        pointerTo(w, w->mapFromGlobal(rest + QPoint(1, 1)));
+        EXPECT_TRUE(waitFor([&] { return movedOff && !channelOn(0x0001); }));
+        steps.stop();
+        EXPECT_TRUE(presented) << "the pointer's own move presents the tone";
         ui.messages().answers = {ui::mb::No};
         w->close();
     });
