@@ -4,6 +4,7 @@
 #include "reports/print_windows.h"
 #include "app/app_seams.h"
 
+#include "host/module_flags.h"
 #include "host/noah_refs.h"
 #include "host/paths.h"
 #include "noah/noah.h"
@@ -11,10 +12,12 @@
 #include "window/frmvelaud.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -110,8 +113,25 @@ int runModule(const std::function<void(ZAMAudiometerUDMain&)>& started) {
     // The unload's request to be closed: ends the module once the unload has returned.
     document.ModSvr->onCloseRequest = [&] { QTimer::singleShot(0, &document, finish); };
     // Noah closing the module: only on a safe answer, never while the main window is loaded.
-    auto noahCloses = [&] {
+    // Asked for during a save, an unload or another close (a signal read inside one of their
+    // boxes), it waits for their end and then runs as it would have.
+    bool closeWaiting = false;
+    std::function<void()> noahCloses = [&] {
         if (finished || !document.ModSvr) return;
+        if (host::CloseWait::held()) {
+            if (closeWaiting) return;
+            closeWaiting = true;
+            // A run that has ended meanwhile has no close left to run.
+            host::CloseWait::whenReleased([&, alive = QPointer<ZAMAudiometerUDMain>(&document)] {
+                if (!alive) return;
+                QTimer::singleShot(0, alive.data(), [&] {
+                    closeWaiting = false;
+                    noahCloses();
+                });
+            });
+            return;
+        }
+        host::CloseWait hold;
         if (document.ModSvr->askSafeToClose() && !document.mainWindow()) finish();
     };
     document.onHostClose = noahCloses;

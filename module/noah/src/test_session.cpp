@@ -6,6 +6,7 @@
 #include "noahdata/session_records.h"
 
 #include "host/error_report.h"
+#include "host/module_flags.h"
 #include "host/noah_refs.h"
 #include "host/paths.h"
 #include "host/settings.h"
@@ -221,6 +222,7 @@ TestSession::Opened TestSession::getExistingAUDIOSession(std::shared_ptr<noah::A
 }
 
 bool TestSession::saveAudioSession() {
+    host::CloseWait hold; // a close asked for during the save or its boxes waits for its end
     try {
         initialize();
         if (!readDisplayedAudiometricSession(moduleAudioSession, window_, host::audiometerSettings)) return false;
@@ -232,6 +234,7 @@ bool TestSession::saveAudioSession() {
 }
 
 bool TestSession::saveAsNewAudioSession() {
+    host::CloseWait hold; // a close asked for during the save or its boxes waits for its end
     try {
         initialize();
         if (!readDisplayedAudiometricSession(moduleAudioSession, window_, host::audiometerSettings)) return false;

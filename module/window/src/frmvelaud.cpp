@@ -502,6 +502,7 @@ void frmvelaud::UnloadingAudiometricWindow(int16_t& Cancel) {
 
 bool frmvelaud::Unload() {
     if (unloaded_) return true;
+    host::CloseWait hold; // its boxes may run a host's close request: that waits for the unload
     if (beforeUnload && !beforeUnload()) return false;
     int16_t cancel = 0;
     UnloadingAudiometricWindow(cancel);

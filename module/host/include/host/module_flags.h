@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 // The module-wide flags of the main window and the listening loop. Atomic so that a loop on
 // another thread may read them without a data race.
@@ -26,6 +27,22 @@ struct ModuleFlags {
 };
 
 extern ModuleFlags moduleFlags;
+
+// Held for the length of a save of the test to the store, its boxes included, and of the main
+// window's unload. A close that the host asks for meanwhile would ask about a save under way or
+// unload the window a second time; it waits until no hold is left. GUI thread only.
+class CloseWait {
+public:
+    CloseWait();
+    ~CloseWait();
+    CloseWait(const CloseWait&) = delete;
+    CloseWait& operator=(const CloseWait&) = delete;
+
+    static bool held();
+    // `then` runs as the last hold ends, once, inside that hold's end (so it should only post
+    // what it starts); at once when none is held.
+    static void whenReleased(std::function<void()> then);
+};
 
 // Holds suppressControlEvents at -1 for a scope and puts back the value it found, also on an
 // early return or a failure.
