@@ -13,7 +13,6 @@ using host::kNewTest;
 constexpr const char* kSaved = "AUDIO session has been saved to NOAH Database.";
 constexpr const char* kUpdated = "Current Audio session has been updated.";
 constexpr const char* kRefused = "Modification made to this session cannot be saved over existing data.";
-constexpr const char* kCannotWrite = "Cannot write Audiometric Info: Module data to NOAH AUDIO Session Structure";
 constexpr const char* kCannotConvert = "Cannot convert the NOAH data to module data format.";
 constexpr const char* kUnreadable = "Unable to read the requested Audiometric test.";
 
