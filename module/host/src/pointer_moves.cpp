@@ -29,6 +29,9 @@ PointerState& state() {
     return s;
 }
 
+// An enter is not kept: the window system reports a pointer that moves into a window as an enter
+// and then a move at the same place, which is a move of the pointer; a window raised or uncovered
+// under a still pointer gets the enter alone.
 class PointerWatch : public QObject {
 public:
     using QObject::QObject;
@@ -41,7 +44,6 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Enter:
         case QEvent::Wheel:
             if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e)) {
                 PointerState& s = state();
