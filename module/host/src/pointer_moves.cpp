@@ -10,18 +10,13 @@ namespace zam::host {
 
 namespace {
 
-// The window system's last pointer event, as it reached a window (before Qt hands it to a
-// widget with the same time stamp and global position).
-struct WindowPointerEvent {
-    quint64 timestamp = 0;
-    QPointF global;
-    bool moved = false; // a move to another position than the event before
-};
-
-// Widgets live on the GUI thread only, and so does this.
+// The window system's last pointer event, as it reached a window (Qt hands it on to a widget
+// with the same time stamp and global position). Widgets live on the GUI thread only, and so
+// does this.
 struct PointerState {
-    std::optional<QPointF> last;
-    std::optional<WindowPointerEvent> inHand;
+    std::optional<QPointF> last; // where it was
+    quint64 timestamp = 0;
+    bool moved = false; // a move to another place than the event before
 };
 
 PointerState& state() {
@@ -48,9 +43,9 @@ protected:
             if (const auto* p = dynamic_cast<const QSinglePointEvent*>(e)) {
                 PointerState& s = state();
                 const QPointF at = p->globalPosition();
-                const bool moved = e->type() == QEvent::MouseMove && (!s.last || *s.last != at);
+                s.moved = e->type() == QEvent::MouseMove && (!s.last || *s.last != at);
                 s.last = at;
-                s.inHand = WindowPointerEvent{p->timestamp(), at, moved};
+                s.timestamp = p->timestamp();
             }
             break;
         default: break;
@@ -69,8 +64,8 @@ void watchPointer() {
 }
 
 bool pointerMoved(const QMouseEvent& e) {
-    const std::optional<WindowPointerEvent>& w = state().inHand;
-    return w && w->moved && w->timestamp == e.timestamp() && w->global == e.globalPosition();
+    const PointerState& s = state();
+    return s.moved && s.timestamp == e.timestamp() && s.last == e.globalPosition();
 }
 
 } // namespace zam::host
