@@ -26,6 +26,8 @@ TEST(CloseWait, WhatWaitsRunsOnceAsTheLastHoldEnds) {
         EXPECT_EQ(ran, (std::vector<int>{0, 1, 2}));
         EXPECT_FALSE(CloseWait::held());
     }
-    CloseWait again;
+    {
+        CloseWait again; // a hold that ends with nothing left waiting
+    }
     EXPECT_EQ(ran, (std::vector<int>{0, 1, 2})) << "nothing runs twice";
 }
