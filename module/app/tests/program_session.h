@@ -46,6 +46,19 @@ inline std::string run(const std::string& command) {
     return out;
 }
 
+// The korva-sim processes the test has started and not yet stopped.
+inline std::vector<pid_t>& simulatorProcesses() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+// Stops them at once: for a test that ends without its destructors.
+inline void stopSimulatorProcesses() {
+    for (pid_t pid : simulatorProcesses()) ::kill(pid, SIGKILL);
+    for (pid_t pid : simulatorProcesses()) ::waitpid(pid, nullptr, 0);
+    simulatorProcesses().clear();
+}
+
 // korva-sim as a user runs it, linked as COM<com> in `dir`; stopped with the test.
 class SimulatorProcess {
 public:
@@ -62,8 +75,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         if (posix_spawn(&pid_, KORVA_SIM, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
+        if (pid_ > 0) simulatorProcesses().push_back(pid_);
     }
     ~SimulatorProcess() {
+        std::erase(simulatorProcesses(), pid_);
         if (pid_ <= 0 || ended_) return;
         ::kill(pid_, SIGTERM);
         for (int i = 0; i < 1000; ++i) {
@@ -76,7 +91,10 @@ public:
     SimulatorProcess(const SimulatorProcess&) = delete;
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
     bool running() {
-        if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) ended_ = true;
+        if (pid_ > 0 && !ended_ && ::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            ended_ = true;
+            std::erase(simulatorProcesses(), pid_);
+        }
         return pid_ > 0 && !ended_;
     }
 

@@ -21,6 +21,7 @@
 #include "link/vostcom_binding.h"
 #include "listening/vorp_panel_widgets.h"
 #include "testing/sim_fixture.h"
+#include "testing/window_system_events.h"
 #include "ui/scripted.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 using namespace zam;
 namespace fs = std::filesystem;
@@ -59,6 +61,24 @@ protected:
         vorp_ = std::static_pointer_cast<sim::VorpAudiometer>(sim::attachModel(*sim_, sim::Model::Vorp));
     }
     bool channelOn(int bit) const { return (vorp_->registers().get(0) & bit) != 0; }
+    // A register write with a tone bit (0x0001 left, 0x0100 right) since the commands were cleared.
+    std::optional<uint16_t> toneSent() const {
+        for (const sim::Command& c : sim_->commands())
+            if (c.code == 0x1002 && !c.data.empty() && (c.data[0] & 0x0101) != 0) return c.data[0];
+        return std::nullopt;
+    }
+    // While it lives, a tone that reaches the VORP fails the test as it comes: a tone presented
+    // for a pointer at rest is held until the pointer moves, which nothing in the test would do.
+    struct NoToneMeanwhile {
+        explicit NoToneMeanwhile(const StimulusButtonsProgram& t, const char* what) {
+            watch.setInterval(10);
+            QObject::connect(&watch, &QTimer::timeout, [&t, what] {
+                if (const auto tone = t.toneSent()) ADD_FAILURE() << what << ": a tone went to the VORP: " << std::hex << *tone;
+            });
+            watch.start();
+        }
+        QTimer watch;
+    };
     static void screenshot(QWidget& w, const std::string& name) {
         if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
     }
@@ -139,8 +159,8 @@ TEST_F(StimulusButtonsProgram, APointerOverVorpToneEndsWhenThePointerJumpsOffThe
         QTest::mouseMove(graph, onGraph); // where the pointer comes from into the window
 
         // The steps run from a timer, inside the tone's hold: the tooltip once the tone is on,
-        // then the jump. A tone still on when the bound has passed is ended by moving the pointer
-        // back over the button and off again, so that a missed leave fails the test, not hangs it.
+        // then the jump. A tone still on when the bound has passed fails the test (a failure in
+        // the program's loop ends the run, the hold with it).
         enum class Step { ToneOn, Off, Done } step = Step::ToneOn;
         bool tipShown = false, endedByTheJump = false;
         QDeadlineTimer bound;
@@ -164,8 +184,7 @@ TEST_F(StimulusButtonsProgram, APointerOverVorpToneEndsWhenThePointerJumpsOffThe
                     endedByTheJump = true;
                     step = Step::Done;
                 } else if (bound.hasExpired()) {
-                    pointerTo(p.stimBtnVORPR, QPoint(12, 12));
-                    pointerTo(graph, onGraph);
+                    ADD_FAILURE() << "the tone went on with the pointer off the button";
                     step = Step::Done;
                 }
                 return;
@@ -238,16 +257,17 @@ TEST_F(StimulusButtonsProgram, AButtonScrolledUnderAStillPointerPresentsNoTone) 
         ASSERT_TRUE(waitFor([&] { return choice->isVisible() && buttonAt() == before + scrolled; }));
         const QPointF still = button->mapFromGlobal(QPointF(rest));
         ASSERT_TRUE(button->rect().contains(still.toPoint()));
-        QMouseEvent made(QEvent::MouseMove, still, QPointF(rest), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&made);
-        QApplication::instance()->notify(button, &made);
-        pointerTo(w, w->mapFromGlobal(rest));
-        // Room for a tone the moves would have asked for: the VORP polled a few times more.
-        const uint64_t polls = sim_->pollsSent();
-        ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
-        for (const sim::Command& c : sim_->commands())
-            EXPECT_FALSE(c.code == 0x1002 && !c.data.empty() && (c.data[0] & 0x0101) != 0)
-                << "a tone went to the VORP: " << std::hex << c.data[0];
+        {
+            const NoToneMeanwhile watch(*this, "the button scrolled under a still pointer");
+            QMouseEvent made(QEvent::MouseMove, still, QPointF(rest), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QSpontaneKeyEvent::setSpontaneous(&made);
+            QApplication::instance()->notify(button, &made);
+            pointerTo(w, w->mapFromGlobal(rest));
+            // Room for a tone the moves would have asked for: the VORP polled a few times more.
+            const uint64_t polls = sim_->pollsSent();
+            ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
+        }
+        EXPECT_EQ(toneSent(), std::nullopt);
         EXPECT_FALSE(channelOn(0x0001));
         EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{});
         screenshot(*w->SSTab1, "vorp-still-pointer-over-left");
@@ -276,6 +296,61 @@ TEST_F(StimulusButtonsProgram, AButtonScrolledUnderAStillPointerPresentsNoTone) 
         EXPECT_TRUE(waitFor([&] { return movedOff && !channelOn(0x0001); }));
         steps.stop();
         EXPECT_TRUE(presented) << "the pointer's own move presents the tone";
+        ui.messages().answers = {ui::mb::No};
+        w->close();
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// The pointer comes into the window straight onto the left stimulus button: the window system
+// reports an enter and then a move at the same place, and that move presents the tone. Before
+// that, the window uncovered under a pointer at rest on the button gets the enter alone, which
+// presents nothing.
+TEST_F(StimulusButtonsProgram, APointerMovingIntoTheWindowOntoAButtonPresentsItsToneAndAnEnterAloneNone) {
+    ui::ScriptedUi ui;
+    const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
+        window::frmvelaud* w = doc.mainWindow();
+        ASSERT_NE(w, nullptr);
+        showVorpPanel(*w);
+        ASSERT_TRUE(host::audiometerSettings.stimulusWhileMouseOver);
+        window::PanelButton* button = w->stimulusPanels().stimBtnVORPL;
+        ASSERT_TRUE(waitFor([&] { return button->isVisible(); }));
+        QWidget* graph = w->graphsPanel().graphs.at(graphics::crvGrpVORP_R);
+        pointerTo(graph, QPoint(20, 20)); // where the pointer was before it left the window
+        const QPointF at = button->mapToGlobal(QPointF(14, 15));
+
+        zam::testing::windowSystemLeave(w); // another window over the module's
+        sim_->clearCommands();
+        {
+            const NoToneMeanwhile watch(*this, "an enter alone");
+            zam::testing::windowSystemEnter(w, at); // and taken away
+            const uint64_t polls = sim_->pollsSent();
+            ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
+        }
+        EXPECT_EQ(toneSent(), std::nullopt);
+        EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{});
+
+        zam::testing::windowSystemLeave(w);
+        // Inside the tone's hold a timer moves the pointer off once the VORP presents the tone;
+        // a tone that does not come within the bound fails the test there.
+        bool movedOff = false;
+        const QDeadlineTimer bound(kWaitMs);
+        QTimer steps;
+        steps.setInterval(10);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (movedOff) return;
+            if (!channelOn(0x0001)) {
+                if (bound.hasExpired()) ADD_FAILURE() << "the move that came with the enter presented no tone";
+                return;
+            }
+            movedOff = true;
+            pointerTo(graph, QPoint(30, 30));
+        });
+        steps.start();
+        zam::testing::windowSystemEnter(w, at);
+        zam::testing::windowSystemMove(w, at);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return movedOff && !channelOn(0x0001); }, 2 * kWaitMs));
+        steps.stop();
         ui.messages().answers = {ui::mb::No};
         w->close();
     });

@@ -10,6 +10,7 @@
 
 #include "host/pictures.h"
 #include "testing/other_windows_fake.h"
+#include "testing/window_system_events.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -178,10 +179,36 @@ TEST_F(StimulusPanelsTest, ButtonsShowTheirPicturesAndReportThePointer) {
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "frame"), calls.end()) << "the button keeps its own pointer";
 }
 
+// What the application's filters see of the pointer's moves: the last one the window system
+// reported to a window (its stamp and place), and how many reached `control`.
+class MoveProbe : public QObject {
+public:
+    QWidget* control = nullptr;
+    quint64 stamp = 0;
+    QPointF place;
+    int windowMoves = 0, controlMoves = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::MouseMove) return false;
+        const auto* m = static_cast<const QMouseEvent*>(e);
+        if (o->isWindowType()) {
+            ++windowMoves;
+            stamp = m->timestamp();
+            place = m->globalPosition();
+        } else if (o == control) {
+            ++controlMoves;
+        }
+        return false;
+    }
+};
+
 // Content that comes to rest under a still pointer (a page scrolled, a popup closed over it, a
 // window raised beneath it) is told of the pointer by a move at the position the pointer had
 // already: from the window system, or made by Qt for the widget now under the pointer. Neither
-// reaches a control's pointer hook, on any panel or graph; the pointer's next move does.
+// reaches a control's pointer hook, on any panel or graph; nor does the enter of a window
+// uncovered under the pointer. A pointer that moves into the window onto a control (an enter,
+// then a move at the same place) and the pointer's next move do.
 TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
     auto w = load();
     w->show();
@@ -212,9 +239,18 @@ TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
         {"TAX graph", 0, w->graphsPanel().graphs.at(graphics::CrvGrpL)},
     };
     QWidget* top = w.get();
-    // The window system's report of the pointer at `at` in `control`.
-    auto windowSystemMove = [&](QWidget* control, QPoint at) {
+    MoveProbe probe;
+    qApp->installEventFilter(&probe);
+    // The window system's report of the pointer at `at` in `control`, through Qt's own check.
+    auto pointerTo = [&](QWidget* control, QPoint at) {
         QTest::mouseMove(top->windowHandle(), top->mapFromGlobal(control->mapToGlobal(at)));
+    };
+    // A move made for the widget itself, as Qt makes one for the widget it finds under the pointer.
+    auto madeFor = [](QWidget* control, QPointF at, quint64 stamp) {
+        QMouseEvent made(QEvent::MouseMove, at, control->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        made.setTimestamp(stamp);
+        QSpontaneKeyEvent::setSpontaneous(&made);
+        QApplication::instance()->notify(control, &made);
     };
     // Every event posted meanwhile delivered (the hooks run once Qt has delivered a move).
     auto settle = [] {
@@ -224,6 +260,7 @@ TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
         SCOPED_TRACE(c.name);
         w->SSTab1->setCurrentIndex(c.tab);
         ASSERT_TRUE(QTest::qWaitFor([&] { return c.control->isVisible(); }));
+        probe.control = c.control;
         const bool graph = c.control == w->graphsPanel().graphs.at(graphics::CrvGrpL);
         auto seen = [&] { return graph ? !readout->text().isEmpty() : reached > 0; };
         auto forget = [&] {
@@ -231,30 +268,55 @@ TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
             reached = 0;
             readout->clear();
         };
-        // A place on the control itself, not on a control inside it (a frame holds many).
+        // Places on the control itself, not on a control inside it (a frame holds many).
         QPoint at = c.control->rect().center();
         for (int y = 2; c.control->childAt(at) && y < c.control->height(); y += 2) at = QPoint(4, y);
-        ASSERT_EQ(c.control->childAt(at), nullptr);
+        const QPoint still = at + QPoint(1, 1), entered = at + QPoint(0, 1);
+        for (QPoint place : {at, still, entered}) ASSERT_EQ(c.control->childAt(place), nullptr);
+        const QPointF stillAt = c.control->mapToGlobal(QPointF(still));
 
-        windowSystemMove(c.control, at + QPoint(1, 1));
+        pointerTo(c.control, still);
         ASSERT_TRUE(QTest::qWaitFor(seen)) << "a move of the pointer onto the control";
+        ASSERT_EQ(probe.place, stillAt);
+        const quint64 stamp = probe.stamp;
         forget();
 
-        // Qt's own move, right after the pointer's (content moved meanwhile), then the window
-        // system's report of the place the pointer has.
-        const QPointF still(at + QPoint(1, 1));
-        QMouseEvent made(QEvent::MouseMove, still, c.control->mapToGlobal(still), Qt::NoButton, Qt::NoButton,
-                         Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&made); // as Qt sends it to the widget it finds under the pointer
-        QApplication::instance()->notify(c.control, &made);
+        // Qt's own moves right after the pointer's (content moved meanwhile): each half of the
+        // window event's stamp and place alone is not that event.
+        madeFor(c.control, QPointF(still + QPoint(1, 0)), stamp);
         settle();
-        EXPECT_FALSE(seen()) << "Qt's move for a still pointer";
+        EXPECT_FALSE(seen()) << "Qt's move with the window event's stamp, at another place";
         forget();
-        windowSystemMove(c.control, at + QPoint(1, 1));
+        madeFor(c.control, QPointF(still), stamp + 1);
         settle();
+        EXPECT_FALSE(seen()) << "Qt's move at the window event's place, with another stamp";
+        forget();
+
+        // The window system's report of the place the pointer has: it reaches the application's
+        // filters and the control, and no hook.
+        const int windowMoves = probe.windowMoves, controlMoves = probe.controlMoves;
+        zam::testing::windowSystemMove(top, stillAt);
+        settle();
+        ASSERT_EQ(probe.windowMoves, windowMoves + 1) << "the same-place move reached the filters";
+        ASSERT_EQ(probe.controlMoves, controlMoves + 1) << "and the control";
         EXPECT_FALSE(seen()) << "the window system's move for a still pointer";
+        forget();
 
-        windowSystemMove(c.control, at);
+        // A window taken away from over the pointer: the enter alone.
+        const QPointF enteredAt = c.control->mapToGlobal(QPointF(entered));
+        zam::testing::windowSystemLeave(top);
+        zam::testing::windowSystemEnter(top, enteredAt);
+        settle();
+        EXPECT_FALSE(seen()) << "the enter of a window uncovered under the pointer";
+        forget();
+        // The pointer come in from outside the window onto the control.
+        zam::testing::windowSystemLeave(top);
+        zam::testing::windowSystemEnter(top, enteredAt);
+        zam::testing::windowSystemMove(top, enteredAt);
+        EXPECT_TRUE(QTest::qWaitFor(seen)) << "the move that comes with the enter";
+        forget();
+
+        pointerTo(c.control, at);
         EXPECT_TRUE(QTest::qWaitFor(seen)) << "the pointer's next move";
         forget();
     }
