@@ -709,6 +709,11 @@ void PortStep(TPellarIO& io, LinkIo& link) {
     switch (state) {
     case 0:
         discardReceiveQueue(link);
+        // What went may have been the head of a poll whose tail is still on
+        // its way (a port opened while the instrument polls): the line counts
+        // as quiet only once no byte has come for the quiet time from here.
+        io.answered = 0;
+        io.lastByteMs = link.nowMs();
         GoIdle(io, link);
         return;
     case 1: case 2: case 3: case 4: case 5:

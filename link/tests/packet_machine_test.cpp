@@ -334,6 +334,8 @@ TEST_F(Machine, AcknowledgePollWithoutASyncIsBadBytes) {
 
 TEST_F(Machine, CrcModeSendsWithoutAPollOnAQuietLine) {
     packetMode(2);
+    run();
+    link->clock += 5;  // the line has been quiet since the hunt began
     load(kCmd);
     run();
     EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd));
@@ -346,6 +348,8 @@ TEST_F(Machine, CrcModeSendsWithoutAPollOnAQuietLine) {
 
 TEST_F(Machine, CrcModeChecksTheResponseByCrc) {
     packetMode(2);
+    run();
+    link->clock += 5;
     load(kCmd);
     run();
     link->feed(frame(CheckMode::Checksum, 33, {1, 2}));
@@ -418,6 +422,7 @@ TEST_F(Machine, CrcModeDoesNotSendIntoThePollThatFollowsAFiveBytePoll) {
 TEST_F(Machine, CrcModeKeepsAPollThatBeginsJustBeforeAnUnaskedFrame) {
     packetMode(2);
     run();
+    link->clock += 5;
     load(kCmd);
     link->arriving.assign(vipp::kCrcPoll.begin(), vipp::kCrcPoll.end());
     link->arriveAfterEmptyReads = 2;  // after the quiet line in state 1 and the look in state 6
@@ -430,6 +435,28 @@ TEST_F(Machine, CrcModeKeepsAPollThatBeginsJustBeforeAnUnaskedFrame) {
     run();
     EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
     EXPECT_EQ(io.badBytes, 0);
+    EXPECT_FALSE(anyBits(io.control, ctLinkBad));
+}
+
+// A port opened while the instrument polls: the discard that begins the hunt
+// takes the poll's first bytes and the rest is still on its way. The line looks
+// quiet, but a frame sent unasked now would have that rest taken for the start
+// of its response.
+TEST_F(Machine, CrcModeWaitsOutTheQuietTimeAfterTheHuntsDiscard) {
+    packetMode(2);
+    load(kCmd);
+    link->arriving = {0x00, 0x00, 0x00};  // FF FF went with the discard
+    link->arriveAfterEmptyReads = 3;
+    step(4);  // the discard, then three looks at a line that seems quiet
+    EXPECT_TRUE(link->written.empty()) << "sent within the quiet time of the discard";
+    run();
+    EXPECT_TRUE(link->written.empty()) << "sent right after the poll's rest";
+    link->clock += 5;
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd)) << "sent once the line is quiet";
+    link->feed(frame(CheckMode::Crc, 33, {1, 2}));
+    run();
+    EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
     EXPECT_FALSE(anyBits(io.control, ctLinkBad));
 }
 

@@ -204,6 +204,28 @@ TEST_F(VostComOnSim, CrcModeAndModeSwitches) {
     EXPECT_EQ(api.setPortMode(0, 3), VOSTCOM_MISSING_RECORD);
 }
 
+// An instrument that begins to poll as the port opens, as the demo's does: the
+// open's discards can take the first bytes of that poll while the rest is still
+// on its way. The first command goes without waiting for a poll and must not
+// cross it.
+TEST_F(VostComOnSim, FirstCommandAfterEachCrcOpenSucceeds) {
+    korva::sim::Config c;
+    c.deviceDir = deviceDir();
+    c.mode = Mode::Crc;
+    // The next poll would come long after the port has closed: only the first
+    // one can meet the first command.
+    c.pollInterval = std::chrono::seconds(10);
+    const auto cmd = record({33, 3, 1, 2, 3});  // the demo's first echo
+    for (int i = 0; i < 1000; ++i) {
+        korva::sim::Simulator instrument(c);  // its first poll goes at once
+        ASSERT_EQ(api.openPort(0, VOSTCOM_CRC_MODE | VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0) << "open " << i;
+        std::vector<int16_t> rsp;
+        ASSERT_EQ(exchange(0, cmd, rsp), 0) << "first command after open " << i;
+        ASSERT_EQ(std::vector<int16_t>(rsp.begin(), rsp.begin() + 5), std::vector<int16_t>(cmd.begin(), cmd.begin() + 5));
+        api.closePort(0);
+    }
+}
+
 TEST_F(VostComOnSim, RawModeMovesSingleBytes) {
     sim();
     ASSERT_EQ(api.openPort(0, VOSTCOM_RAW_MODE | VOSTCOM_WAIT_FOR_POLL, 9600, nullptr), 0);
