@@ -344,6 +344,7 @@ TEST_F(StimulusButtonsProgram, APointerMovingIntoTheWindowOntoAButtonPresentsIts
                 return;
             }
             movedOff = true;
+            screenshot(*w->SSTab1, "vorp-entered-onto-left");
             pointerTo(graph, QPoint(30, 30));
         });
         steps.start();
