@@ -83,6 +83,31 @@ protected:
         if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
     }
 
+    // `move` brings the pointer onto a stimulus button of the left ear, whose tone then holds
+    // while the pointer rests there: a timer looks in on it from inside the hold and moves the
+    // pointer off to `off` once the VORP presents it. A tone that does not come within the bound
+    // fails the test there (`missing`); off the button, the tone must end.
+    void presentsTheLeftToneUntilMovedOff(const std::function<void()>& move, QWidget* off, const char* missing,
+                                          const char* shot = nullptr) {
+        bool movedOff = false;
+        const QDeadlineTimer bound(kWaitMs);
+        QTimer steps;
+        steps.setInterval(10);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            if (movedOff) return;
+            if (!channelOn(0x0001)) {
+                if (bound.hasExpired()) ADD_FAILURE() << missing;
+                return;
+            }
+            movedOff = true;
+            if (shot) screenshot(*off->window(), shot);
+            pointerTo(off, QPoint(30, 30));
+        });
+        steps.start();
+        move();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return movedOff && !channelOn(0x0001); }, 2 * kWaitMs));
+    }
+
     sim::Simulator* sim_ = nullptr;
     std::shared_ptr<sim::VorpAudiometer> vorp_;
 };
@@ -277,25 +302,9 @@ TEST_F(StimulusButtonsProgram, AButtonScrolledUnderAStillPointerPresentsNoTone) 
         click(choice);
         ASSERT_TRUE(waitFor([&] { return !choice->isVisible(); }));
         ASSERT_EQ(buttonAt(), before + scrolled);
-        // The tone holds while the pointer rests on the button: a timer looks in on it from inside
-        // the hold and moves the pointer off once the VORP presents it, or once the bound has
-        // passed (a missing tone fails the test rather than hanging it).
-        bool presented = false, movedOff = false;
-        const QDeadlineTimer bound(kWaitMs);
-        QTimer steps;
-        steps.setInterval(10);
-        QObject::connect(&steps, &QTimer::timeout, [&] {
-            if (movedOff) return;
-            presented = channelOn(0x0001);
-            if (!presented && !bound.hasExpired()) return;
-            movedOff = true;
-            pointerTo(w->graphsPanel().graphs.at(graphics::crvGrpVORP_R), QPoint(20, 20));
-        });
-        steps.start();
-        pointerTo(w, w->mapFromGlobal(rest + QPoint(1, 1)));
-        EXPECT_TRUE(waitFor([&] { return movedOff && !channelOn(0x0001); }));
-        steps.stop();
-        EXPECT_TRUE(presented) << "the pointer's own move presents the tone";
+        presentsTheLeftToneUntilMovedOff([&] { pointerTo(w, w->mapFromGlobal(rest + QPoint(1, 1))); },
+                                         w->graphsPanel().graphs.at(graphics::crvGrpVORP_R),
+                                         "the pointer's own move presented no tone");
         ui.messages().answers = {ui::mb::No};
         w->close();
     });
@@ -331,27 +340,12 @@ TEST_F(StimulusButtonsProgram, APointerMovingIntoTheWindowOntoAButtonPresentsIts
         EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{});
 
         zam::testing::windowSystemLeave(w);
-        // Inside the tone's hold a timer moves the pointer off once the VORP presents the tone;
-        // a tone that does not come within the bound fails the test there.
-        bool movedOff = false;
-        const QDeadlineTimer bound(kWaitMs);
-        QTimer steps;
-        steps.setInterval(10);
-        QObject::connect(&steps, &QTimer::timeout, [&] {
-            if (movedOff) return;
-            if (!channelOn(0x0001)) {
-                if (bound.hasExpired()) ADD_FAILURE() << "the move that came with the enter presented no tone";
-                return;
-            }
-            movedOff = true;
-            screenshot(*w->SSTab1, "vorp-entered-onto-left");
-            pointerTo(graph, QPoint(30, 30));
-        });
-        steps.start();
-        zam::testing::windowSystemEnter(w, at);
-        zam::testing::windowSystemMove(w, at);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return movedOff && !channelOn(0x0001); }, 2 * kWaitMs));
-        steps.stop();
+        presentsTheLeftToneUntilMovedOff(
+            [&] {
+                zam::testing::windowSystemEnter(w, at);
+                zam::testing::windowSystemMove(w, at);
+            },
+            graph, "the move that came with the enter presented no tone", "vorp-entered-onto-left");
         ui.messages().answers = {ui::mb::No};
         w->close();
     });
