@@ -83,15 +83,13 @@ void boxStaysOpen() {
 
 class WaitingClose : public DemoClientProgram {
 protected:
-
     // The module started on a stored test of the demo client, which Save As New needs.
     void startOnAStoredTest() {
         std::ofstream(home.path() / "public.bin", std::ios::binary) << std::string(36128, '\0');
-        const std::string made = tool("create-session 1234");
-        const std::string session = made.substr(0, made.find_first_of("\r\n"));
+        const std::string session = firstLine(tool("create-session 1234"));
         const std::string action =
             tool("store 1234 " + session + " " + (home.path() / "public.bin").string() + " --code 1 --format 200");
-        tool("select 1234 " + session + " " + action.substr(0, action.find_first_of("\r\n")));
+        tool("select 1234 " + session + " " + firstLine(action));
     }
 
     // Runs the module: `start` once its window is loaded and holds an edited test, then the

@@ -28,8 +28,7 @@ protected:
         link::setVostComPath(ZAM_VOSTCOM_LIBRARY);
         freshProgramState();
         tool("create-client 1234 Demo Client 1958-04-23");
-        const std::string session = tool("create-session 1234");
-        tool("select 1234 " + session.substr(0, session.find_first_of("\r\n")));
+        tool("select 1234 " + firstLine(tool("create-session 1234")));
     }
     void TearDown() override {
         for (int16_t port = 0; port < 4; ++port) link::callClosePort(port);
@@ -43,6 +42,9 @@ protected:
         EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
         return out;
     }
+
+    // What noah-tool prints first: the number of what it made.
+    static std::string firstLine(const std::string& out) { return out.substr(0, out.find_first_of("\r\n")); }
 
     zam::testing::TempDir home;
 };

@@ -67,18 +67,22 @@ protected:
             if (c.code == 0x1002 && !c.data.empty() && (c.data[0] & 0x0101) != 0) return c.data[0];
         return std::nullopt;
     }
-    // While it lives, a tone that reaches the VORP fails the test as it comes: a tone presented
-    // for a pointer at rest is held until the pointer moves, which nothing in the test would do.
-    struct NoToneMeanwhile {
-        explicit NoToneMeanwhile(const StimulusButtonsProgram& t, const char* what) {
-            watch.setInterval(10);
-            QObject::connect(&watch, &QTimer::timeout, [&t, what] {
-                if (const auto tone = t.toneSent()) ADD_FAILURE() << what << ": a tone went to the VORP: " << std::hex << *tone;
-            });
-            watch.start();
-        }
+    // `act` and then room for a tone it would have asked for (the VORP polled five times more)
+    // present nothing. A tone fails the test as it comes: presented for a pointer at rest, it
+    // would be held until the pointer moves, which nothing in the test would do.
+    void presentsNoTone(const char* what, const std::function<void()>& act) {
         QTimer watch;
-    };
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (const auto tone = toneSent()) ADD_FAILURE() << what << ": a tone went to the VORP: " << std::hex << *tone;
+        });
+        watch.start();
+        act();
+        const uint64_t polls = sim_->pollsSent();
+        ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
+        watch.stop();
+        EXPECT_EQ(toneSent(), std::nullopt) << what;
+    }
     static void screenshot(QWidget& w, const std::string& name) {
         if (std::getenv("ZAM_SCREENSHOTS")) w.grab().save(QString::fromStdString(name + ".png"));
     }
@@ -282,17 +286,12 @@ TEST_F(StimulusButtonsProgram, AButtonScrolledUnderAStillPointerPresentsNoTone) 
         ASSERT_TRUE(waitFor([&] { return choice->isVisible() && buttonAt() == before + scrolled; }));
         const QPointF still = button->mapFromGlobal(QPointF(rest));
         ASSERT_TRUE(button->rect().contains(still.toPoint()));
-        {
-            const NoToneMeanwhile watch(*this, "the button scrolled under a still pointer");
+        presentsNoTone("the button scrolled under a still pointer", [&] {
             QMouseEvent made(QEvent::MouseMove, still, QPointF(rest), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
             QSpontaneKeyEvent::setSpontaneous(&made);
             QApplication::instance()->notify(button, &made);
             pointerTo(w, w->mapFromGlobal(rest));
-            // Room for a tone the moves would have asked for: the VORP polled a few times more.
-            const uint64_t polls = sim_->pollsSent();
-            ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
-        }
-        EXPECT_EQ(toneSent(), std::nullopt);
+        });
         EXPECT_FALSE(channelOn(0x0001));
         EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{});
         screenshot(*w->SSTab1, "vorp-still-pointer-over-left");
@@ -330,13 +329,7 @@ TEST_F(StimulusButtonsProgram, APointerMovingIntoTheWindowOntoAButtonPresentsIts
 
         zam::testing::windowSystemLeave(w); // another window over the module's
         sim_->clearCommands();
-        {
-            const NoToneMeanwhile watch(*this, "an enter alone");
-            zam::testing::windowSystemEnter(w, at); // and taken away
-            const uint64_t polls = sim_->pollsSent();
-            ASSERT_TRUE(waitFor([&] { return sim_->pollsSent() >= polls + 5; }));
-        }
-        EXPECT_EQ(toneSent(), std::nullopt);
+        presentsNoTone("an enter alone", [&] { zam::testing::windowSystemEnter(w, at); }); // and taken away
         EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{});
 
         zam::testing::windowSystemLeave(w);
