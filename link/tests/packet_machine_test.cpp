@@ -5,6 +5,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 #include "machine_fixture.h"
@@ -458,6 +460,59 @@ TEST_F(Machine, CrcModeWaitsOutTheQuietTimeAfterTheHuntsDiscard) {
     run();
     EXPECT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
     EXPECT_FALSE(anyBits(io.control, ctLinkBad));
+}
+
+// The quiet line a frame sent unasked waits for: no byte for three and a half
+// character times of ten bits (start, eight data, stop), and at least 2 ms, on a
+// clock of whole milliseconds. At 9600 baud and up, the rates the driver sets,
+// those milliseconds cannot tell three characters from three and a half; the
+// slower rates pin the count.
+class QuietLine : public Machine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(QuietLine, CrcModeSendsUnaskedOnceNoByteCameForThreeAndAHalfCharacters) {
+    const int baud = GetParam();
+    io.baud = baud;
+    packetMode(2);
+    run();
+    load(kCmd);
+    const uint32_t lastByte = link->clock = 2000;
+    link->feed({0x42});  // the line's last byte, noise: the hunt goes on
+    run();
+    ASSERT_EQ(io.badBytes, 1);
+    ASSERT_TRUE(link->written.empty());
+    const double quietMs = std::max(2.0, 3.5 * 10 * 1000.0 / baud);
+    const auto first = static_cast<uint32_t>(std::ceil(quietMs));  // the first whole ms past it
+    link->clock = lastByte + first - 1;
+    run();
+    EXPECT_TRUE(link->written.empty()) << "sent " << first - 1 << " ms after the last byte, within the "
+                                       << quietMs << " ms quiet time";
+    link->clock = lastByte + first;
+    run();
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd))
+        << "not sent " << first << " ms after the last byte, past the " << quietMs << " ms quiet time";
+}
+INSTANTIATE_TEST_SUITE_P(Bauds, QuietLine, ::testing::Values(1200, 2400, 4800, 9600, 38400),
+                         [](const auto& info) { return "Baud" + std::to_string(info.param); });
+
+// A good response ends the instrument's turn on the line: the next command goes
+// out unasked at once, with no quiet time after the response's last byte. (After
+// a failed response the quiet time holds: CrcModeChecksTheResponseByCrc.)
+TEST_F(Machine, CrcModeSendsTheNextCommandAtOnceAfterAGoodResponse) {
+    packetMode(2);
+    run();
+    link->clock += 5;
+    load(kCmd);
+    run();
+    ASSERT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, kCmd));
+    link->feed(frame(CheckMode::Crc, 33, {1, 2}));
+    run();
+    ASSERT_EQ(status() & (stResponseReady | stFailureBits), stResponseReady);
+    link->written.clear();
+    const std::vector<uint16_t> next{34, 1, 0x0042};
+    load(next);
+    run();  // the clock still at the response's last byte
+    EXPECT_EQ(link->written, vipp::encodeFrame(CheckMode::Crc, next)) << "the next command waited for a quiet line";
+    EXPECT_EQ(io.packetState, 8);
 }
 
 TEST_F(Machine, FiveBytePollsAfterAStraySixthByteSwitchBackToCrc) {
