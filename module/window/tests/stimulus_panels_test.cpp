@@ -207,8 +207,10 @@ protected:
 // window raised beneath it) is told of the pointer by a move at the position the pointer had
 // already: from the window system, or made by Qt for the widget now under the pointer. Neither
 // reaches a control's pointer hook, on any panel or graph; nor does the enter of a window
-// uncovered under the pointer. A pointer that moves into the window onto a control (an enter,
-// then a move at the same place) and the pointer's next move do.
+// uncovered under the pointer. A press, a release, a double click and a wheel turn each tell
+// where the pointer is: content shown there afterwards is told by a move at that place, which
+// reaches no hook either. A pointer that moves into the window onto a control (an enter, then a
+// move at the same place) and the pointer's next move do.
 TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
     auto w = load();
     w->show();
@@ -223,6 +225,8 @@ TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
     p.stimBtnMQ7R->onMove = count;
     p.FrqLabel[3]->onMove = countAt;
     p.stimBtnVORPL->onMove = count;
+    // The presses below are the filter's: they start no tone here.
+    for (PanelButton* b : {p.stimBtnL, p.stimBtnMQ7R, p.stimBtnVORPL}) b->onPress = b->onRelease = nullptr;
     QLabel* readout = w->graphsPanel().showXY.at(graphics::CrvGrpL); // the graph's hover writes it
     struct Case {
         const char* name;
@@ -272,7 +276,11 @@ TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
         QPoint at = c.control->rect().center();
         for (int y = 2; c.control->childAt(at) && y < c.control->height(); y += 2) at = QPoint(4, y);
         const QPoint still = at + QPoint(1, 1), entered = at + QPoint(0, 1);
-        for (QPoint place : {at, still, entered}) ASSERT_EQ(c.control->childAt(place), nullptr);
+        const QPoint pressed = at + QPoint(2, 0), released = at + QPoint(2, 1), clicked = at + QPoint(2, 2),
+                     turned = at + QPoint(1, 2);
+        for (QPoint place : {at, still, entered, pressed, released, clicked, turned})
+            ASSERT_EQ(c.control->childAt(place), nullptr);
+        auto global = [&](QPoint place) { return c.control->mapToGlobal(QPointF(place)); };
         const QPointF stillAt = c.control->mapToGlobal(QPointF(still));
 
         pointerTo(c.control, still);
@@ -318,6 +326,34 @@ TEST_F(StimulusPanelsTest, OnlyAMoveOfThePointerItselfReachesTheHooks) {
 
         pointerTo(c.control, at);
         EXPECT_TRUE(QTest::qWaitFor(seen)) << "the pointer's next move";
+        forget();
+
+        // A button and the wheel, each reported alone at a place the pointer had not been reported
+        // at (a button no control acts on), then content shown under the pointer resting there:
+        // Qt's move with that event's stamp, then the window system's move.
+        auto shownUnder = [&](QPoint place, quint64 eventStamp, Qt::MouseButtons held, const char* event) {
+            madeFor(c.control, QPointF(place), eventStamp);
+            settle();
+            EXPECT_FALSE(seen()) << "Qt's move with the stamp of " << event << ", at its place";
+            forget();
+            zam::testing::windowSystemMove(top, global(place), held);
+            settle();
+            EXPECT_FALSE(seen()) << "the window system's move at the place of " << event;
+            forget();
+        };
+        const quint64 press = zam::testing::windowSystemPress(top, global(pressed), Qt::BackButton);
+        shownUnder(pressed, press, Qt::BackButton, "a press");
+        const quint64 release = zam::testing::windowSystemRelease(top, global(released), Qt::BackButton);
+        shownUnder(released, release, Qt::NoButton, "a release");
+        // Qt hands the window a double click just after the press that makes it, at its place and
+        // stamp; alone, it is the double click that tells the place. Without that press no widget
+        // holds the pointer, so the move that follows comes without the button.
+        const quint64 doubleClick = zam::testing::windowSystemDoubleClick(top, global(clicked), Qt::BackButton);
+        shownUnder(clicked, doubleClick, Qt::NoButton, "a double click");
+        const quint64 wheel = zam::testing::windowSystemWheel(top, global(turned));
+        shownUnder(turned, wheel, Qt::NoButton, "a wheel turn");
+        pointerTo(c.control, still);
+        EXPECT_TRUE(QTest::qWaitFor(seen)) << "the pointer's move after those";
         forget();
     }
 }

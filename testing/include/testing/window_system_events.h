@@ -7,24 +7,56 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest/qtestspontaneevent.h>
 
 namespace zam::testing {
 
-inline void fromWindowSystem(QWidget* top, QEvent& e) {
+// Returns the stamp it gave a pointer event.
+inline quint64 fromWindowSystem(QWidget* top, QEvent& e) {
     static quint64 stamp = quint64{1} << 32; // far from QTest's own stamps
-    if (auto* p = dynamic_cast<QSinglePointEvent*>(&e)) p->setTimestamp(++stamp);
+    auto* p = dynamic_cast<QSinglePointEvent*>(&e);
+    if (p) p->setTimestamp(++stamp);
     QSpontaneKeyEvent::setSpontaneous(&e);
     QApplication::instance()->notify(top->windowHandle(), &e);
+    return p ? p->timestamp() : 0;
 }
 
-// The pointer reported at `global`, a place inside the window.
-inline void windowSystemMove(QWidget* top, QPointF global) {
+// The pointer reported at `global`, a place inside the window, with the buttons `held` down.
+inline void windowSystemMove(QWidget* top, QPointF global, Qt::MouseButtons held = Qt::NoButton) {
     const QPointF local = top->mapFromGlobal(global);
-    QMouseEvent e(QEvent::MouseMove, local, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseMove, local, local, global, Qt::NoButton, held, Qt::NoModifier);
     fromWindowSystem(top, e);
+}
+
+// A pointer button pressed or let go at `global`, with no move reported there first. These four
+// return the event's stamp.
+inline quint64 windowSystemPress(QWidget* top, QPointF global, Qt::MouseButton button) {
+    const QPointF local = top->mapFromGlobal(global);
+    QMouseEvent e(QEvent::MouseButtonPress, local, local, global, button, button, Qt::NoModifier);
+    return fromWindowSystem(top, e);
+}
+inline quint64 windowSystemRelease(QWidget* top, QPointF global, Qt::MouseButton button) {
+    const QPointF local = top->mapFromGlobal(global);
+    QMouseEvent e(QEvent::MouseButtonRelease, local, local, global, button, Qt::NoButton, Qt::NoModifier);
+    return fromWindowSystem(top, e);
+}
+
+// The double click Qt hands the window after the press that makes one, here alone at `global`.
+inline quint64 windowSystemDoubleClick(QWidget* top, QPointF global, Qt::MouseButton button) {
+    const QPointF local = top->mapFromGlobal(global);
+    QMouseEvent e(QEvent::MouseButtonDblClick, local, local, global, button, button, Qt::NoModifier);
+    return fromWindowSystem(top, e);
+}
+
+// One step of the wheel turned, the pointer at `global`.
+inline quint64 windowSystemWheel(QWidget* top, QPointF global) {
+    const QPointF local = top->mapFromGlobal(global);
+    QWheelEvent e(local, global, QPoint(), QPoint(0, QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    return fromWindowSystem(top, e);
 }
 
 // The pointer come into the window at `global`: an enter, which X also sends for a window
