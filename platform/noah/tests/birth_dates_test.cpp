@@ -195,7 +195,9 @@ TEST(NoahBirthDates, NoneAndTheDaysAroundDayZeroEachComeBackAsTheyWereStored) {
             const auto number = static_cast<std::int32_t>(i + 1);
             EXPECT_EQ(clients[i].birthDate, c.birth);
             server.store().select({number, std::nullopt, std::nullopt, std::nullopt});
-            EXPECT_EQ(server.currentClient()->birthDate(), c.birth);
+            const auto current = server.currentClient();
+            ASSERT_TRUE(current);
+            EXPECT_EQ(current->birthDate(), c.birth);
             EXPECT_EQ(raw.rows("SELECT birth_date FROM clients WHERE number = " + std::to_string(number)), c.column);
         }
         // Each written over the next: a date over none, none over a date, day 0 over another.
@@ -230,8 +232,10 @@ TEST(NoahBirthDates, AStoreOfVersionOneOpensWithItsDayZeroBirthDatesAsNone) {
         EXPECT_EQ(clients[0].birthDate, std::nullopt);
         EXPECT_EQ(clients[1].birthDate, noah::Date(kBo));
         EXPECT_EQ(clients[2].birthDate, noah::Date(kCy));
-        EXPECT_EQ(server.currentClient()->birthDate(), std::nullopt);
-        EXPECT_EQ(server.currentClient()->sessions()->count(), 2);
+        const auto current = server.currentClient();
+        ASSERT_TRUE(current) << "the selection lost its client";
+        EXPECT_EQ(current->birthDate(), std::nullopt);
+        EXPECT_EQ(current->sessions()->count(), 2);
 
         RawFile raw(path);
         std::vector<std::string> after;
@@ -288,13 +292,20 @@ TEST(NoahBirthDates, AnUpgradeThatCannotFinishChangesNothing) {
                   std::string::npos)
             << e.what();
     }
-    EXPECT_EQ(slurp(path), bytes);
+    EXPECT_TRUE(slurp(path) == bytes) << "the file changed";
     EXPECT_FALSE(std::filesystem::exists(path.string() + "-journal"));
-    EXPECT_EQ(RawFile(path).rows("SELECT birth_date FROM clients WHERE id = 5"), "0");
+    RawFile raw(path);
+    EXPECT_EQ(raw.rows("PRAGMA user_version"), "1");
+    EXPECT_EQ(raw.rows("SELECT id, birth_date FROM clients ORDER BY id"),
+              "5|0; 9|" + std::to_string(secondsOf(kBo)) + "; 12|" + std::to_string(secondsOf(kCy)));
+    EXPECT_EQ(raw.rows("SELECT count(*) FROM sessions"), "3");
 }
 
+constexpr const char* kUnreachable = "unreachable";
+
 // What `read` gives in another process that can only read `file`; as root, that process runs
-// as nobody, whom the file's permissions keep from writing. Empty when it cannot reach the file.
+// as nobody, whom the file's permissions keep from writing. kUnreachable when that process
+// cannot reach the file.
 std::string readInAReadOnlyProcess(const std::filesystem::path& file,
                                    const std::function<std::string(const std::filesystem::path&)>& read) {
     int fds[2];
@@ -306,7 +317,7 @@ std::string readInAReadOnlyProcess(const std::filesystem::path& file,
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
             out = "cannot leave root";
         else if (access(file.c_str(), R_OK) != 0)
-            out = "";
+            out = kUnreachable;
         else if (access(file.c_str(), W_OK) == 0)
             out = "the file can be written";
         else
@@ -323,7 +334,9 @@ std::string readInAReadOnlyProcess(const std::filesystem::path& file,
     char buf[512];
     for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<std::size_t>(n));
     ::close(fds[0]);
-    waitpid(pid, nullptr, 0);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status)) out += " (the reading process ended by signal " + std::to_string(WTERMSIG(status)) + ")";
     return out;
 }
 
@@ -342,14 +355,15 @@ TEST(NoahBirthDates, AStoreOfVersionOneThatCannotBeWrittenIsReadAsItWasWritten) 
             return d ? std::to_string(d->time_since_epoch().count()) : std::string("none");
         };
         for (const auto& c : server.store().clients()) out += "; " + std::to_string(c.number) + " " + text(c.birthDate);
-        out += "; current " + text(server.currentClient()->birthDate());
+        const auto current = server.currentClient();
+        out += "; current " + (current ? text(current->birthDate()) : "missing");
         return out;
     });
     ::chmod(dir.path().c_str(), 0755);
-    if (seen.empty()) GTEST_SKIP() << "the temporary folder cannot be reached as another user";
+    if (seen == kUnreachable) GTEST_SKIP() << "the temporary folder cannot be reached as another user";
     EXPECT_EQ(seen, "version 1; 1001 none; 1002 " + std::to_string(secondsOf(kBo)) + "; 1003 " +
                         std::to_string(secondsOf(kCy)) + "; current none");
-    EXPECT_EQ(slurp(path), bytes);
+    EXPECT_TRUE(slurp(path) == bytes) << "the file changed";
 }
 
 } // namespace
