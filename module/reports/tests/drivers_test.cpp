@@ -202,6 +202,7 @@ TEST_F(ClientTexts, TheOnePageReportPrintsTheDateOfBirthOrNone) {
             if (std::abs(w.yMax - label->yMax) < 1 && w.xMin > label->xMax) after += (after.empty() ? "" : " ") + w.text;
         EXPECT_EQ(after, dob) << n;
     }
+    test::keepScreenshot(pdf(1), "report-onepage-born-1970");
     test::keepScreenshot(pdf(2), "report-onepage-no-birth-date");
     EXPECT_TRUE(messages().empty());
 }
