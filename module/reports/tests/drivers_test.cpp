@@ -134,13 +134,24 @@ TEST_F(ClientTexts, FromTheCurrentClient) {
     struct Case {
         const char* first;
         const char* last;
-        noah::Date birth;
+        std::optional<noah::Date> birth;
         std::string name, dob;
     };
     const noah::Date dayZero = sys_days(year{1899} / 12 / 30);
-    const noah::Date born = sys_days(year{1950} / 6 / 1);
-    const std::string shortDob = QLocale().toString(QDate(1950, 6, 1), QLocale::ShortFormat).toStdString();
-    for (const Case& c : {Case{"Ann", "Lee", born, "Ann Lee", shortDob}, Case{"Jörg", "O'Brien \"Jr\"", dayZero, "Jörg O'Brien \"Jr\"", ""}}) {
+    const auto shortDob = [](int y, int m, int d) {
+        return QLocale().toString(QDate(y, m, d), QLocale::ShortFormat).toStdString();
+    };
+    // Without a birth date, none; 1 January 1970 (the platform's day 0) and the days around it
+    // are dates like any other.
+    const Case cases[] = {
+        {"Ann", "Lee", sys_days(year{1950} / 6 / 1), "Ann Lee", shortDob(1950, 6, 1)},
+        {"Ann", "Lee", std::nullopt, "Ann Lee", ""},
+        {"Ann", "Lee", sys_days(year{1969} / 12 / 31), "Ann Lee", shortDob(1969, 12, 31)},
+        {"Ann", "Lee", sys_days(year{1970} / 1 / 1), "Ann Lee", shortDob(1970, 1, 1)},
+        {"Ann", "Lee", sys_days(year{1970} / 1 / 2), "Ann Lee", shortDob(1970, 1, 2)},
+        {"Jörg", "O'Brien \"Jr\"", dayZero, "Jörg O'Brien \"Jr\"", ""},
+    };
+    for (const Case& c : cases) {
         server.reset();
         host::noahSession = {};
         std::filesystem::remove(printerFixture.dir / "noah.sqlite");
@@ -167,6 +178,33 @@ TEST_F(ClientTexts, FromTheCurrentClient) {
         EXPECT_NEAR(next->yMax, no->yMax, 1) << n << ": on the same line";
         EXPECT_GT(next->xMin, no->xMax) << n;
     }
+}
+
+// The one-page report's client box: "DOB:" with the short date on its line, and nothing after it
+// for a client without a birth date.
+TEST_F(ClientTexts, TheOnePageReportPrintsTheDateOfBirthOrNone) {
+    using namespace std::chrono;
+    const std::pair<std::optional<noah::Date>, std::string> births[] = {
+        {sys_days(year{1970} / 1 / 1), QLocale().toString(QDate(1970, 1, 1), QLocale::ShortFormat).toStdString()},
+        {std::nullopt, ""}};
+    int n = 0;
+    for (const auto& [birth, dob] : births) {
+        server.reset();
+        host::noahSession = {};
+        std::filesystem::remove(printerFixture.dir / "noah.sqlite");
+        withClient("Ann", "Lee", birth);
+        ASSERT_TRUE(printAUDIOOnePage());
+        const auto words = test::pdfWords(pdf(++n));
+        const auto label = std::find_if(words.begin(), words.end(), [](const auto& w) { return w.text == "DOB:"; });
+        ASSERT_NE(label, words.end()) << n;
+        std::string after;
+        for (const auto& w : words)
+            if (std::abs(w.yMax - label->yMax) < 1 && w.xMin > label->xMax) after += (after.empty() ? "" : " ") + w.text;
+        EXPECT_EQ(after, dob) << n;
+    }
+    test::keepScreenshot(pdf(1), "report-onepage-born-1970");
+    test::keepScreenshot(pdf(2), "report-onepage-no-birth-date");
+    EXPECT_TRUE(messages().empty());
 }
 
 // On the PDF file output each report proposes "<client number> <report>.pdf", the numeric

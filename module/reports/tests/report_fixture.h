@@ -43,7 +43,7 @@ protected:
     }
 
     // A store with client 1234 selected (and a current user).
-    void withClient(const std::string& first, const std::string& last, noah::Date birth = {}) {
+    void withClient(const std::string& first, const std::string& last, std::optional<noah::Date> birth = std::nullopt) {
         server = std::make_shared<noah::ModuleServer>(noah::Config{printerFixture.dir / "noah.sqlite", 2301});
         server->store().createClient({1234, first, last, birth});
         const auto user = server->store().createUser("Dr. Jane Roe", "JR");

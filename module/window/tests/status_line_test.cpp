@@ -61,6 +61,8 @@ TEST_F(ClientLine, AgeNumberAndNames) {
         {"60 months", {1234, "Ann", "Lee", monthsAgo(60)}, "PATIENT: Ann Lee , Age(Months): 60. PATIENT ID: 00001234"},
         {"61 months", {1234, "Ann", "Lee", monthsAgo(61)}, "PATIENT: Ann Lee , Adult. PATIENT ID: 00001234"},
         {"zero date", {1234, "Ann", "Lee", sys_days{1899y / December / 30}}, "PATIENT: Ann Lee , Adult. PATIENT ID: 00001234"},
+        {"no birth date", {1234, "Ann", "Lee", std::nullopt}, "PATIENT: Ann Lee , Adult. PATIENT ID: 00001234"},
+        {"1 January 1970", {1234, "Ann", "Lee", sys_days{1970y / January / 1}}, "PATIENT: Ann Lee , Adult. PATIENT ID: 00001234"},
         {"future date", {1234, "Ann", "Lee", monthsAgo(-5)}, "PATIENT: Ann Lee , Age(Months): 5. PATIENT ID: 00001234"},
         {"long number", {123456789, "Bo", "Ek", monthsAgo(200)}, "PATIENT: Bo Ek , Adult. PATIENT ID: 123456789"},
         {"quotes and letters", {7, "Zoë \"Jo\"", "O'Brien-Şahin", monthsAgo(12)},

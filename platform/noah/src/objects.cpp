@@ -84,7 +84,7 @@ struct Core {
     std::shared_ptr<Client> clientFrom(const Statement& st, const std::shared_ptr<Core>& self) {
         return makeClient(st.integer(0),
                           {static_cast<std::int32_t>(st.integer(1)), st.text(2), st.text(3),
-                           Date(std::chrono::seconds(st.integer(4)))},
+                           birthDateFromRow(st, 4, store.dayZeroIsNoBirthDate())},
                           self);
     }
     std::shared_ptr<Client> makeClient(std::int64_t row, ClientRecord record, const std::shared_ptr<Core>& self) {

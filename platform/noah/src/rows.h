@@ -9,6 +9,8 @@ namespace zam::noah::detail {
 extern const char* const kActionColumnList;
 // The arrays go into storage from `pool` when given.
 ActionRecord actionFromRow(const Statement& st, int first, ArrayPool* pool = nullptr);
+// A client's birth date from its column: NULL is none, and so is day 0 when `dayZeroIsNone`.
+std::optional<Date> birthDateFromRow(const Statement& st, int column, bool dayZeroIsNone);
 // Inserts an action as the next of its session and gives its number.
 std::int32_t insertAction(Database& db, std::int64_t sessionRowId, const ActionRecord& a, std::int64_t* rowId);
 

@@ -49,6 +49,8 @@ public:
     Statement prepare(std::string_view sql);
     std::int64_t lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
     int changes() const { return sqlite3_changes(db_); }
+    // Whether the file could be opened only for reading (a write-protected file).
+    bool readOnly() const { return sqlite3_db_readonly(db_, "main") == 1; }
     // Changes whenever the file may hold other rows than before: a write of this
     // connection, or a commit of another one (another process's tool).
     std::pair<std::int64_t, std::int64_t> changeStamp();

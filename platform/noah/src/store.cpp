@@ -21,7 +21,7 @@ CREATE TABLE clients(
   number INTEGER NOT NULL UNIQUE,
   first_name TEXT NOT NULL,
   last_name TEXT NOT NULL,
-  birth_date INTEGER NOT NULL,
+  birth_date INTEGER,
   next_session_number INTEGER NOT NULL DEFAULT 1);
 CREATE TABLE sessions(
   id INTEGER PRIMARY KEY,
@@ -55,6 +55,24 @@ CREATE TABLE selection(
   action_id INTEGER REFERENCES actions(id) ON DELETE SET NULL,
   user_id INTEGER REFERENCES users(id) ON DELETE SET NULL);
 INSERT INTO selection(id) VALUES(1);
+)sql";
+
+// Version 1 kept the birth date NOT NULL, a missing one as day 0. SQLite cannot drop the
+// constraint in place: the clients table of kSchema is made under another name, filled with the
+// same rows (their ids, which the other tables refer to, kept), and takes the old one's place.
+constexpr const char* kUpgradeFromVersion1 = R"sql(
+CREATE TABLE clients_upgraded(
+  id INTEGER PRIMARY KEY,
+  number INTEGER NOT NULL UNIQUE,
+  first_name TEXT NOT NULL,
+  last_name TEXT NOT NULL,
+  birth_date INTEGER,
+  next_session_number INTEGER NOT NULL DEFAULT 1);
+INSERT INTO clients_upgraded(id, number, first_name, last_name, birth_date, next_session_number)
+  SELECT id, number, first_name, last_name, NULLIF(birth_date, 0), next_session_number FROM clients;
+DROP TABLE clients;
+ALTER TABLE clients_upgraded RENAME TO clients;
+PRAGMA user_version = 2;
 )sql";
 
 std::int64_t seconds(Date d) { return d.time_since_epoch().count(); }
@@ -117,13 +135,34 @@ Store::Store(const std::filesystem::path& file, Open mode) {
         if (st.integer(0) != 0) throw Error(file.string() + " is not a Noah store");
     }
     created_ = found != Found::SqliteFile;
-    if (version == 0)
+    if (version == 0) {
         createSchema();
-    else if (version != kSchemaVersion)
+        return;
+    }
+    if (version == 1) {
+        // A file that cannot be written is read as version 1 wrote it.
+        if (db_->readOnly())
+            dayZeroIsNoBirthDate_ = true;
+        else
+            upgradeFromVersion1(file);
+    } else if (version != kSchemaVersion) {
         throw Error("The Noah store " + file.string() + " has schema version " + std::to_string(version) +
                     "; this build reads version " + std::to_string(kSchemaVersion));
-    else
-        addTypeIndex();
+    }
+    addTypeIndex();
+}
+
+void Store::upgradeFromVersion1(const std::filesystem::path& file) {
+    // Dropping the old clients table with the foreign keys on would delete every session and
+    // action with it; the setting takes effect only outside a transaction.
+    db_->exec("PRAGMA foreign_keys = OFF");
+    try {
+        transaction([&] { db_->exec(kUpgradeFromVersion1); });
+    } catch (const std::exception& e) {
+        db_->exec("PRAGMA foreign_keys = ON");
+        throw Error("The Noah store " + file.string() + " cannot be upgraded from schema version 1: " + e.what());
+    }
+    db_->exec("PRAGMA foreign_keys = ON");
 }
 
 void Store::addTypeIndex() {
@@ -200,6 +239,17 @@ void Store::read(const std::function<void()>& fn) {
     }
 }
 
+namespace {
+
+void bindBirthDate(detail::Statement& st, int index, const std::optional<Date>& date) {
+    if (date)
+        st.bind(index, seconds(*date));
+    else
+        st.bindNull(index);
+}
+
+} // namespace
+
 std::int64_t Store::clientRow(std::int32_t clientNumber) {
     auto st = db_->prepare("SELECT id FROM clients WHERE number = ?");
     st.bind(1, clientNumber);
@@ -231,7 +281,8 @@ void Store::createClient(const ClientRecord& client) {
         taken.bind(1, client.number);
         if (taken.step()) throw Error("client " + std::to_string(client.number) + " exists");
         auto st = db_->prepare("INSERT INTO clients(number, first_name, last_name, birth_date) VALUES(?, ?, ?, ?)");
-        st.bind(1, client.number).bind(2, client.firstName).bind(3, client.lastName).bind(4, seconds(client.birthDate));
+        st.bind(1, client.number).bind(2, client.firstName).bind(3, client.lastName);
+        bindBirthDate(st, 4, client.birthDate);
         st.run();
     });
 }
@@ -239,7 +290,8 @@ void Store::createClient(const ClientRecord& client) {
 void Store::updateClient(const ClientRecord& client) {
     transaction([&] {
         auto st = db_->prepare("UPDATE clients SET first_name = ?, last_name = ?, birth_date = ? WHERE number = ?");
-        st.bind(1, client.firstName).bind(2, client.lastName).bind(3, seconds(client.birthDate)).bind(4, client.number);
+        st.bind(1, client.firstName).bind(2, client.lastName).bind(4, client.number);
+        bindBirthDate(st, 3, client.birthDate);
         st.run();
         if (db_->changes() != 1) throw Error("No client with number " + std::to_string(client.number));
     });
@@ -248,7 +300,9 @@ void Store::updateClient(const ClientRecord& client) {
 std::vector<ClientRecord> Store::clients() {
     std::vector<ClientRecord> out;
     auto st = db_->prepare("SELECT number, first_name, last_name, birth_date FROM clients ORDER BY number");
-    while (st.step()) out.push_back({static_cast<std::int32_t>(st.integer(0)), st.text(1), st.text(2), toDate(st.integer(3))});
+    while (st.step())
+        out.push_back({static_cast<std::int32_t>(st.integer(0)), st.text(1), st.text(2),
+                       detail::birthDateFromRow(st, 3, dayZeroIsNoBirthDate_)});
     return out;
 }
 
@@ -306,6 +360,13 @@ std::int32_t insertAction(Database& db, std::int64_t sessionRowId, const ActionR
     bump.bind(1, number + 1).bind(2, sessionRowId);
     bump.run();
     return number;
+}
+
+std::optional<Date> birthDateFromRow(const Statement& st, int column, bool dayZeroIsNone) {
+    if (st.isNull(column)) return std::nullopt;
+    const std::int64_t s = st.integer(column);
+    if (s == 0 && dayZeroIsNone) return std::nullopt;
+    return toDate(s);
 }
 
 const char* const kActionColumnList =

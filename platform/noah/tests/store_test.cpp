@@ -75,14 +75,14 @@ TEST_F(NoahStore, FullSizeBlobsSurviveAReopenedFile) {
     EXPECT_EQ(back.privateData, pattern(1506, 2));
     EXPECT_EQ(back.creator, kModule);
     // The version that store files carry: a new number is a decision, not a side effect.
-    EXPECT_EQ(store().schemaVersion(), 1);
+    EXPECT_EQ(store().schemaVersion(), 2);
     server.reset();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(config().databasePath.c_str(), &db), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
     ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
-    EXPECT_EQ(sqlite3_column_int(st, 0), 1) << "the version stored in the file";
+    EXPECT_EQ(sqlite3_column_int(st, 0), 2) << "the version stored in the file";
     sqlite3_finalize(st);
     sqlite3_close(db);
 }

@@ -119,6 +119,15 @@ TEST_F(NoahTool, AMissingStoreIsMadeOnlyByTheCommandsThatMakeThings) {
     EXPECT_EQ(tool("clients").out, "7\tAnn\tLee\tunset\n");
 }
 
+// Each birth date as it was given, 1 January 1970 and the days around it too; none as "unset".
+TEST_F(NoahTool, ListsEachBirthDateAsGivenAndNoneAsUnset) {
+    for (const char* args : {"create-client 1 Ann Lee 1970-01-01", "create-client 2 Bo Ek",
+                             "create-client 3 Cy Dee 1969-12-31", "create-client 4 Di Fay 1970-01-02"})
+        ASSERT_EQ(tool(args).status, 0) << args;
+    EXPECT_EQ(tool("clients").out, "1\tAnn\tLee\t1970-01-01\n2\tBo\tEk\tunset\n3\tCy\tDee\t1969-12-31\n"
+                                   "4\tDi\tFay\t1970-01-02\n");
+}
+
 // Names that would break the listings' lines, and a birth in the future, make no store.
 TEST_F(NoahTool, RefusesNamesAndBirthDatesNoClientHas) {
     struct Case {

@@ -82,15 +82,18 @@ noah::Date toBirthDate(const std::string& text) {
     return date;
 }
 
-// The store keeps an unset date as the day count 0.
-std::string dateText(noah::Date date) {
-    if (date == noah::Date{}) return "unset";
+std::string dayText(noah::Date date) {
     const std::chrono::year_month_day ymd{std::chrono::floor<std::chrono::days>(date)};
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02u-%02u", static_cast<int>(ymd.year()), static_cast<unsigned>(ymd.month()),
                   static_cast<unsigned>(ymd.day()));
     return buf;
 }
+
+// The store keeps an action's unset date as the day count 0.
+std::string dateText(noah::Date date) { return date == noah::Date{} ? "unset" : dayText(date); }
+
+std::string birthDateText(const std::optional<noah::Date>& date) { return date ? dayText(*date) : "unset"; }
 
 noah::ByteArray readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -134,14 +137,14 @@ Job parse(const std::string& cmd, const std::vector<std::string>& a) {
         need(0, 0);
         return [](noah::Store& store) {
             for (const auto& c : store.clients())
-                std::cout << c.number << '\t' << c.firstName << '\t' << c.lastName << '\t' << dateText(c.birthDate)
+                std::cout << c.number << '\t' << c.firstName << '\t' << c.lastName << '\t' << birthDateText(c.birthDate)
                           << '\n';
         };
     }
     if (cmd == "create-client") {
         need(3, 4);
         const noah::ClientRecord client{toInt(a[0], "NUMBER"), toName(a[1], "FIRST"), toName(a[2], "LAST"),
-                                        a.size() > 3 ? toBirthDate(a[3]) : noah::Date{}};
+                                        a.size() > 3 ? std::optional(toBirthDate(a[3])) : std::nullopt};
         return [client](noah::Store& store) { store.createClient(client); };
     }
     if (cmd == "create-session") {

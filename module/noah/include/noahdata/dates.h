@@ -3,6 +3,7 @@
 #include "runtime/datetime.h"
 
 #include <chrono>
+#include <optional>
 
 namespace zam::noahdata {
 
@@ -10,6 +11,12 @@ namespace zam::noahdata {
 // time's dates (day 0 is 30 December 1899).
 inline runtime::DateTime toRunTimeDate(noah::Date d) {
     return {static_cast<double>(d.time_since_epoch().count()) / 86400.0 + 25569.0};
+}
+
+// A date the platform does not give (a client without a birth date) is the run time's empty
+// date, day 0.
+inline runtime::DateTime toRunTimeDate(const std::optional<noah::Date>& d) {
+    return d ? toRunTimeDate(*d) : runtime::DateTime{};
 }
 
 // When the action was stored: its date with its time of day. The module stores the date of an

@@ -221,7 +221,8 @@ public:
     std::int32_t number() const { return record_.number; }
     std::string firstName() const { return record_.firstName; }
     std::string lastName() const { return record_.lastName; }
-    Date birthDate() const { return record_.birthDate; }
+    // None when the client has no birth date.
+    std::optional<Date> birthDate() const { return record_.birthDate; }
     std::shared_ptr<noah::Sessions> sessions() const;
 
 private:

@@ -54,7 +54,7 @@ struct ClientRecord {
     std::int32_t number = 0;
     std::string firstName;
     std::string lastName;
-    Date birthDate{};
+    std::optional<Date> birthDate;  // none: no birth date was given
 };
 
 struct ActionSummary {
@@ -74,7 +74,9 @@ struct Selection {
 
 class Store {
 public:
-    static constexpr int kSchemaVersion = 1;
+    // Version 2 keeps a missing birth date apart from every date; a store of version 1 is
+    // upgraded when it is opened.
+    static constexpr int kSchemaVersion = 2;
 
     enum class Open {
         CreateIfMissing, // a missing file becomes a new store
@@ -118,6 +120,9 @@ public:
     // Whether a transaction of either kind is open: the file's rows cannot change under it
     // but through this store's own writes.
     bool inTransaction() const { return depth_ > 0; }
+    // Whether a birth date of day 0 stands for none: a store of version 1 that could not be
+    // upgraded because it was opened only for reading.
+    bool dayZeroIsNoBirthDate() const { return dayZeroIsNoBirthDate_; }
     detail::Database& database() { return *db_; }
 
     // Row ids, for the object model.
@@ -128,10 +133,12 @@ public:
 private:
     void createSchema();
     void addTypeIndex();
+    void upgradeFromVersion1(const std::filesystem::path& file);
     std::unique_ptr<detail::Database> db_;
     int depth_ = 0;
     bool reading_ = false;  // the open transaction is read()'s
     bool created_ = false;
+    bool dayZeroIsNoBirthDate_ = false;
 };
 
 } // namespace zam::noah
