@@ -141,6 +141,23 @@ public:
     }
 };
 
+// Installs a file dialog and a message box for its lifetime.
+class Installed {
+public:
+    Installed(std::shared_ptr<ui::FileDialog> files, std::shared_ptr<ui::MessageBox> box)
+        : oldFiles_(ui::setFileDialog(std::move(files))), oldBox_(ui::setMessageBox(std::move(box))) {}
+    ~Installed() {
+        ui::setMessageBox(std::move(oldBox_));
+        ui::setFileDialog(std::move(oldFiles_));
+    }
+    Installed(const Installed&) = delete;
+    Installed& operator=(const Installed&) = delete;
+
+private:
+    std::shared_ptr<ui::FileDialog> oldFiles_;
+    std::shared_ptr<ui::MessageBox> oldBox_;
+};
+
 // Within one print, a document written beside the first over a file (or a link) already there
 // asks first; only Yes replaces it, at the document's end. No, the default, leaves it as it was
 // and prints that document nothing; the print goes on with the next document.
@@ -165,11 +182,10 @@ TEST(PdfFilePrinter, WithinAPrintAsksBeforeReplacingAFile) {
         const std::string before = contentOf(existing);
         auto files = std::make_shared<ui::ScriptedFileDialog>();
         files->answers = {{ui::FileDialogAnswer::Result::Chosen, (dir / "1001 Audiograms.pdf").string()}};
-        const auto oldFiles = ui::setFileDialog(files);
         auto box = std::make_shared<WatchingBox>();
         box->watched = existing;
         if (c.answer) box->answers = {*c.answer};
-        const auto oldBox = ui::setMessageBox(box);
+        const Installed installed(files, box);
         auto pdf = makePdfFilePrinter();
         {
             const PrintRun run;
@@ -211,8 +227,6 @@ TEST(PdfFilePrinter, WithinAPrintAsksBeforeReplacingAFile) {
         EXPECT_EQ(names, (std::vector<std::string>{"1001 Audiograms.pdf", "1001 Numeric Data.pdf",
                                                    "1001 Speech Audiograms.pdf"}))
             << "nothing left under a temporary name";
-        ui::setMessageBox(oldBox);
-        ui::setFileDialog(oldFiles);
     }
 }
 
