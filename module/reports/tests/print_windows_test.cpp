@@ -5,6 +5,7 @@
 #include "host/module_flags.h"
 #include "host/paths.h"
 #include "print/printers.h"
+#include "reports/drivers.h"
 #include "reports/print_windows.h"
 #include "ui/file_dialog.h"
 
@@ -21,8 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace zam::reports {
@@ -147,6 +150,61 @@ TEST_F(PrintWindows, PrintsTheChosenReportsInOrderOrSaysWhyNot) {
     EXPECT_EQ(messages(), std::vector<std::string>{"There is a problem getting the printer information from the Windows "
                                                    "System. Make sure the printer is set up correctly."});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Audiograms and Numeric Data printed to the PDF file output into a folder that holds the
+// numeric data's file from an earlier print: the file dialog asks once, for the audiograms; the
+// numeric data asks before it replaces its file, which only Yes does. No, the default, keeps the
+// file as it was and prints nothing over it.
+TEST_F(PrintWindows, PdfFilesOfAPrintAskBeforeReplacingOne) {
+    const char* section = "Audiometer Print Form Parameters";
+    host::writeINIValue(host::iniFilePath, section, "General OnePage", false);
+    host::writeINIValue(host::iniFilePath, section, "Audiograms", true);
+    host::writeINIValue(host::iniFilePath, section, "Numeric Data", true);
+    withClient("Ann", "Lee");
+    struct Case {
+        const char* name;
+        std::optional<int> answer; // none: the default button
+        bool replaced;
+    };
+    for (const Case& c :
+         {Case{"Yes", ui::mb::Yes, true}, Case{"No", ui::mb::No, false}, Case{"default", std::nullopt, false}}) {
+        SCOPED_TRACE(c.name);
+        zam::testing::TempDir out;
+        const std::filesystem::path kept = out / "1234 Numeric Data.pdf";
+        const std::string before = "%PDF-1.4 last week's numeric data\n";
+        std::ofstream(kept, std::ios::binary) << before;
+        print::installPrinters({print::makePdfFilePrinter()});
+        auto files = std::make_shared<ui::ScriptedFileDialog>();
+        files->answers = {{ui::FileDialogAnswer::Result::Chosen, (out / "1234 Audiograms.pdf").string()}};
+        const auto oldFiles = ui::setFileDialog(files);
+        auto& box = printerFixture.ui.messages();
+        box.shown.clear();
+        box.answers.clear();
+        if (c.answer) box.answers = {*c.answer};
+        auto* form = new PrnOptFrm(nullptr, [](Report r) {
+            if (r == Report::Audiogram) PrnAudGraph_1();
+            if (r == Report::NumericData) PrnNumericDataReport();
+        });
+        form->SSCommand3_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ui::setFileDialog(oldFiles);
+
+        ASSERT_EQ(files->requests.size(), 1u);
+        EXPECT_EQ(std::filesystem::path(files->requests[0].proposedName).filename(), "1234 Audiograms.pdf");
+        EXPECT_EQ(messages(),
+                  std::vector<std::string>{"1234 Numeric Data.pdf already exists.\nDo you want to replace it?"});
+        for (const auto& shown : box.shown)
+            EXPECT_EQ(shown.style, ui::mb::YesNo + ui::mb::Exclamation + ui::mb::DefaultButton2);
+        EXPECT_NE(test::pdfText((out / "1234 Audiograms.pdf").string()).find("RIGHT EAR"), std::string::npos);
+        if (c.replaced) EXPECT_NE(test::pdfText(kept.string()).find("Audiometric Curve Data"), std::string::npos);
+        else EXPECT_TRUE(slurp(kept.string()) == before) << "replaced";
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(out.path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"1234 Audiograms.pdf", "1234 Numeric Data.pdf"}));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "print/printers.h"
 #include "runtime/app_path.h"
 #include "ui/file_dialog.h"
+#include "ui/message_box.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -11,6 +12,8 @@
 
 namespace zam::print {
 namespace {
+
+constexpr const char* kDialogTitle = "Print to File";
 
 void setCodePaper(QPrinter& p, const QPageSize& paper) { p.setPageSize(paper); }
 
@@ -42,8 +45,17 @@ private:
     QPrinter printer_;
 };
 
-// The PDF file output, listed beside the print system's printers: each document asks for its
-// file name with the file dialog.
+// What the file dialog asks before it replaces a file, asked too before a document of a print is
+// written beside the first over a file that is there: true once the user said Yes (No is the
+// default).
+bool replaceAllowed(const std::filesystem::path& path) {
+    return ui::msgBox(path.filename().string() + " already exists.\nDo you want to replace it?",
+                      ui::mb::YesNo + ui::mb::Exclamation + ui::mb::DefaultButton2, kDialogTitle) == ui::mb::Yes;
+}
+
+// The PDF file output, listed beside the print system's printers: a document asks for its file
+// name with the file dialog, but within one print only the first; the others go beside it
+// under their proposed names, asking before they replace a file.
 class PdfFilePrinter : public Printer {
 public:
     explicit PdfFilePrinter(std::string fixedPath = {}) : fixedPath_(std::move(fixedPath)) {
@@ -65,11 +77,16 @@ public:
     Start beginDocument(const std::string& proposedName) override {
         std::string path = fixedPath_;
         fixedPath_.clear();
-        if (path.empty() && PrintRun::current() != 0 && PrintRun::current() == askedIn_ && !folder_.empty())
+        if (path.empty() && PrintRun::current() != 0 && PrintRun::current() == askedIn_ && !folder_.empty()) {
             path = (std::filesystem::path(folder_) / proposedName).string();
+            // Asked before anything is drawn: the file is replaced only by the rename at the end.
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::symlink_status(path, ec)) && !replaceAllowed(path))
+                return Start::Cancelled;
+        }
         if (path.empty()) {
             ui::FileDialogRequest r;
-            r.title = "Print to File";
+            r.title = kDialogTitle;
             r.filters = {"PDF Files (*.pdf)"};
             r.folder = runtime::appPath().string();
             r.proposedName = (runtime::appPath() / proposedName).string();

@@ -58,7 +58,8 @@ void restoreSystemPrinters();
 
 // One print of several documents (the chosen reports): while one lasts, the PDF file output
 // asks for the first document's file name only and writes the others beside it under their
-// proposed names.
+// proposed names, each asking first whether to replace a file already there (No, the default,
+// prints that document nothing).
 class PrintRun {
 public:
     PrintRun();
