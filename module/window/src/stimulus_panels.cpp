@@ -227,8 +227,7 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease: return key(watched, static_cast<QKeyEvent*>(event));
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonPress: // a double click's first press comes before it
         case QEvent::Wheel: handOnHeld(); return false;
         case QEvent::WindowDeactivate:
         case QEvent::Close:

@@ -6,6 +6,7 @@
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
+#include "window/key_repeats.h"
 #include "window_fakes.h"
 
 #include "host/pictures.h"
@@ -17,13 +18,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyleHints>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 using namespace zam;
 using namespace zam::window;
@@ -201,6 +206,36 @@ TEST_F(StimulusPanelsTest, AKeyHeldDownIsOnePressAndOneReleaseWhateverTheRepeatS
     }
 }
 
+// The press of a repeat read in the same turn of the event loop as the end of its release's wait
+// (here a timer behind the wait's, as the window system's events are read after the timers)
+// still pairs with it: the release is looked at only after that turn.
+TEST_F(StimulusPanelsTest, ARepeatReadWithTheEndOfTheWaitStillPairs) {
+    auto w = load();
+    w->show();
+    w->activateWindow();
+    w->cmbAmpR->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+    KeyLog log(w->stimulusPanels());
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
+    QTimer press;
+    press.setSingleShot(true);
+    bool pressed = false;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 20000);
+        pressed = true;
+    });
+    // The program busy past the wait before it reads the press.
+    const auto interval = std::chrono::milliseconds(1000 / std::max(1, QGuiApplication::styleHints()->keyboardAutoRepeatRate()));
+    std::this_thread::sleep_for(2 * keyRepeatGrace(interval));
+    press.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }));
+    QTest::qWait(1);
+    EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 down repeat"}));
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 3; }));
+}
+
 // A release that waits for a repeat goes to the panels at once when other input comes, the window
 // goes out of reach or the view changes, and is never lost: with the
 // key preview turned off meanwhile it still goes once its wait is over.
@@ -211,7 +246,6 @@ TEST_F(StimulusPanelsTest, AWaitingKeyUpGoesAtOnceWithOtherInputOrTheWindowGoing
     };
     const C cases[] = {
         {"a click", [](frmvelaud& w) { QTest::mouseClick(w.audioStatusLbl, Qt::LeftButton); }},
-        {"a double click", [](frmvelaud& w) { QTest::mouseDClick(w.audioStatusLbl, Qt::LeftButton); }},
         {"a wheel turn",
          [](frmvelaud& w) {
              QWheelEvent e(QPointF(4, 4), w.audioStatusLbl->mapToGlobal(QPointF(4, 4)), {}, QPoint(0, 120), Qt::NoButton,
@@ -237,8 +271,12 @@ TEST_F(StimulusPanelsTest, AWaitingKeyUpGoesAtOnceWithOtherInputOrTheWindowGoing
              QApplication::sendEvent(&w, &e);
          }},
         {"the window hidden", [](frmvelaud& w) { w.hide(); }},
-        {"the window closed",
+        {"the window closed (before its unload begins)",
          [](frmvelaud& w) {
+             w.beforeUnload = [&w] {
+                 w.stimulusPanels().onKey(0, false, false); // the unload's mark in the log
+                 return false;
+             };
              QCloseEvent e;
              QApplication::sendEvent(&w, &e);
          }},
@@ -255,7 +293,11 @@ TEST_F(StimulusPanelsTest, AWaitingKeyUpGoesAtOnceWithOtherInputOrTheWindowGoing
         zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
         ASSERT_EQ(log.panels, std::vector<std::string>{"32 down"});
         c.act(*w);
-        EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 up"}));
+        ASSERT_GE(log.panels.size(), 2u);
+        EXPECT_EQ(log.panels.at(1), "32 up");
+        if (log.panels.size() > 2) {
+            EXPECT_EQ(log.panels.at(2), "0 up"); // the unload's mark
+        }
     }
 
     auto w = load();
