@@ -121,40 +121,37 @@ TEST_F(HeldKeysProgram, SpaceHeldThroughTheWindowSystemsRepeatsIsOneToneAndOneHe
 
         // Space held: after the press, a release and a press with one stamp every 40 ms, the two
         // in separate turns of the event loop and not marked a repeat, until the patient's answer
-        // is stored and at least ten repeats have come (at most 150); the last release right
-        // behind the last repeat.
+        // is stored and at least ten repeats have come (at most 60, a 2.4 s hold); the last
+        // release right behind the last repeat's press, before a capture that press would start
+        // has read the patient.
         int repeats = 0;
         bool lastReleased = false;
         QTimer feed;
         feed.setInterval(40);
         QObject::connect(&feed, &QTimer::timeout, [&] {
-            const bool last = (cell() == "45" && repeats >= 10) || repeats >= 150;
+            const bool last = (cell() == "45" && repeats >= 10) || repeats >= 60;
             ++repeats;
             const quint64 s = stamp += 40;
             zam::testing::windowSystemKey(w, QEvent::KeyRelease, Qt::Key_Space, s);
             QMetaObject::invokeMethod(
+                w, [w, s] { zam::testing::windowSystemKey(w, QEvent::KeyPress, Qt::Key_Space, s); }, Qt::QueuedConnection);
+            if (!last) return;
+            QMetaObject::invokeMethod(
                 w,
-                [&, w, s, last] {
-                    zam::testing::windowSystemKey(w, QEvent::KeyPress, Qt::Key_Space, s);
-                    if (!last) return;
-                    QMetaObject::invokeMethod(
-                        w,
-                        [&, w, s] {
-                            screenshot(*w, "space-held-repeats");
-                            zam::testing::windowSystemKey(w, QEvent::KeyRelease, Qt::Key_Space, s + 20);
-                            lastReleased = true;
-                        },
-                        Qt::QueuedConnection);
+                [&, w, s] {
+                    screenshot(*w, "space-held-repeats");
+                    zam::testing::windowSystemKey(w, QEvent::KeyRelease, Qt::Key_Space, s + 20);
+                    lastReleased = true;
                 },
                 Qt::QueuedConnection);
-            if (last) feed.stop();
+            feed.stop();
         });
         feed.start();
         zam::testing::windowSystemKey(w, QEvent::KeyPress, Qt::Key_Space, stamp += 300); // the capture runs inside
         ASSERT_TRUE(waitFor([&] { return lastReleased && !rightOn(); })) << repeats << " repeats, " << rightTones() << " tones";
         screenshot(*w, "space-held-stored");
 
-        EXPECT_EQ(rightTones(), 1) << repeats << " repeats";
+        EXPECT_EQ(rightTones(), 1) << repeats << " repeats, " << captures << " captures, '" << cell() << "' stored";
         EXPECT_EQ(captures, 1);
         EXPECT_EQ(cell(), "45") << "heard, not '*45'";
         EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{"right AC 1000"});

@@ -260,10 +260,7 @@ private:
     }
     bool handOn(const PanelKey& k) { return panels_.onKey && panels_.onKey(k.code, k.down, k.repeat); }
     void handOnHeld() {
-        if (const auto up = repeats_.flush()) {
-            armGrace();
-            handOn(*up);
-        }
+        if (const auto up = repeats_.flush()) handOn(*up);
     }
     void handOnDue() {
         const auto up = repeats_.due(steadyNow());

@@ -204,6 +204,17 @@ TEST_F(StimulusPanelsTest, AKeyHeldDownIsOnePressAndOneReleaseWhateverTheRepeatS
         QTest::qWait(1);
         EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 up"}));
     }
+    // A release Qt marked a repeat is handed on to no one, and reaches the control as before.
+    log.panels.clear();
+    log.controlReleases = 0;
+    log.swallowUp = true;
+    send(QEvent::KeyPress, Qt::Key_Space, 11000);
+    zam::testing::windowSystemKey(top, QEvent::KeyRelease, Qt::Key_Space, 11660, true);
+    zam::testing::windowSystemKey(top, QEvent::KeyPress, Qt::Key_Space, 11660, true);
+    EXPECT_EQ(log.controlReleases, 1);
+    EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 down repeat"}));
+    send(QEvent::KeyRelease, Qt::Key_Space, 11700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 3; }));
 }
 
 // The press of a repeat read in the same turn of the event loop as the end of its release's wait
