@@ -209,12 +209,14 @@ SteadyMs repeatInterval() {
 // another window, a dialog) to the panels' key handler first. A key-up waits in KeyRepeats
 // for the press of a window-system repeat; it goes on once its grace is over (and the events
 // that came in meanwhile have run, the press among them), or at once when other input comes, the
-// window goes out of reach or the view changes: held, a tone never stays on for it.
+// window is deactivated or closed or the view changes: held, a tone never stays on for it. The
+// timer follows the waiting release (KeyRepeats::dueAt) after each change.
 class KeyPreviewFilter : public QObject {
 public:
     KeyPreviewFilter(frmvelaud& w, StimulusPanels& panels)
         : w_(w), panels_(panels), repeats_(repeatInterval(), keyRepeatGrace(repeatInterval())) {
         grace_.setSingleShot(true);
+        grace_.setTimerType(Qt::PreciseTimer); // never early
         // A timer may run before the window-system events read with it: the release is looked at
         // after them.
         connect(&grace_, &QTimer::timeout, this,
@@ -229,9 +231,8 @@ protected:
         case QEvent::KeyRelease: return key(watched, static_cast<QKeyEvent*>(event));
         case QEvent::MouseButtonPress: // a double click's first press comes before it
         case QEvent::Wheel: handOnHeld(); return false;
-        case QEvent::WindowDeactivate:
-        case QEvent::Close:
-        case QEvent::Hide:
+        case QEvent::WindowDeactivate: // also as the window hides
+        case QEvent::Close:            // before its unload
             if (watched == &w_) handOnHeld();
             return false;
         default: return false;
@@ -260,7 +261,9 @@ private:
     }
     bool handOn(const PanelKey& k) { return panels_.onKey && panels_.onKey(k.code, k.down, k.repeat); }
     void handOnHeld() {
-        if (const auto up = repeats_.flush()) handOn(*up);
+        const auto up = repeats_.flush();
+        armGrace();
+        if (up) handOn(*up);
     }
     void handOnDue() {
         const auto up = repeats_.due(steadyNow());
