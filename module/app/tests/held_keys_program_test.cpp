@@ -70,6 +70,18 @@ protected:
     std::shared_ptr<sim::TaxAudiometer> tax_;
 };
 
+// Counts the key releases that reach a control.
+class ReleaseCount : public QObject {
+public:
+    int releases = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyRelease) ++releases;
+        return false;
+    }
+};
+
 // The right ear at 1000 Hz and 45 dB from the keys, as a new user sets it: R, Down three times,
 // each a press and a release of its own.
 void rightEarAt45(window::frmvelaud& w, quint64& stamp) {
@@ -115,6 +127,8 @@ TEST_F(HeldKeysProgram, SpaceHeldThroughTheWindowSystemsRepeatsIsOneToneAndOneHe
             if (v != 0) ++captures;
             capture(v);
         };
+        ReleaseCount atControl; // the panels' tab keeps its keys from the control, releases too
+        w->cmbAmpR->installEventFilter(&atControl);
         sim_->clearCommands();
         const std::string patient = slurp(fs::path(ZAM_SIM_SCRIPTS_DIR) / "tax-responses.txt");
         auto script = sim::Script::play(*sim_, tax_, sim::Script::parse(patient));
@@ -156,6 +170,7 @@ TEST_F(HeldKeysProgram, SpaceHeldThroughTheWindowSystemsRepeatsIsOneToneAndOneHe
         EXPECT_EQ(cell(), "45") << "heard, not '*45'";
         EXPECT_EQ(storedThresholds(*w), std::vector<std::string>{"right AC 1000"});
         EXPECT_FALSE(rightOn());
+        EXPECT_EQ(atControl.releases, 0);
         EXPECT_TRUE(ui.messages().shown.empty());
 
         exitWithoutSaving(ui, *w);
