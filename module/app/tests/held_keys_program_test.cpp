@@ -8,6 +8,7 @@
 
 #include "window/frmvelaud.h"
 #include "window/main_commands.h"
+#include "window/stimulus_panels.h"
 
 #include "host/settings.h"
 #include "korva/sim/models.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -127,8 +129,11 @@ TEST_F(HeldKeysProgram, SpaceHeldThroughTheWindowSystemsRepeatsIsOneToneAndOneHe
             if (v != 0) ++captures;
             capture(v);
         };
-        ReleaseCount atControl; // the panels' tab keeps its keys from the control, releases too
+        // The panels' tab keeps its keys from the control with the focus (the level list, then
+        // the key target the Space gives it to), releases too.
+        ReleaseCount atControl;
         w->cmbAmpR->installEventFilter(&atControl);
+        w->stimulusPanels().putFocusText1->installEventFilter(&atControl);
         sim_->clearCommands();
         const std::string patient = slurp(fs::path(ZAM_SIM_SCRIPTS_DIR) / "tax-responses.txt");
         auto script = sim::Script::play(*sim_, tax_, sim::Script::parse(patient));
