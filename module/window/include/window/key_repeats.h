@@ -58,8 +58,8 @@ private:
     std::optional<Held> held_;
 };
 
-// The grace for a repeat interval: a few intervals, and never below 100 ms, which a loaded
-// machine needs to bring in a press sent right behind its release (see key_repeats.cpp).
+// The grace for a repeat interval: three intervals, and never below 100 ms, ample for a loaded
+// machine to bring in a press sent right behind its release (see key_repeats.cpp).
 std::chrono::milliseconds keyRepeatGrace(std::chrono::milliseconds interval);
 
 } // namespace zam::window
