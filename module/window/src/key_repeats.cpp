@@ -49,7 +49,7 @@ std::optional<KeyRepeats::Time> KeyRepeats::dueAt() const {
 // millisecond later as a rule, and within 7 ms on a machine loaded to twice its cores; a program
 // busy elsewhere reads it later still, which the look after the events read meanwhile covers. The
 // wait is spent only on a real release (a held key's releases all pair), whose tone it ends a
-// tenth of a second late at most, well inside the shortest tone a tester holds.
+// tenth of a second late at most.
 std::chrono::milliseconds keyRepeatGrace(std::chrono::milliseconds interval) {
     return std::max(3 * interval, std::chrono::milliseconds(100));
 }
