@@ -1,9 +1,9 @@
 #pragma once
 // Pointer and key events as the window system reports them to a top-level window: delivered to
 // the window itself, spontaneous, each with a time stamp of its own, and handed on by Qt to the
-// widget under the pointer (a key to the widget with the focus) with that stamp. QTest's moves pass through Qt's own check first, which drops
-// a move to the place the pointer already has; these reach the application's filters whatever
-// the place.
+// widget under the pointer (a key to the widget with the focus) with that stamp. QTest's moves
+// pass through Qt's own check first, which drops a move to the place the pointer already has;
+// these reach the application's filters whatever the place.
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
