@@ -289,6 +289,10 @@ void PanelControls::Form_KeyUp(int32_t& keyCode, int16_t) {
     });
 }
 
+bool PanelControls::swallowsKeyUp(int32_t keyCode) {
+    return (keyCode == key::Space && spaceDown_) || panelKeyUp(s_.window().shownTab(), keyCode, listening()).swallowed;
+}
+
 // --- The TAX press and release --------------------------------------------------------------------
 
 void PanelControls::stimButtonPressed(int32_t ear) {

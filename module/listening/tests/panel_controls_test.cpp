@@ -257,6 +257,42 @@ TEST_F(Panels, SpaceHoldsTheToneUntilItsKeyUpOnTheEarItStarted) {
     EXPECT_TRUE(w.log.empty());
 }
 
+// What a key-up that waits for the window system's repeat is asked beforehand: as its handler
+// then swallows it, the Space that holds a tone on another tab included.
+TEST_F(Panels, AKeyUpIsSwallowedAsItsHandlerSwallowsIt) {
+    struct C {
+        int16_t tab;
+        bool listening;
+        int32_t key;
+        bool swallowed;
+    };
+    for (const C& c : {C{0, false, key::Space, true}, C{0, false, key::Down, true}, C{5, false, 'X', true},
+                       C{0, true, key::Space, true}, C{3, false, key::Space, false}, C{3, false, key::Down, false}}) {
+        w.tab = c.tab;
+        host::moduleFlags.listeningLoopActive = c.listening;
+        EXPECT_EQ(controls.swallowsKeyUp(c.key), c.swallowed) << c.tab << " " << c.key << " " << c.listening;
+        EXPECT_EQ(keyUp(c.key) == 0, c.swallowed) << c.tab << " " << c.key << " " << c.listening;
+    }
+    host::moduleFlags.listeningLoopActive = false;
+
+    auto t = tax();
+    level(PanelList::cmbAmpR, 40);
+    frequency(FrequencyList::cmbFrequencyR, 1000);
+    w.tab = 0;
+    std::optional<bool> space, down;
+    atPump[3] = [&] {
+        w.tab = 3;
+        space = controls.swallowsKeyUp(key::Space);
+        down = controls.swallowsKeyUp(key::Down);
+        EXPECT_EQ(keyUp(key::Space), 0);
+    };
+    keyDown(key::Space);
+    EXPECT_EQ(space, true);
+    EXPECT_EQ(down, false);
+    EXPECT_FALSE(controls.swallowsKeyUp(key::Space)) << "its tone ended";
+    EXPECT_FALSE(channelOn(t, 0));
+}
+
 // Distinct values per ear: Space on each ear reaches only its own channel and stores its own point.
 TEST_F(Panels, SpaceOnEachEarPresentsAndStoresOnlyThatEarsValues) {
     auto t = tax();

@@ -2,6 +2,7 @@
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
+#include "window/key_repeats.h"
 
 #include "graphics/painting.h"
 
@@ -16,15 +17,20 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace zam::window {
@@ -189,29 +195,91 @@ int32_t panelKeyCode(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 namespace {
 
+using SteadyMs = std::chrono::milliseconds;
+
+SteadyMs steadyNow() { return std::chrono::duration_cast<SteadyMs>(std::chrono::steady_clock::now().time_since_epoch()); }
+
+// The window system's repeat interval as Qt knows it (30 a second unless the platform says).
+SteadyMs repeatInterval() {
+    const int rate = QCoreApplication::instance() ? QGuiApplication::styleHints()->keyboardAutoRepeatRate() : 0;
+    return SteadyMs(rate > 0 ? std::max(1, 1000 / rate) : 33);
+}
+
 // Sees every key event of the program and hands those of the window's own controls (not of
-// another window, a dialog) to the panels' key handler first.
+// another window, a dialog) to the panels' key handler first. A key-up waits in KeyRepeats
+// for the press of a window-system repeat; it goes on once its grace is over (and the events
+// that came in meanwhile have run, the press among them), or at once when other input comes, the
+// window is deactivated or closed or the view changes: held, a tone never stays on for it. The
+// timer follows the waiting release (KeyRepeats::dueAt) after each change.
 class KeyPreviewFilter : public QObject {
 public:
-    KeyPreviewFilter(frmvelaud& w, StimulusPanels& panels) : w_(w), panels_(panels) {}
+    KeyPreviewFilter(frmvelaud& w, StimulusPanels& panels)
+        : w_(w), panels_(panels), repeats_(repeatInterval(), keyRepeatGrace(repeatInterval())) {
+        grace_.setSingleShot(true);
+        grace_.setTimerType(Qt::PreciseTimer); // never early
+        // A timer may run before the window-system events read with it: the release is looked at
+        // after them.
+        connect(&grace_, &QTimer::timeout, this,
+                [this] { QMetaObject::invokeMethod(this, [this] { handOnDue(); }, Qt::QueuedConnection); });
+        if (w_.SSTab1) connect(w_.SSTab1, &QTabWidget::currentChanged, this, [this] { handOnHeld(); });
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (!w_.keyPreview || !panels_.onKey || !widget || widget->window() != &w_) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int32_t code = panelKeyCode(key->key(), key->modifiers());
-        if (code == 0) return false;
-        const bool down = event->type() == QEvent::KeyPress;
-        // A held key's repeats come as a release and a press: the release is no key-up.
-        if (!down && key->isAutoRepeat()) return false;
-        return panels_.onKey(code, down, key->isAutoRepeat());
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: return key(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::MouseButtonPress: // a double click's first press comes before it
+        case QEvent::Wheel: handOnHeld(); return false;
+        case QEvent::WindowDeactivate: // also as the window hides
+        case QEvent::Close:            // before its unload
+            if (watched == &w_) handOnHeld();
+            return false;
+        default: return false;
+        }
     }
 
 private:
+    bool key(QObject* watched, QKeyEvent* key) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // The window system's key comes to the top-level window first, which hands it to its
+        // widget with the focus: that is where it is looked at.
+        if (!widget) return false;
+        const bool ours = w_.keyPreview && panels_.onKey && widget->window() == &w_;
+        const int32_t code = ours ? panelKeyCode(key->key(), key->modifiers()) : 0;
+        if (code == 0) {
+            handOnHeld();
+            return false;
+        }
+        const bool down = key->type() == QEvent::KeyPress;
+        const KeySteps steps = repeats_.arrive(code, down, key->timestamp(), key->isAutoRepeat(), steadyNow());
+        armGrace();
+        if (steps.earlier) handOn(*steps.earlier);
+        if (steps.own) return handOn(*steps.own);
+        // Held back (or a repeat's release): the control gets it as the panels will take it.
+        return !down && !key->isAutoRepeat() && panels_.swallowsKeyUp && panels_.swallowsKeyUp(code);
+    }
+    bool handOn(const PanelKey& k) { return panels_.onKey && panels_.onKey(k.code, k.down, k.repeat); }
+    void handOnHeld() {
+        const auto up = repeats_.flush();
+        armGrace();
+        if (up) handOn(*up);
+    }
+    void handOnDue() {
+        const auto up = repeats_.due(steadyNow());
+        armGrace();
+        if (up) handOn(*up);
+    }
+    void armGrace() {
+        const auto due = repeats_.dueAt();
+        if (!due) return grace_.stop();
+        grace_.start(int(std::max<int64_t>(0, (*due - steadyNow()).count())));
+    }
+
     frmvelaud& w_;
     StimulusPanels& panels_;
+    KeyRepeats repeats_;
+    QTimer grace_;
 };
 
 } // namespace

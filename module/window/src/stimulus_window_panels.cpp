@@ -148,6 +148,7 @@ void connectPanelControls(frmvelaud& w, listening::PanelControls& c) {
         else c.Form_KeyUp(keyCode, 0);
         return keyCode == 0;
     };
+    p.swallowsKeyUp = [&c](int32_t code) { return c.swallowsKeyUp(code); };
 }
 
 } // namespace zam::window

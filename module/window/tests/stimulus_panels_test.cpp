@@ -6,6 +6,7 @@
 
 #include "window/frmvelaud.h"
 #include "window/graphs_panel.h"
+#include "window/key_repeats.h"
 #include "window_fakes.h"
 
 #include "host/pictures.h"
@@ -17,12 +18,17 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QStyleHints>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 
 using namespace zam;
 using namespace zam::window;
@@ -102,6 +108,220 @@ TEST_F(StimulusPanelsTest, KeyPreviewHandsTheWindowsKeysOnFirst) {
     w->keyPreview = false;
     QTest::keyClick(list, Qt::Key_Space);
     EXPECT_TRUE(seen.empty());
+}
+
+// The key events of the window's controls that reach the panels (StimulusPanels::onKey), and
+// the key releases that reach the control itself.
+class KeyLog : public QObject {
+public:
+    explicit KeyLog(StimulusPanels& p) {
+        p.onKey = [this](int32_t code, bool down, bool repeat) {
+            panels.push_back(std::to_string(code) + (down ? " down" : " up") + (repeat ? " repeat" : ""));
+            return true;
+        };
+        p.swallowsKeyUp = [this](int32_t) { return swallowUp; };
+    }
+    std::vector<std::string> panels;
+    int controlReleases = 0;
+    bool swallowUp = true;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyRelease) ++controlReleases;
+        return false;
+    }
+};
+
+std::vector<std::string> repeated(const std::string& key, size_t n) { return std::vector<std::string>(n, key); }
+
+// What the window system sends for a key held down: a press, then a release and a press with one
+// stamp at each repeat, the two read in separate turns of the event loop and not marked a repeat
+// (as a loaded machine reads them), then the last release. The panels get one key-down, a repeat
+// key-down for each pair and one key-up; an arrow's repeats are key-downs to step with. A release
+// followed by a press after a pause stays a key-up and a key-down.
+TEST_F(StimulusPanelsTest, AKeyHeldDownIsOnePressAndOneReleaseWhateverTheRepeatSends) {
+    auto w = load();
+    w->show();
+    w->activateWindow();
+    QComboBox* list = w->findChild<QComboBox*>("cmbAmpR");
+    list->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }));
+    KeyLog log(w->stimulusPanels());
+    list->installEventFilter(&log);
+    QWidget* top = w.get();
+    auto send = [top](QEvent::Type type, int key, quint64 stamp) { zam::testing::windowSystemKey(top, type, key, stamp); };
+    for (int key : {Qt::Key_Space, Qt::Key_Down}) {
+        const std::string code = key == Qt::Key_Space ? "32" : "40";
+        SCOPED_TRACE(code);
+        log.panels.clear();
+        quint64 stamp = 5000;
+        send(QEvent::KeyPress, key, stamp);
+        for (int i = 0; i < 5; ++i) {
+            stamp += 40;
+            send(QEvent::KeyRelease, key, stamp);
+            bool pressed = false;
+            QMetaObject::invokeMethod(
+                top,
+                [&] {
+                    send(QEvent::KeyPress, key, stamp);
+                    pressed = true;
+                },
+                Qt::QueuedConnection);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }));
+        }
+        std::vector<std::string> expected{code + " down"};
+        for (const auto& r : repeated(code + " down repeat", 5)) expected.push_back(r);
+        EXPECT_EQ(log.panels, expected);
+        send(QEvent::KeyRelease, key, stamp + 300);
+        EXPECT_EQ(log.panels, expected) << "the last release waits for a repeat";
+        expected.push_back(code + " up");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == expected.size(); }));
+        EXPECT_EQ(log.panels, expected);
+    }
+
+    // A real release, then a real press after a pause: two presses.
+    log.panels.clear();
+    send(QEvent::KeyPress, Qt::Key_Space, 9000);
+    send(QEvent::KeyRelease, Qt::Key_Space, 9150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 2; }));
+    send(QEvent::KeyPress, Qt::Key_Space, 9600);
+    send(QEvent::KeyRelease, Qt::Key_Space, 9750);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 4; }));
+    EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 up", "32 down", "32 up"}));
+
+    // A release that waits reaches the control as the panels will take it: swallowed, or not
+    // (then Qt hands it on to the control's parents, the same release to the panels again, which
+    // they get once).
+    for (bool swallow : {true, false}) {
+        SCOPED_TRACE(swallow);
+        log.panels.clear();
+        log.controlReleases = 0;
+        log.swallowUp = swallow;
+        send(QEvent::KeyPress, Qt::Key_Space, 10000);
+        send(QEvent::KeyRelease, Qt::Key_Space, 10100);
+        EXPECT_EQ(log.controlReleases, swallow ? 0 : 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 2; }));
+        QTest::qWait(1);
+        EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 up"}));
+    }
+    // A release Qt marked a repeat is handed on to no one, and reaches the control as before.
+    log.panels.clear();
+    log.controlReleases = 0;
+    log.swallowUp = true;
+    send(QEvent::KeyPress, Qt::Key_Space, 11000);
+    zam::testing::windowSystemKey(top, QEvent::KeyRelease, Qt::Key_Space, 11660, true);
+    zam::testing::windowSystemKey(top, QEvent::KeyPress, Qt::Key_Space, 11660, true);
+    EXPECT_EQ(log.controlReleases, 1);
+    EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 down repeat"}));
+    send(QEvent::KeyRelease, Qt::Key_Space, 11700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 3; }));
+}
+
+// The press of a repeat read in the same turn of the event loop as the end of its release's wait
+// (here a timer behind the wait's, as the window system's events are read after the timers)
+// still pairs with it: the release is looked at only after that turn.
+TEST_F(StimulusPanelsTest, ARepeatReadWithTheEndOfTheWaitStillPairs) {
+    auto w = load();
+    w->show();
+    w->activateWindow();
+    w->cmbAmpR->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+    KeyLog log(w->stimulusPanels());
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
+    QTimer press;
+    press.setSingleShot(true);
+    bool pressed = false;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 20000);
+        pressed = true;
+    });
+    // The program busy past the wait before it reads the press.
+    const auto interval = std::chrono::milliseconds(1000 / std::max(1, QGuiApplication::styleHints()->keyboardAutoRepeatRate()));
+    std::this_thread::sleep_for(2 * keyRepeatGrace(interval));
+    press.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pressed; }));
+    QTest::qWait(1);
+    EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 down repeat"}));
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20400);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 3; }));
+}
+
+// A release that waits for a repeat goes to the panels at once when other input comes, the window
+// goes out of reach or the view changes, and is never lost: with the
+// key preview turned off meanwhile it still goes once its wait is over.
+TEST_F(StimulusPanelsTest, AWaitingKeyUpGoesAtOnceWithOtherInputOrTheWindowGoing) {
+    struct C {
+        const char* what;
+        std::function<void(frmvelaud&)> act;
+    };
+    const C cases[] = {
+        {"a click", [](frmvelaud& w) { QTest::mouseClick(w.audioStatusLbl, Qt::LeftButton); }},
+        {"a wheel turn",
+         [](frmvelaud& w) {
+             QWheelEvent e(QPointF(4, 4), w.audioStatusLbl->mapToGlobal(QPointF(4, 4)), {}, QPoint(0, 120), Qt::NoButton,
+                           Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(w.audioStatusLbl, &e);
+         }},
+        {"a key not the panels'", [](frmvelaud& w) { zam::testing::windowSystemKey(&w, QEvent::KeyPress, Qt::Key_Shift, 20010); }},
+        {"a key with the key preview off",
+         [](frmvelaud& w) {
+             w.keyPreview = false;
+             zam::testing::windowSystemKey(&w, QEvent::KeyPress, Qt::Key_Down, 20010);
+         }},
+        {"a key of another window",
+         [](frmvelaud&) {
+             QWidget other;
+             other.show();
+             zam::testing::windowSystemKey(&other, QEvent::KeyPress, Qt::Key_Space, 20000);
+         }},
+        {"the view changed", [](frmvelaud& w) { w.SSTab1->setCurrentIndex(3); }},
+        {"the window deactivated",
+         [](frmvelaud& w) {
+             QEvent e(QEvent::WindowDeactivate);
+             QApplication::sendEvent(&w, &e);
+         }},
+        {"the window hidden", [](frmvelaud& w) { w.hide(); }},
+        {"the window closed (before its unload begins)",
+         [](frmvelaud& w) {
+             w.beforeUnload = [&w] {
+                 w.stimulusPanels().onKey(0, false, false); // the unload's mark in the log
+                 return false;
+             };
+             QCloseEvent e;
+             QApplication::sendEvent(&w, &e);
+         }},
+    };
+    for (const C& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto w = load();
+        w->show();
+        w->activateWindow();
+        w->cmbAmpR->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+        KeyLog log(w->stimulusPanels());
+        zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
+        zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
+        ASSERT_EQ(log.panels, std::vector<std::string>{"32 down"});
+        c.act(*w);
+        ASSERT_GE(log.panels.size(), 2u);
+        EXPECT_EQ(log.panels.at(1), "32 up");
+        if (log.panels.size() > 2) {
+            EXPECT_EQ(log.panels.at(2), "0 up"); // the unload's mark
+        }
+    }
+
+    auto w = load();
+    w->show();
+    w->activateWindow();
+    w->cmbAmpR->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+    KeyLog log(w->stimulusPanels());
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
+    zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
+    w->keyPreview = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.panels.size() == 2; }));
+    EXPECT_EQ(log.panels, (std::vector<std::string>{"32 down", "32 up"}));
 }
 
 TEST_F(StimulusPanelsTest, EachEarsControlsInItsOwnFrameAndOthersPlacedByName) {

@@ -1,11 +1,12 @@
 #pragma once
-// Pointer events as the window system reports them to a top-level window: delivered to the
-// window itself, spontaneous, each with a time stamp of its own, and handed on by Qt to the widget
-// under the pointer with that stamp. QTest's moves pass through Qt's own check first, which drops
-// a move to the place the pointer already has; these reach the application's filters whatever
-// the place.
+// Pointer and key events as the window system reports them to a top-level window: delivered to
+// the window itself, spontaneous, each with a time stamp of its own, and handed on by Qt to the
+// widget under the pointer (a key to the widget with the focus) with that stamp. QTest's moves
+// pass through Qt's own check first, which drops a move to the place the pointer already has;
+// these reach the application's filters whatever the place.
 #include <QApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
@@ -71,6 +72,16 @@ inline void windowSystemEnter(QWidget* top, QPointF global) {
 inline void windowSystemLeave(QWidget* top) {
     QEvent e(QEvent::Leave);
     fromWindowSystem(top, e);
+}
+
+// A key pressed or released, stamped `stamp` (ms). A held key repeats as a release and a press
+// with one stamp; `autoRepeat` is Qt's repeat mark, which it sets only when it finds the press
+// already in, and misses on a loaded machine.
+inline void windowSystemKey(QWidget* top, QEvent::Type type, int key, quint64 stamp, bool autoRepeat = false) {
+    QKeyEvent e(type, key, Qt::NoModifier, key == Qt::Key_Space ? QStringLiteral(" ") : QString(), autoRepeat);
+    e.setTimestamp(stamp);
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QApplication::instance()->notify(top->windowHandle(), &e);
 }
 
 } // namespace zam::testing

@@ -50,6 +50,9 @@ public:
     // repeated key-down ---
     void Form_KeyDown(int32_t& keyCode, int16_t shift, bool repeat = false);
     void Form_KeyUp(int32_t& keyCode, int16_t shift);
+    // Whether Form_KeyUp would swallow the key now: any key on a panel's tab, and the Space whose
+    // key-down holds a tone on any tab.
+    bool swallowsKeyUp(int32_t keyCode);
     // Moves the list's selection by step (1 or -1) when it stays inside the list and gives the
     // list the focus; true when the selection moved.
     bool changeAmpFrqControls(graphics::LevelList& list, int16_t step);

@@ -123,9 +123,15 @@ public:
 
     // The window's key preview (frmvelaud::keyPreview): while it is set, the keys that the
     // window's controls would get go to this first, with the key code above; true swallows the
-    // key. A key held down repeats its key-down with `repeat` set; its repeated key-ups are not
-    // handed on.
+    // key. A key held down is one key-down, then its repeats with `repeat` set, and one key-up,
+    // also where the window system sends each repeat as a release and a press
+    // (window/key_repeats.h): a key-up goes on once no repeat can follow it, within a fraction of
+    // a second, or at once when other input comes, the window is deactivated or closed or the
+    // view changes.
     std::function<bool(int32_t keyCode, bool down, bool repeat)> onKey;
+    // Whether onKey will swallow this key-up once it comes: asked as a key-up waits, since the
+    // control under it gets the key or not there and then. Unset: it gets it.
+    std::function<bool(int32_t keyCode)> swallowsKeyUp;
 
     // A stimulus or reverse button by its name; null for another name.
     PanelButton* button(const std::string& name) const;
