@@ -84,6 +84,17 @@ protected:
     }
 };
 
+// The window started on the TAX tab with the TAX found, the keys going to the right ear's level
+// list, as a user's first click there leaves them.
+void readyOnTheTaxTab(window::frmvelaud& w) {
+    ASSERT_TRUE(waitFor([&] { return !w.Timer1.isActive(); }));
+    ASSERT_EQ(host::instrumentPorts.audiometerType, 100);
+    ASSERT_EQ(w.SSTab1->currentIndex(), 0);
+    w.activateWindow();
+    w.cmbAmpR->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.cmbAmpR; }));
+}
+
 // The right ear at 1000 Hz and 45 dB from the keys, as a new user sets it: R, Down three times,
 // each a press and a release of its own.
 void rightEarAt45(window::frmvelaud& w, quint64& stamp) {
@@ -107,14 +118,9 @@ TEST_F(HeldKeysProgram, SpaceHeldThroughTheWindowSystemsRepeatsIsOneToneAndOneHe
     const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
         window::frmvelaud* w = doc.mainWindow();
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
-        ASSERT_EQ(host::instrumentPorts.audiometerType, 100);
-        ASSERT_EQ(w->SSTab1->currentIndex(), 0);
+        readyOnTheTaxTab(*w);
         QTest::mouseClick(w->PRCheckBox, Qt::LeftButton, Qt::NoModifier, QPoint(6, w->PRCheckBox->height() / 2));
         ASSERT_TRUE(host::audiometerSettings.patientRspSwitch);
-        w->activateWindow();
-        w->cmbAmpR->setFocus();
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
 
         quint64 stamp = 100000;
         rightEarAt45(*w, stamp);
@@ -193,11 +199,7 @@ TEST_F(HeldKeysProgram, SpacePressedTwiceIsTwoTones) {
     const int status = app::runModule([&](app::ZAMAudiometerUDMain& doc) {
         window::frmvelaud* w = doc.mainWindow();
         ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(waitFor([&] { return !w->Timer1.isActive(); }));
-        ASSERT_EQ(host::instrumentPorts.audiometerType, 100);
-        w->activateWindow();
-        w->cmbAmpR->setFocus();
-        ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+        readyOnTheTaxTab(*w);
         quint64 stamp = 100000;
         rightEarAt45(*w, stamp);
         sim_->clearCommands();
