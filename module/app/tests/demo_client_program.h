@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -41,6 +42,14 @@ protected:
             run(std::string(NOAH_TOOL) + " --db " + (home.path() / "noah.sqlite").string() + " " + args);
         EXPECT_FALSE(out.starts_with("FAILED")) << args << ": " << out;
         return out;
+    }
+
+    // The simulated audiometer as COM2, the port a first start names, polling every 100 ms.
+    korva::sim::Simulator& startAudiometer() {
+        korva::sim::Config c;
+        c.portIndex = 1;
+        c.pollInterval = std::chrono::milliseconds(100);
+        return startSimulator(c);
     }
 
     // What noah-tool prints first: the number of what it made.

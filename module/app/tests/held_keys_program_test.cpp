@@ -34,7 +34,6 @@
 
 using namespace zam;
 namespace sim = korva::sim;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -44,10 +43,7 @@ class HeldKeysProgram : public DemoClientProgram {
 protected:
     void SetUp() override {
         DemoClientProgram::SetUp();
-        sim::Config c;
-        c.portIndex = 1; // COM2, the first start's audiometer port
-        c.pollInterval = 100ms;
-        sim_ = &startSimulator(c);
+        sim_ = &startAudiometer();
         tax_ = std::static_pointer_cast<sim::TaxAudiometer>(sim::attachModel(*sim_, sim::Model::Tax100));
     }
     // The right ear's tones presented since the commands were cleared: the register writes that

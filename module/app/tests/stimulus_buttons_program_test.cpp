@@ -44,7 +44,6 @@
 using namespace zam;
 namespace fs = std::filesystem;
 namespace sim = korva::sim;
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -54,10 +53,7 @@ class StimulusButtonsProgram : public DemoClientProgram {
 protected:
     void SetUp() override {
         DemoClientProgram::SetUp();
-        sim::Config c;
-        c.portIndex = 1; // COM2, the first start's audiometer port
-        c.pollInterval = 100ms;
-        sim_ = &startSimulator(c);
+        sim_ = &startAudiometer();
         vorp_ = std::static_pointer_cast<sim::VorpAudiometer>(sim::attachModel(*sim_, sim::Model::Vorp));
     }
     bool channelOn(int bit) const { return (vorp_->registers().get(0) & bit) != 0; }

@@ -45,6 +45,13 @@ protected:
         w->Form_Load();
         return w;
     }
+    // Shown and active, the keys going to the right ear's level list.
+    static void keysAtTheRightLevel(frmvelaud& w) {
+        w.show();
+        w.activateWindow();
+        w.cmbAmpR->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w.cmbAmpR; }));
+    }
     fakes::FakeSeams f;
     zam::testing::RecordingOtherWindows others;
     zam::testing::FakePrinters printers;
@@ -141,11 +148,8 @@ std::vector<std::string> repeated(const std::string& key, size_t n) { return std
 // followed by a press after a pause stays a key-up and a key-down.
 TEST_F(StimulusPanelsTest, AKeyHeldDownIsOnePressAndOneReleaseWhateverTheRepeatSends) {
     auto w = load();
-    w->show();
-    w->activateWindow();
-    QComboBox* list = w->findChild<QComboBox*>("cmbAmpR");
-    list->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == list; }));
+    ASSERT_NO_FATAL_FAILURE(keysAtTheRightLevel(*w));
+    QComboBox* list = w->cmbAmpR;
     KeyLog log(w->stimulusPanels());
     list->installEventFilter(&log);
     QWidget* top = w.get();
@@ -222,10 +226,7 @@ TEST_F(StimulusPanelsTest, AKeyHeldDownIsOnePressAndOneReleaseWhateverTheRepeatS
 // still pairs with it: the release is looked at only after that turn.
 TEST_F(StimulusPanelsTest, ARepeatReadWithTheEndOfTheWaitStillPairs) {
     auto w = load();
-    w->show();
-    w->activateWindow();
-    w->cmbAmpR->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+    ASSERT_NO_FATAL_FAILURE(keysAtTheRightLevel(*w));
     KeyLog log(w->stimulusPanels());
     zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
     zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
@@ -295,10 +296,7 @@ TEST_F(StimulusPanelsTest, AWaitingKeyUpGoesAtOnceWithOtherInputOrTheWindowGoing
     for (const C& c : cases) {
         SCOPED_TRACE(c.what);
         auto w = load();
-        w->show();
-        w->activateWindow();
-        w->cmbAmpR->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+        ASSERT_NO_FATAL_FAILURE(keysAtTheRightLevel(*w));
         KeyLog log(w->stimulusPanels());
         zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
         zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
@@ -312,10 +310,7 @@ TEST_F(StimulusPanelsTest, AWaitingKeyUpGoesAtOnceWithOtherInputOrTheWindowGoing
     }
 
     auto w = load();
-    w->show();
-    w->activateWindow();
-    w->cmbAmpR->setFocus();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == w->cmbAmpR; }));
+    ASSERT_NO_FATAL_FAILURE(keysAtTheRightLevel(*w));
     KeyLog log(w->stimulusPanels());
     zam::testing::windowSystemKey(w.get(), QEvent::KeyPress, Qt::Key_Space, 19000);
     zam::testing::windowSystemKey(w.get(), QEvent::KeyRelease, Qt::Key_Space, 20000);
